@@ -1,0 +1,3 @@
+#include "corvane/corvane1.h"
+
+int main(int argc, char** argv) { return corvanemain(argc, argv); }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The task status service as the lower layers see it. The window system's
+// status window implements it; a command-line front end can supply its own.
+// Without a sink, reports go nowhere and nothing is ever cancelled.
+class ttasksink {
+public:
+    virtual ~ttasksink() = default;
+    virtual void updatetask(const std::string& title, double percent) = 0;  // "*" keeps the title
+    virtual void setstatusline(int32_t line, const std::string& text) = 0;
+    virtual void refreshtask() = 0;
+    virtual bool taskcancelled() = 0;
+    virtual double taskpercent() const = 0;
+};
+
+void settasksink(ttasksink* sink);
+ttasksink* tasksink();
+
+// Status lines into which the loader, the saver and the cipher write their
+// progress; -1 means that layer does not report.
+struct treportlines {
+    int32_t loader = -1;
+    int32_t saver = -1;
+    int32_t cipher = -1;
+    int32_t other = -1;
+};
+treportlines& reportlines();
+void resetreportlines();
+
+// Writes `text` into status line `line` at most every 350 ms per caller
+// (`nexttime` is the caller's own next-report time) and answers whether the
+// user cancelled. Between reports it does nothing and answers false.
+bool reportline(int64_t& nexttime, int32_t line, const std::string& text);
+
+// As reportline, and also sets the percent (negative keeps it) and the title
+// (empty keeps it) of the status window.
+bool reportstatus(int64_t& nexttime, int32_t line, const std::string& text, double percent, const std::string& title);
+
+// Milliseconds between two reports that get through.
+constexpr int64_t reportinterval = 350;

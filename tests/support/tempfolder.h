@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+// A fresh folder under the system's temporary folder, removed with all its
+// contents when the object goes away.
+class tempfolder {
+public:
+    tempfolder();
+    ~tempfolder();
+
+    tempfolder(const tempfolder&) = delete;
+    tempfolder& operator=(const tempfolder&) = delete;
+
+    const std::string& path() const { return root; }
+    // root + "/" + name
+    std::string file(const std::string& name) const;
+    // Writes `bytes` to root/name, creating it.
+    void write(const std::string& name, const std::string& bytes) const;
+    // The whole content of root/name, or "<missing>" when it cannot be read.
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+    // Names of the entries in the folder, sorted.
+    std::string listing() const;
+
+private:
+    std::string root;
+};

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Installs what is missing on a Debian machine, builds, and then
+#   run        starts the program (further arguments go to it)
+#   test       builds with warnings as errors and runs every test
+#   sanitize   builds with AddressSanitizer and UBSan and runs every test
+#   fuzz [S]   builds the fuzz targets with clang and runs each for S seconds (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(build-essential cmake g++ pkg-config python3 zlib1g-dev
+          libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -q
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+mode=${1:-run}
+[ $# -gt 0 ] && shift
+
+case "$mode" in
+  run)
+    cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF
+    cmake --build build-release -j "$jobs" --target corvane
+    exec ./build-release/corvane/corvane "$@"
+    ;;
+  test)
+    cmake -S . -B build -DCORVANE_WERROR=ON
+    cmake --build build -j "$jobs"
+    ctest --test-dir build --output-on-failure -j "$jobs"
+    ;;
+  sanitize)
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCORVANE_WERROR=ON -DCORVANE_SANITIZE=ON -DCORVANE_BENCH=OFF
+    cmake --build build-asan -j "$jobs"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --test-dir build-asan --output-on-failure -j "$jobs"
+    ;;
+  fuzz)
+    seconds=${1:-60}
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCORVANE_FUZZ=ON -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF
+    cmake --build build-fuzz -j "$jobs"
+    shopt -s nullglob
+    for target in build-fuzz/fuzz/fuzz_*; do
+      [ -x "$target" ] || continue
+      name=$(basename "$target")
+      corpus="build-fuzz/corpus-$name"
+      mkdir -p "$corpus"
+      seeds="fuzz/seeds/$name"
+      dirs=("$corpus")
+      [ -d "$seeds" ] && dirs+=("$seeds")
+      echo "fuzzing $name for ${seconds}s"
+      "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 "${dirs[@]}"
+    done
+    ;;
+  *)
+    echo "usage: $0 run|test|sanitize|fuzz [seconds]" >&2
+    exit 2
+    ;;
+esac
