@@ -66,6 +66,9 @@ public:
     bool ins(tstr8*&& other, int32_t at) { tstr8* p = other; return ins(p, at); }
     bool over(tstr8*& other, int32_t at);
     bool over(tstr8*&& other, int32_t at) { tstr8* p = other; return over(p, at); }
+    // assign and addchunk also follow the lending rule, so a temporary
+    // source is freed; as they take a plain pointer, the caller's variable
+    // is not nulled.
     bool assign(tstr8* other);
     bool addbytes(std::initializer_list<uint8_t> list);
     bool addbytesrange(std::initializer_list<uint8_t> list, int32_t first1, int32_t count);
