@@ -1,0 +1,260 @@
+#include "fileaccess.h"
+
+#include "fenncore/data/textformat.h"
+#include "fenncore/data/tstr8lease.h"
+#include "fenncore/files/drives.h"
+#include "fenncore/files/paths.h"
+#include "fenncore/platform/platformfiles.h"
+#include "fenncore/system/msclock.h"
+#include "fenncore/system/taskreport.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+// Files move in pieces of this size, straight into and out of the buffer.
+constexpr int64_t piecesize = 32768;
+
+// Loading offers a progress report after every this many pieces...
+constexpr int64_t loadreportpieces = 50;
+// ...and saving after every this many bytes; reportline lets one through
+// at most every 350 ms.
+constexpr int64_t savereportbytes = 50;
+
+constexpr int64_t maxbuffer = std::numeric_limits<int32_t>::max();
+
+// Refuses the names that must never reach the disk, with their texts.
+bool refused(const std::string& name, std::string& message) {
+    if (name.empty() || name[0] == '@') {
+        message = "Bad file name";
+        return true;
+    }
+    if (unsafepath(name)) {
+        message = "Task failed";
+        return true;
+    }
+    return false;
+}
+
+// The folder that will hold the file, up to and including the last platform
+// separator. The system splits names only there, and the temporary of a save
+// has to land in the very folder of its target.
+std::string holdingfolder(const std::string& name) {
+    const size_t at = name.rfind(pathsep);
+    return at == std::string::npos ? std::string() : name.substr(0, at + 1);
+}
+
+// Closes the file on every exit path.
+struct tcloser {
+    tfilehandle& file;
+    ~tcloser() { platformclosefile(file); }
+};
+
+} // namespace
+
+bool fileexists(const std::string& name) {
+    return !name.empty() && name[0] != '@' && driveok(name) && platformfileexists(name);
+}
+
+bool folderexists(const std::string& name) {
+    return !name.empty() && name[0] != '@' && driveok(name) && platformfolderexists(name);
+}
+
+bool filedelete(const std::string& name) {
+    if (unsafepath(name)) return false;
+    if (!fileexists(name)) return true;
+    platformclearreadonly(name);
+    platformdeletefile(name);
+    return !fileexists(name);
+}
+
+bool makefolder(const std::string& name) {
+    if (name.empty() || name[0] == '@') return false;
+    const std::string folder = withslash(name);
+    if (!driveok(folder)) return false;
+    if (folderexists(folder)) return true;
+    // Each step along the path, from the top down; the ones that exist
+    // already are passed over.
+    for (size_t at = folder.find(pathsep, 1); at != std::string::npos; at = folder.find(pathsep, at + 1)) {
+        const std::string step = folder.substr(0, at);
+        if (!platformfolderexists(step)) platformmakefolder(step);
+    }
+    return folderexists(folder);
+}
+
+bool loadfile(const std::string& name, tstr8* buffer, std::string& message) {
+    tstr8lease lease(buffer);
+    int64_t from = 0;
+    int64_t size = 0;
+    return loadrange(name, buffer, message, -1, from, size);
+}
+
+bool loadrange(const std::string& name, tstr8* buffer, std::string& message, int64_t count, int64_t& from,
+               int64_t& size) {
+    tstr8lease lease(buffer);
+    int64_t nexttime = msclock();
+    message = "Out of memory";
+    size = 0;
+    if (buffer == nullptr) return false;
+    buffer->clear();
+    if (refused(name, message)) return false;
+
+    message = "File not found";
+    if (!fileexists(name)) return false;
+
+    message = "File in use / access denied";
+    tfilehandle file = platformopenread(name);
+    if (file == nofile) return false;
+    tcloser closer{file};
+    size = platformfilesize(file);
+    if (size < 0) {
+        size = 0;
+        return false;
+    }
+    if (from < 0) from = 0;
+    if (from >= size) return true;
+    if (!platformseek(file, from)) return false;
+    if (count == 0) return true;
+    // Only the bytes after `from` can arrive, so no more room than that is
+    // asked of the buffer.
+    count = (count < 0 || count > size - from) ? size - from : count;
+
+    message = "Out of memory";
+    if (count > maxbuffer || !buffer->setlen(static_cast<int32_t>(count)) || buffer->len != count) {
+        buffer->clear();
+        return false;
+    }
+
+    const int32_t line = reportlines().loader;
+    reportline(nexttime, line, "Loading\t" + percenttext(1, 1));
+
+    int64_t got = 0;
+    int64_t pieces = 0;
+    while (got < count) {
+        const int64_t n = platformread(file, buffer->pbytes + got, std::min(piecesize, count - got));
+        if (n < 0) {
+            buffer->clear();
+            return false;
+        }
+        if (n == 0) break;
+        got += n;
+        if (++pieces % loadreportpieces != 0) continue;
+        if (reportline(nexttime, line, "Loading\t" + percenttext(static_cast<double>(got), static_cast<double>(count)))) {
+            message = "Task cancelled";
+            buffer->clear();
+            return false;
+        }
+    }
+
+    from += got;
+    if (got < count) buffer->setlen(static_cast<int32_t>(got));
+    if (got > 0) return true;
+    buffer->clear();
+    return false;
+}
+
+bool savefile(const std::string& name, tstr8* buffer, std::string& message) {
+    tstr8lease lease(buffer);
+    int64_t nexttime = msclock();
+    message = "Out of memory";
+    if (buffer == nullptr) return false;
+    if (refused(name, message)) return false;
+
+    // The old file stays in place until the new one is complete, so nothing
+    // is removed here; only a folder, or a name that ends like one, can never
+    // be replaced by a file.
+    message = "File in use / access denied";
+    if (name.back() == pathsep || platformfolderexists(name)) return false;
+    const std::string folder = holdingfolder(name);
+    if (!folder.empty() && !makefolder(folder)) return false;
+    std::string tempname;
+    tfilehandle file = platformcreatetemp(name, tempname);
+    if (file == nofile) return false;
+
+    message = "Out of disk space";
+    const int64_t total = buffer->len;
+    if (!platformsetsize(file, total)) {
+        platformdiscardtemp(file, tempname);
+        return false;
+    }
+
+    const int32_t line = reportlines().saver;
+    reportline(nexttime, line, "Saving\t" + percenttext(1, 1));
+
+    // A report is offered after every 50 bytes, but reportline lets one
+    // through only every 350 ms, so the clock is read first and the text is
+    // made only for the report that goes through.
+    const bool reporting = line >= 0 && tasksink() != nullptr;
+    int64_t done = 0;
+    while (done < total) {
+        const int64_t piece = std::min(piecesize, total - done);
+        if (reporting) {
+            for (int64_t at = (done / savereportbytes + 1) * savereportbytes; at <= done + piece; at += savereportbytes) {
+                if (msclock() < nexttime) continue;
+                const std::string text = "Saving\t" + percenttext(static_cast<double>(at), static_cast<double>(total));
+                if (reportline(nexttime, line, text)) {
+                    message = "Task cancelled";
+                    platformdiscardtemp(file, tempname);
+                    return false;
+                }
+            }
+        }
+        if (!platformwriteall(file, buffer->pbytes + done, piece)) {
+            platformdiscardtemp(file, tempname);
+            return false;
+        }
+        done += piece;
+    }
+
+    if (!platformflushtemp(file, name)) {
+        platformdiscardtemp(file, tempname);
+        return false;
+    }
+    message = "File in use / access denied";
+    if (!platformrenametemp(file, tempname, name)) {
+        platformdiscardtemp(file, tempname);
+        return false;
+    }
+    return true;
+}
+
+bool loadtext(const std::string& name, std::string& text, std::string& message) {
+    text.clear();
+    tstr8* buffer = str8new();
+    const bool ok = loadfile(name, buffer, message);
+    if (ok) text = buffer->astext();
+    str8free(buffer);
+    return ok;
+}
+
+bool savetext(const std::string& name, const std::string& text, std::string& message) {
+    message = "Out of memory";
+    if (text.size() > static_cast<size_t>(maxbuffer)) return false;
+    tstr8* buffer = str8newtext(text);
+    if (buffer == nullptr || static_cast<size_t>(buffer->len) != text.size()) {
+        str8free(buffer);
+        return false;
+    }
+    const bool ok = savefile(name, buffer, message);
+    str8free(buffer);
+    return ok;
+}
+
+bool filecopy(const std::string& from, const std::string& to, std::string& message) {
+    message = "Task failed";
+    if (from == to) return true;
+    if (!fileexists(from)) {
+        message = "File not found";
+        return false;
+    }
+    // Names that differ only in letter case are one file on a file system
+    // that ignores case, and two files on one that does not; asking the
+    // system tells them apart, and catches links to the same file too.
+    if (platformsamefile(from, to)) return true;
+    tstr8* buffer = str8new();
+    const bool ok = loadfile(from, buffer, message) && savefile(to, buffer, message);
+    str8free(buffer);
+    return ok;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "fenncore/data/tstr8.h"
+
+#include <cstdint>
+#include <string>
+
+// Whole files between the disk and tstr8 buffers.
+//
+// Names are full paths. A name that is empty or begins with "@" is refused
+// with "Bad file name", and one that unsafepath refuses with "Task failed",
+// before the disk is touched. Each operation that can fail sets `message`
+// step by step, so on failure it names the first stage that failed: "Out of
+// memory", "Bad file name", "Task failed", "File not found", "File in use /
+// access denied", "Out of disk space" or "Task cancelled".
+//
+// Buffers are taken under the lending rule. While reportlines().loader or
+// .saver points at a status line, loading and saving report "Loading\t" or
+// "Saving\t" and a percentage there through reportline, and stop with "Task
+// cancelled" when the user cancels; otherwise they neither report nor stop.
+// Nothing here pumps messages.
+
+// The file is present: the name is not empty and does not begin with "@",
+// its drive answers and it names an existing file.
+bool fileexists(const std::string& name);
+
+// The same for a folder.
+bool folderexists(const std::string& name);
+
+// Removes the file, read-only or not. True when no file of that name remains,
+// also when there was none; false for a name that unsafepath refuses.
+bool filedelete(const std::string& name);
+
+// Creates the folder with any missing parents. True when it exists
+// afterwards.
+bool makefolder(const std::string& name);
+
+// The whole file into `buffer`. After a failure the buffer is empty.
+bool loadfile(const std::string& name, tstr8* buffer, std::string& message);
+
+// `count` bytes (all when below 0) from offset `from` into `buffer`. `from`
+// advances by the bytes read and `size` answers the file's size. An offset
+// at or past the end succeeds with an empty buffer. After a failure the
+// buffer is empty.
+bool loadrange(const std::string& name, tstr8* buffer, std::string& message, int64_t count, int64_t& from,
+               int64_t& size);
+
+// Writes all of `buffer` as the file, replacing any file of that name and
+// creating missing folders. The new content goes to a temporary beside the
+// target and replaces the old file only once it is complete and on the disk,
+// so a failed or cancelled save, or a crash, leaves the old file as it was.
+bool savefile(const std::string& name, tstr8* buffer, std::string& message);
+
+// loadfile and savefile with a string.
+bool loadtext(const std::string& name, std::string& text, std::string& message);
+bool savetext(const std::string& name, const std::string& text, std::string& message);
+
+// Loads `from` and saves it as `to`. Copying a file onto itself (the same
+// name, or another name that leads to the same file) succeeds and changes
+// nothing.
+bool filecopy(const std::string& from, const std::string& to, std::string& message);

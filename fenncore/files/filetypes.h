@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Icons and type captions for folders and files. Icon numbers index the
+// framework's built-in icon set.
+
+inline constexpr int32_t iconopen = 7;         // "open20": the program's folder
+inline constexpr int32_t icondisk = 9;         // "disk20": "/" and fixed drives
+inline constexpr int32_t iconsettings = 33;    // "settings20"
+inline constexpr int32_t iconmaker = 35;       // "wz20": the maker folder
+inline constexpr int32_t iconfolder = 37;      // "folder20"
+inline constexpr int32_t icondesktop = 40;     // "desktop20"
+inline constexpr int32_t iconprograms = 41;    // "programs20"
+inline constexpr int32_t iconcd = 67;          // "cd20"
+inline constexpr int32_t iconremovable = 68;   // "removable20"
+inline constexpr int32_t iconstartmenu = 70;   // "startmenu20"
+inline constexpr int32_t iconschemes = 71;     // "schemes20"
+inline constexpr int32_t iconplain = 170;      // "xxx20": any other file
+inline constexpr int32_t iconpicture = 171;    // "bmp20"
+
+// The icon for a folder (a separator is added when missing). `owner` is the
+// control that lists the folder: once the imaging subsystem exists, a folder
+// holding a ".wz.tea" picture will show that picture, cached per owner; until
+// then every folder keeps its standard icon.
+int32_t foldericon(int32_t owner, const std::string& folder);
+
+// Forgets the cached program and special folders and the drives, so the
+// next icon looks them up again. Called before every folder listing.
+void refreshfoldericons();
+
+// The icon for a file, by its lower-case extension.
+int32_t fileicon(const std::string& name);
+
+// A file-type row by key (lower-cased; several extensions may be joined by
+// "+"): caption = description + " (" + extensions joined by ";" + ")", and
+// filter = each extension as "*.ext" ("*" as itself) joined by ";". False,
+// with all three outputs empty, for an unknown key.
+bool filetype(const std::string& key, std::string& caption, std::string& keyout, std::string& filter);

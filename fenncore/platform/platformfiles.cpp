@@ -1,0 +1,292 @@
+#include "platformfiles.h"
+
+#include "platformrandom.h"
+
+#include <cerrno>
+#include <string_view>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The temporary's name is "." + the target's name + this + six random
+// characters. A very long target name is shortened in the temporary's name so
+// that the result stays within the file system's limit of 255 bytes.
+constexpr const char* tempmark = ".fenn-";
+constexpr size_t tempmarklen = 6;
+constexpr size_t temprandomlen = 6;
+constexpr size_t tempbasemax = 200;
+constexpr const char tempchars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// Read and write calls are kept below this so that a count always fits the
+// system's signed result.
+constexpr int64_t maxiosize = 1 << 30;
+
+bool isalnumascii(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The folder part of a name, up to and including the last "/"; empty when
+// the name has none. Only "/" counts, because that is what the system splits
+// on: a temporary must land in the same folder as its target for the final
+// rename to be atomic.
+std::string folderpart(const std::string& name) {
+    const size_t at = name.rfind('/');
+    return at == std::string::npos ? std::string() : name.substr(0, at + 1);
+}
+
+std::string namepart(const std::string& name) {
+    const size_t at = name.rfind('/');
+    return at == std::string::npos ? name : name.substr(at + 1);
+}
+
+// "." + name + ".fenn-", with the name shortened when it is very long.
+std::string tempprefix(const std::string& target) {
+    const std::string base = namepart(target);
+    return "." + base.substr(0, tempbasemax) + tempmark;
+}
+
+bool openfolderfd(const std::string& folder, int& fd) {
+    do {
+        fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd >= 0;
+}
+
+// Removes the temporaries of `target` that no running save holds locked.
+// They are what a save left behind when its process was killed or the
+// machine went down before the rename.
+void sweeporphans(const std::string& target) {
+    const std::string folder = folderpart(target);
+    const std::string prefix = tempprefix(target);
+    int dirfd = -1;
+    if (!openfolderfd(folder, dirfd)) return;
+    DIR* dir = fdopendir(dirfd);
+    if (dir == nullptr) {
+        close(dirfd);
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + temprandomlen || name.substr(0, prefix.size()) != prefix) continue;
+        if (!platformistempname(std::string(name))) continue;
+        int fd = -1;
+        do {
+            fd = openat(dirfd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) continue;
+        struct stat st {};
+        // A lock we can take means the save that made this file is gone; a
+        // file system without locks refuses it, and then nothing is removed.
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(dirfd, entry->d_name, 0);
+        close(fd);
+    }
+    closedir(dir);
+}
+
+} // namespace
+
+bool platformfileexists(const std::string& name) {
+    struct stat st {};
+    return !name.empty() && stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool platformfolderexists(const std::string& name) {
+    struct stat st {};
+    return !name.empty() && stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool platformmakefolder(const std::string& name) {
+    if (name.empty()) return false;
+    if (mkdir(name.c_str(), 0777) == 0) return true;
+    return errno == EEXIST && platformfolderexists(name);
+}
+
+bool platformdeletefile(const std::string& name) {
+    return !name.empty() && unlink(name.c_str()) == 0;
+}
+
+bool platformclearreadonly(const std::string& name) {
+    struct stat st {};
+    if (name.empty() || lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if ((st.st_mode & S_IWUSR) != 0) return true;
+    // AT_SYMLINK_NOFOLLOW makes sure that a link swapped in meanwhile is
+    // refused instead of followed.
+    return fchmodat(AT_FDCWD, name.c_str(), (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+tfilehandle platformopenread(const std::string& name) {
+    if (name.empty()) return nofile;
+    int fd = -1;
+    // O_NONBLOCK keeps a pipe swapped in for the file from blocking the open;
+    // the check below then refuses it.
+    do {
+        fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nofile;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nofile;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+int64_t platformfilesize(tfilehandle file) {
+    struct stat st {};
+    if (file < 0 || fstat(file, &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool platformseek(tfilehandle file, int64_t pos) {
+    if (file < 0 || pos < 0) return false;
+    return lseek(file, static_cast<off_t>(pos), SEEK_SET) == static_cast<off_t>(pos);
+}
+
+int64_t platformread(tfilehandle file, void* dest, int64_t count) {
+    if (file < 0 || dest == nullptr || count < 0) return -1;
+    if (count > maxiosize) count = maxiosize;
+    ssize_t got = 0;
+    do {
+        got = read(file, dest, static_cast<size_t>(count));
+    } while (got < 0 && errno == EINTR);
+    return static_cast<int64_t>(got);
+}
+
+bool platformwriteall(tfilehandle file, const void* src, int64_t count) {
+    if (file < 0 || count < 0 || (src == nullptr && count > 0)) return false;
+    const auto* p = static_cast<const char*>(src);
+    while (count > 0) {
+        const int64_t piece = count > maxiosize ? maxiosize : count;
+        const ssize_t put = write(file, p, static_cast<size_t>(piece));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        p += put;
+        count -= put;
+    }
+    return true;
+}
+
+void platformclosefile(tfilehandle& file) {
+    if (file < 0) return;
+    // Linux releases the descriptor even when close reports EINTR, so a retry
+    // could close a descriptor another part of the program just opened.
+    close(file);
+    file = nofile;
+}
+
+tfilehandle platformcreatetemp(const std::string& target, std::string& tempname) {
+    tempname.clear();
+    if (namepart(target).empty()) return nofile;
+    sweeporphans(target);
+    // While the temporary is being written it is private to its owner when
+    // it replaces a file (the old bits are put on it at the end); a new file
+    // gets the usual bits at once, less the umask.
+    struct stat st {};
+    const mode_t mode = stat(target.c_str(), &st) == 0 ? 0600 : 0644;
+    const std::string base = folderpart(target) + tempprefix(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = base;
+        for (size_t i = 0; i < temprandomlen; ++i) name += tempchars[platformrandom(sizeof tempchars - 1)];
+        int fd = -1;
+        do {
+            fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return nofile;
+        }
+        // The lock tells other saves that this temporary is alive. Where the
+        // file system has no locks, nobody else can take one either, so the
+        // temporary is never removed as an orphan.
+        flock(fd, LOCK_EX | LOCK_NB);
+        tempname = name;
+        return fd;
+    }
+    return nofile;
+}
+
+bool platformsetsize(tfilehandle file, int64_t size) {
+    if (file < 0 || size < 0) return false;
+    if (size == 0) return ftruncate(file, 0) == 0;
+#ifdef __linux__
+    int rc = 0;
+    do {
+        rc = fallocate(file, 0, 0, static_cast<off_t>(size));
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0) return true;
+    // File systems that cannot reserve space get the plain size; a full disk
+    // then shows up in the writes instead.
+    if (errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return false;
+#endif
+    int rt = 0;
+    do {
+        rt = ftruncate(file, static_cast<off_t>(size));
+    } while (rt != 0 && errno == EINTR);
+    return rt == 0;
+}
+
+bool platformflushtemp(tfilehandle file, const std::string& target) {
+    if (file < 0) return false;
+    struct stat old {};
+    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        struct stat mine {};
+        // Ownership can be given back only by a privileged process; for
+        // everybody else the new file simply belongs to whoever saved it.
+        if (fstat(file, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid)) {
+            const int ignored = fchown(file, old.st_uid, old.st_gid);
+            (void)ignored;
+        }
+        fchmod(file, old.st_mode & 0777);
+    }
+    int rc = 0;
+    do {
+        rc = fsync(file);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+bool platformrenametemp(tfilehandle& file, const std::string& tempname, const std::string& target) {
+    // The temporary stays open, and so locked, until it carries the target's
+    // name; no other save can take it for an orphan in between.
+    if (file < 0 || tempname.empty() || target.empty()) return false;
+    if (rename(tempname.c_str(), target.c_str()) != 0) return false;
+    // Makes the rename itself durable. The new content is in place whatever
+    // this answers, so a failure here does not fail the save.
+    int dirfd = -1;
+    if (openfolderfd(folderpart(target), dirfd)) {
+        fsync(dirfd);
+        close(dirfd);
+    }
+    platformclosefile(file);
+    return true;
+}
+
+void platformdiscardtemp(tfilehandle& file, const std::string& tempname) {
+    platformclosefile(file);
+    if (!tempname.empty()) unlink(tempname.c_str());
+}
+
+bool platformsamefile(const std::string& a, const std::string& b) {
+    struct stat sa {};
+    struct stat sb {};
+    if (a.empty() || b.empty() || stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool platformistempname(const std::string& name) {
+    // "." + at least one character + ".fenn-" + six letters or digits
+    const size_t least = 1 + 1 + tempmarklen + temprandomlen;
+    if (name.size() < least || name[0] != '.') return false;
+    const size_t mark = name.size() - temprandomlen - tempmarklen;
+    if (name.compare(mark, tempmarklen, tempmark) != 0) return false;
+    for (size_t i = name.size() - temprandomlen; i < name.size(); ++i)
+        if (!isalnumascii(name[i])) return false;
+    return true;
+}

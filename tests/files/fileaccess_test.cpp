@@ -1,0 +1,360 @@
+#include "fenncore/files/fileaccess.h"
+
+#include "fenncore/data/textformat.h"
+#include "fenncore/platform/platformclock.h"
+#include "fenncore/system/msclock.h"
+#include "fenncore/system/taskreport.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Records what reaches the status window and says "cancelled" once it has
+// been asked more than `cancelafter` times.
+class trecordingsink : public ttasksink {
+public:
+    std::vector<std::pair<int32_t, std::string>> lines;
+    int64_t asked = 0;
+    int64_t cancelafter = INT64_MAX;
+
+    void updatetask(const std::string&, double) override {}
+    void setstatusline(int32_t line, const std::string& text) override { lines.emplace_back(line, text); }
+    void refreshtask() override {}
+    bool taskcancelled() override { return ++asked > cancelafter; }
+    double taskpercent() const override { return 0.0; }
+};
+
+// A tick source that moves 400 ms on every reading, so every report that is
+// offered goes through the 350 ms throttle.
+uint32_t fastticks = 0;
+uint32_t fastclock() { return fastticks += 400; }
+
+class fileaccesstest : public testing::Test {
+protected:
+    tempfolder dir;
+    trecordingsink sink;
+    std::string message;
+
+    void TearDown() override {
+        settasksink(nullptr);
+        resetreportlines();
+        platformsettickcounter(nullptr);
+        msclockreset();
+    }
+
+    void useclockthatalwaysreports() {
+        fastticks = 1000;
+        msclockreset();
+        platformsettickcounter(fastclock);
+    }
+
+    // Keeps a buffer for one test and frees it at the end.
+    struct tbuffer {
+        tstr8* b = str8new();
+        ~tbuffer() { str8free(b); }
+    };
+};
+
+std::string bytes(int64_t n, char c) { return std::string(static_cast<size_t>(n), c); }
+
+// Whether the permission rules can bite at all: a privileged user writes into
+// a read-only folder regardless.
+bool permissionsapply(const tempfolder& dir) {
+    const fs::path probe = dir.file("probe");
+    fs::create_directory(probe);
+    fs::permissions(probe, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool wrote = static_cast<bool>(std::ofstream(probe / "x"));
+    fs::permissions(probe, fs::perms::owner_all);
+    fs::remove_all(probe);
+    return !wrote;
+}
+
+fs::perms permsof(const std::string& name) { return fs::status(name).permissions() & fs::perms::mask; }
+
+} // namespace
+
+TEST_F(fileaccesstest, RefusedNamesNeverReachTheDisk) {
+    dir.write("f", "keep");
+    const struct {
+        std::string name;
+        const char* text;
+    } cases[] = {
+        {"", "Bad file name"},
+        {"@" + dir.file("f"), "Bad file name"},
+        {dir.file("sub/../f"), "Task failed"},
+        {dir.file("sub/..%2ff"), "Task failed"},
+        {dir.file("f<1"), "Task failed"},
+        {dir.file("f|1"), "Task failed"},
+        {dir.file("f*"), "Task failed"},
+    };
+    const int64_t livebefore = str8livecount();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tbuffer buf;
+        buf.b->settext("stale");
+        EXPECT_FALSE(loadfile(c.name, buf.b, message));
+        EXPECT_EQ(message, c.text);
+        EXPECT_TRUE(buf.b->isempty());
+        // A refused temporary is still released by the routine it was lent to.
+        EXPECT_FALSE(savefile(c.name, str8temptext("new"), message));
+        EXPECT_EQ(message, c.text);
+    }
+    EXPECT_EQ(str8livecount(), livebefore);
+    EXPECT_FALSE(filedelete(dir.file("sub/../f")));
+    EXPECT_FALSE(fileexists("@" + dir.file("f")));
+    EXPECT_EQ(dir.listing(), "f");
+    EXPECT_EQ(dir.read("f"), "keep");
+}
+
+TEST_F(fileaccesstest, AbsentBufferIsOutOfMemory) {
+    dir.write("f", "x");
+    EXPECT_FALSE(loadfile(dir.file("f"), nullptr, message));
+    EXPECT_EQ(message, "Out of memory");
+    EXPECT_FALSE(savefile(dir.file("g"), nullptr, message));
+    EXPECT_EQ(message, "Out of memory");
+    EXPECT_EQ(dir.listing(), "f");
+}
+
+TEST_F(fileaccesstest, EmptyFilesLoadAndSave) {
+    dir.write("empty", "");
+    tbuffer buf;
+    buf.b->settext("stale");
+    EXPECT_TRUE(loadfile(dir.file("empty"), buf.b, message)) << message;
+    EXPECT_TRUE(buf.b->isempty());
+
+    dir.write("full", "abc");
+    EXPECT_TRUE(savefile(dir.file("full"), buf.b, message)) << message;
+    EXPECT_TRUE(dir.exists("full"));
+    EXPECT_EQ(dir.read("full"), "");
+    EXPECT_EQ(dir.listing(), "empty full");
+}
+
+TEST_F(fileaccesstest, LoadRangeClampsAndAdvances) {
+    dir.write("digits", "0123456789");
+    const struct {
+        int64_t count, from;
+        const char* want;
+        int64_t fromafter;
+    } cases[] = {
+        {3, 2, "234", 5},   {-1, 7, "789", 10},  {100, 8, "89", 10}, {0, 4, "", 4},
+        {5, 10, "", 10},    {5, 99, "", 99},     {2, -3, "01", 2},   {-1, 0, "0123456789", 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "count " << c.count << " from " << c.from);
+        tbuffer buf;
+        buf.b->settext("stale");
+        int64_t from = c.from;
+        int64_t size = -1;
+        EXPECT_TRUE(loadrange(dir.file("digits"), buf.b, message, c.count, from, size)) << message;
+        EXPECT_EQ(buf.b->astext(), c.want);
+        EXPECT_EQ(from, c.fromafter);
+        EXPECT_EQ(size, 10);
+    }
+    tbuffer buf;
+    int64_t from = 0;
+    int64_t size = -1;
+    EXPECT_FALSE(loadrange(dir.file("missing"), buf.b, message, -1, from, size));
+    EXPECT_EQ(message, "File not found");
+    EXPECT_EQ(size, 0);
+}
+
+TEST_F(fileaccesstest, FileLargerThanABufferFailsWithoutWrapping) {
+    // A sparse file costs no disk space; its size no longer fits an int32.
+    const int64_t huge = 3'000'000'000;
+    dir.write("huge", "");
+    std::error_code ec;
+    fs::resize_file(dir.file("huge"), static_cast<uintmax_t>(huge - 4), ec);
+    if (ec) GTEST_SKIP() << "no sparse files here: " << ec.message();
+    std::ofstream(dir.file("huge"), std::ios::binary | std::ios::app) << "tail";
+
+    tbuffer buf;
+    buf.b->settext("stale");
+    EXPECT_FALSE(loadfile(dir.file("huge"), buf.b, message));
+    EXPECT_EQ(message, "Out of memory");
+    EXPECT_TRUE(buf.b->isempty());
+
+    // Ranges address the whole 64-bit file.
+    int64_t from = huge - 4;
+    int64_t size = 0;
+    EXPECT_TRUE(loadrange(dir.file("huge"), buf.b, message, -1, from, size)) << message;
+    EXPECT_EQ(buf.b->astext(), "tail");
+    EXPECT_EQ(from, huge);
+    EXPECT_EQ(size, huge);
+}
+
+TEST_F(fileaccesstest, SaveReplacesReadOnlyFilesAndKeepsTheirPermissions) {
+    dir.write("readonly", "old");
+    fs::permissions(dir.file("readonly"), fs::perms::owner_read | fs::perms::group_read);
+    dir.write("private", "old");
+    fs::permissions(dir.file("private"), fs::perms::owner_read | fs::perms::owner_write);
+
+    EXPECT_TRUE(savetext(dir.file("readonly"), "new", message)) << message;
+    EXPECT_TRUE(savetext(dir.file("private"), "newer", message)) << message;
+    EXPECT_TRUE(savetext(dir.file("fresh"), "newest", message)) << message;
+
+    EXPECT_EQ(dir.read("readonly"), "new");
+    EXPECT_EQ(dir.read("private"), "newer");
+    EXPECT_EQ(dir.read("fresh"), "newest");
+    EXPECT_EQ(permsof(dir.file("readonly")), fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(permsof(dir.file("private")), fs::perms::owner_read | fs::perms::owner_write);
+    // A new file gets 0644 less the umask: readable and writable by its owner,
+    // never writable by anybody else.
+    const fs::perms fresh = permsof(dir.file("fresh"));
+    EXPECT_EQ(fresh & (fs::perms::owner_read | fs::perms::owner_write), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fresh & ~(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read),
+              fs::perms::none);
+    EXPECT_EQ(dir.listing(), "fresh private readonly");
+}
+
+TEST_F(fileaccesstest, FoldersAreMadeAsNeeded) {
+    EXPECT_TRUE(savetext(dir.file("a/b/c/f.txt"), "deep", message)) << message;
+    EXPECT_EQ(dir.read("a/b/c/f.txt"), "deep");
+
+    EXPECT_TRUE(makefolder(dir.file("x/y/z")));
+    EXPECT_TRUE(folderexists(dir.file("x/y/z")));
+    EXPECT_TRUE(makefolder(dir.file("x/y/z/")));
+    EXPECT_FALSE(makefolder("@" + dir.file("q")));
+    EXPECT_FALSE(makefolder(""));
+    EXPECT_FALSE(makefolder(dir.file("q/../r")));
+    EXPECT_FALSE(dir.exists("r"));
+
+    // Files and folders are told apart.
+    EXPECT_TRUE(fileexists(dir.file("a/b/c/f.txt")));
+    EXPECT_FALSE(folderexists(dir.file("a/b/c/f.txt")));
+    EXPECT_FALSE(fileexists(dir.file("x/y")));
+    EXPECT_FALSE(makefolder(dir.file("a/b/c/f.txt/sub")));
+}
+
+TEST_F(fileaccesstest, DeleteRemovesReadOnlyFilesAndAcceptsMissingOnes) {
+    EXPECT_TRUE(filedelete(dir.file("missing")));
+    dir.write("readonly", "x");
+    fs::permissions(dir.file("readonly"), fs::perms::owner_read);
+    EXPECT_TRUE(filedelete(dir.file("readonly")));
+    EXPECT_FALSE(dir.exists("readonly"));
+}
+
+TEST_F(fileaccesstest, Copying) {
+    dir.write("a", "alpha");
+    EXPECT_TRUE(filecopy(dir.file("a"), dir.file("sub/b"), message)) << message;
+    EXPECT_EQ(dir.read("sub/b"), "alpha");
+
+    EXPECT_FALSE(filecopy(dir.file("missing"), dir.file("c"), message));
+    EXPECT_EQ(message, "File not found");
+    EXPECT_FALSE(dir.exists("c"));
+
+    // Onto itself, by the same name or by another way to the same file: a
+    // rewrite would have replaced the file and broken the hard link.
+    fs::create_hard_link(dir.file("a"), dir.file("alias"));
+    EXPECT_TRUE(filecopy(dir.file("a"), dir.file("a"), message));
+    EXPECT_TRUE(filecopy(dir.file("a"), dir.file("./a"), message));
+    EXPECT_TRUE(filecopy(dir.file("a"), dir.file("alias"), message));
+    EXPECT_EQ(fs::hard_link_count(dir.file("a")), 2u);
+
+    // Names that differ in letter case are two files on this file system.
+    dir.write("Case", "upper");
+    EXPECT_TRUE(filecopy(dir.file("Case"), dir.file("case"), message)) << message;
+    EXPECT_EQ(dir.read("case"), "upper");
+    EXPECT_EQ(dir.read("Case"), "upper");
+}
+
+TEST_F(fileaccesstest, AccessDenied) {
+    EXPECT_TRUE(makefolder(dir.file("folder")));
+    EXPECT_FALSE(savetext(dir.file("folder"), "x", message));
+    EXPECT_EQ(message, "File in use / access denied");
+    EXPECT_FALSE(savetext(dir.file("notyet/"), "x", message));
+    EXPECT_EQ(message, "File in use / access denied");
+    EXPECT_EQ(dir.listing(), "folder");
+    std::string text;
+    EXPECT_FALSE(loadtext(dir.file("folder"), text, message));
+    EXPECT_EQ(message, "File not found");
+
+    if (!permissionsapply(dir)) GTEST_SKIP() << "permissions do not apply to this user";
+    fs::permissions(dir.file("folder"), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(savetext(dir.file("folder/f"), "x", message));
+    EXPECT_EQ(message, "File in use / access denied");
+    EXPECT_FALSE(savetext(dir.file("folder/sub/f"), "x", message));
+    EXPECT_EQ(message, "File in use / access denied");
+
+    dir.write("secret", "x");
+    fs::permissions(dir.file("secret"), fs::perms::none);
+    EXPECT_FALSE(loadtext(dir.file("secret"), text, message));
+    EXPECT_EQ(message, "File in use / access denied");
+}
+
+TEST_F(fileaccesstest, ProgressShowsOnlyOnTheLinesAJobSet) {
+    const std::string content = bytes(3 * 1024 * 1024, 'p');
+    dir.write("big", content);
+    settasksink(&sink);
+    tbuffer buf;
+    useclockthatalwaysreports();
+    EXPECT_TRUE(loadfile(dir.file("big"), buf.b, message)) << message;
+    EXPECT_TRUE(savefile(dir.file("copy"), buf.b, message)) << message;
+    EXPECT_TRUE(sink.lines.empty());
+    EXPECT_EQ(sink.asked, 0);
+
+    reportlines().loader = 1;
+    reportlines().saver = 2;
+    EXPECT_TRUE(loadfile(dir.file("big"), buf.b, message)) << message;
+    // One report at the start, then one after 50 pieces of 32,768 bytes.
+    const std::vector<std::pair<int32_t, std::string>> loading = {
+        {1, "Loading\t100.00%"},
+        {1, "Loading\t" + percenttext(50 * 32768, 3 * 1024 * 1024)},
+    };
+    EXPECT_EQ(sink.lines, loading);
+    EXPECT_EQ(loading[1].second, "Loading\t52.08%");
+
+    sink.lines.clear();
+    buf.b->settext(bytes(1000, 's'));
+    EXPECT_TRUE(savefile(dir.file("copy"), buf.b, message)) << message;
+    // One at the start, then one for every 50 bytes.
+    ASSERT_EQ(sink.lines.size(), 21u);
+    EXPECT_EQ(sink.lines[0], std::make_pair(2, std::string("Saving\t100.00%")));
+    EXPECT_EQ(sink.lines[1], std::make_pair(2, std::string("Saving\t5.00%")));
+    EXPECT_EQ(sink.lines[20], std::make_pair(2, std::string("Saving\t100.00%")));
+}
+
+TEST_F(fileaccesstest, CancelledSaveLeavesTheOldFileAndNoTemporary) {
+    dir.write("target", "old");
+    settasksink(&sink);
+    reportlines().saver = 2;
+    useclockthatalwaysreports();
+    // Every 50 bytes is offered and goes through, so this cancels about
+    // 1 MB into the 4 MB.
+    sink.cancelafter = 20000;
+    tbuffer buf;
+    buf.b->settext(bytes(4 * 1024 * 1024, 'n'));
+    EXPECT_FALSE(savefile(dir.file("target"), buf.b, message));
+    EXPECT_EQ(message, "Task cancelled");
+    EXPECT_EQ(sink.asked, 20001);
+    EXPECT_EQ(dir.read("target"), "old");
+    EXPECT_EQ(dir.listing(), "target");
+}
+
+TEST_F(fileaccesstest, CancelledLoadLeavesTheBufferEmpty) {
+    dir.write("big", bytes(4 * 1024 * 1024, 'b'));
+    settasksink(&sink);
+    reportlines().loader = 0;
+    useclockthatalwaysreports();
+    // The report at the start only shows progress; the one after 50 pieces
+    // hears the cancel.
+    sink.cancelafter = 0;
+    tbuffer buf;
+    buf.b->settext("stale");
+    int64_t from = 0;
+    int64_t size = 0;
+    EXPECT_FALSE(loadrange(dir.file("big"), buf.b, message, -1, from, size));
+    EXPECT_EQ(message, "Task cancelled");
+    EXPECT_EQ(sink.asked, 2);
+    EXPECT_TRUE(buf.b->isempty());
+    EXPECT_EQ(from, 0);
+}

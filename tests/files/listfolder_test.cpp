@@ -1,0 +1,193 @@
+#include "fenncore/files/listfolder.h"
+
+#include "fenncore/files/drives.h"
+#include "fenncore/files/filelist.h"
+#include "fenncore/files/filetypes.h"
+#include "fenncore/files/progfolders.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t threegb = 3LL * 1000 * 1000 * 1000;
+
+// A folder with a bit of everything, and the home and program folders
+// pointed into the same temporary folder.
+class listing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        list = str8new();
+        fs::create_directories(tmp.file("home"));
+        sethomeoverride(tmp.file("home"));
+        setrootoverride(tmp.file("prog"));
+        fs::create_directories(tmp.file("data/sub"));
+        tmp.write("data/a.txt", "0123456789");
+        tmp.write("data/b.log", "0123456789");
+        tmp.write("data/.dot", "");
+        tmp.write("data/big.bin", "");
+        tmp.write("data/keep.big", "");
+        fs::resize_file(tmp.file("data/big.bin"), threegb);  // sparse: takes no disk space
+        fs::resize_file(tmp.file("data/keep.big"), threegb);
+        fs::create_directory_symlink(tmp.file("data/sub"), tmp.file("data/linkdir"));
+        fs::create_symlink(tmp.file("data/a.txt"), tmp.file("data/linkfile"));
+        folder = tmp.file("data") + "/";
+    }
+    void TearDown() override {
+        str8free(list);
+        sethomeoverride("");
+        setrootoverride("");
+        refreshfoldericons();
+    }
+
+    std::vector<tlistitem> items() {
+        std::vector<tlistitem> out;
+        tlistitem item;
+        for (int32_t i = 0; listget(list, i, item); ++i) out.push_back(item);
+        return out;
+    }
+    std::string names() {
+        std::string out;
+        for (const tlistitem& item : items()) out += (out.empty() ? "" : ",") + item.name;
+        return out;
+    }
+
+    class tempfolder tmp;  // "class": drives.h has a function of that name
+    tstr8* list = nullptr;
+    std::string folder;
+};
+
+TEST_F(listing, ContentsWithPathEntriesAndFilters) {
+    ASSERT_TRUE(listfolder(1, list, sortname, "*.big", 51200000, 0, true, true, true, "*.log", "", folder));
+    const std::vector<tlistitem> got = items();
+
+    // Heading, home, then one entry per ancestor: "/", "/tmp/", ... folder.
+    std::vector<std::string> ancestors;
+    for (size_t i = 0; i < folder.size(); ++i)
+        if (folder[i] == '/') ancestors.push_back(folder.substr(0, i + 1));
+    ASSERT_EQ(got.size(), 2 + ancestors.size() + 6);
+    EXPECT_EQ(got[0].kind, listkindheading);
+    EXPECT_EQ(got[0].name, "");
+    EXPECT_EQ(got[1].kind, listkindpath);
+    EXPECT_EQ(got[1].name, "");
+    for (size_t i = 0; i < ancestors.size(); ++i) {
+        EXPECT_EQ(got[2 + i].kind, listkindpath);
+        EXPECT_EQ(got[2 + i].name, ancestors[i]);
+    }
+    EXPECT_EQ(got[2].label, drivelabel("/", true));
+    EXPECT_EQ(got[2].icon, icondisk);
+    EXPECT_EQ(got[2 + ancestors.size() - 1].icon, iconfolder);
+
+    // The link to a folder lists as a folder; the 3 GB file above the
+    // maximum stays only because the always-listed mask names it, and keeps
+    // its true size; b.log is excluded; hidden files are listed.
+    std::string contents;
+    for (size_t i = 2 + ancestors.size(); i < got.size(); ++i) contents += got[i].name + ",";
+    EXPECT_EQ(contents, "linkdir,sub,.dot,a.txt,keep.big,linkfile,");
+    const tlistitem& linkdir = got[2 + ancestors.size()];
+    EXPECT_EQ(linkdir.kind, listkindfolder);
+    const tlistitem& keep = got[got.size() - 2];
+    EXPECT_EQ(keep.kind, listkindfile);
+    EXPECT_EQ(keep.size, threegb);
+    const tlistitem& atxt = got[got.size() - 3];
+    EXPECT_EQ(atxt.size, 10);
+    EXPECT_EQ(atxt.icon, 173);
+    EXPECT_GE(atxt.year, 2000);
+
+    tlistcounts counts;
+    ASSERT_TRUE(listinfo(list, counts));
+    EXPECT_EQ(counts.places, static_cast<int32_t>(2 + ancestors.size()));
+    EXPECT_EQ(counts.folders, 2);
+    EXPECT_EQ(counts.files, 4);
+}
+
+TEST_F(listing, WhatIsWanted) {
+    struct {
+        const char* what;
+        bool files, folders, paths;
+        int64_t maxsize, minsize;
+        const char* include;
+        const char* exclude;
+        const char* want;
+    } cases[] = {
+        {"files only", true, false, false, -1, 0, "", "", ".dot,a.txt,b.log,big.bin,keep.big,linkfile"},
+        {"folders only", false, true, false, -1, 0, "", "", "linkdir,sub"},
+        {"nothing", false, false, true, -1, 0, "", "", ""},
+        {"include masks", true, true, false, -1, 0, "*.txt;*.LOG", "", "linkdir,sub,a.txt,b.log"},
+        {"exclude beats include", true, false, false, -1, 0, "*.txt;*.log", "b*", "a.txt"},
+        {"minimum size", true, false, false, -1, 5, "", "", "a.txt,b.log,big.bin,keep.big,linkfile"},
+        {"maximum size", true, false, false, 9, 0, "", "", ".dot"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(listfolder(1, list, sortname, "", c.maxsize, c.minsize, c.files, c.folders, c.paths, c.exclude,
+                               c.include, folder))
+            << c.what;
+        EXPECT_EQ(names(), c.want) << c.what;
+    }
+    // Without files, folders and path entries all wanted there is no heading.
+    ASSERT_TRUE(listfolder(1, list, sortname, "", -1, 0, false, true, true, "", "", folder));
+    EXPECT_EQ(items()[0].kind, listkindpath);
+}
+
+TEST_F(listing, RefusedAndMissingFolders) {
+    // Both folders exist, but their names are refused before the disk is
+    // asked: the list is finished and empty.
+    fs::create_directories(tmp.file("we|ird"));
+    tmp.write("we|ird/inside.txt", "x");
+    for (const std::string& refused : {tmp.file("we|ird"), tmp.file("data/sub/../sub")}) {
+        EXPECT_FALSE(listfolder(1, list, sortname, "", -1, 0, true, true, true, "", "", refused)) << refused;
+        tlistcounts counts;
+        ASSERT_TRUE(listinfo(list, counts));
+        EXPECT_EQ(counts.total, 0) << refused;
+        EXPECT_EQ(list->charat(0), 'f');
+    }
+    // A folder with "*" in its name may be listed.
+    fs::create_directories(tmp.file("st*r"));
+    tmp.write("st*r/x.txt", "x");
+    EXPECT_TRUE(listfolder(1, list, sortname, "", -1, 0, true, false, false, "", "", tmp.file("st*r")));
+    EXPECT_EQ(names(), "x.txt");
+
+    // A missing folder keeps its path entries and answers false.
+    EXPECT_FALSE(listfolder(1, list, sortname, "", -1, 0, true, true, true, "", "", tmp.file("gone/")));
+    EXPECT_EQ(items().back().name, tmp.file("gone/"));
+}
+
+TEST_F(listing, HomeList) {
+    ASSERT_TRUE(listfolder(1, list, sortname, "", -1, 0, true, true, true, "", "", ""));
+    const std::vector<tlistitem> got = items();
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(got[0].kind, listkindheading);
+    EXPECT_EQ(got[0].name, "Drives");
+    EXPECT_EQ(got[1].kind, listkinddrive);
+    EXPECT_EQ(got[1].name, "/");
+    EXPECT_EQ(got[1].icon, icondisk);
+
+    size_t at = 1;
+    while (at < got.size() && got[at].kind == listkinddrive) {
+        EXPECT_NE(got[at].name.substr(1, 1), ":") << "no drive letters here";
+        ++at;
+    }
+    ASSERT_LT(at, got.size());
+    EXPECT_EQ(got[at].name, "Special Folders");
+
+    std::vector<std::string> want = {rootfolder(),     makerfolder(),        schemesfolder(),
+                                     settingsfolder(), desktopfolder(),      startmenufolder(),
+                                     portabletempfolder(), tempfolder()};
+    if (commontemp() != tempfolder()) want.push_back(commontemp());
+    std::vector<std::string> special;
+    for (size_t i = at + 1; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].kind, listkinddrive);
+        special.push_back(got[i].name);
+    }
+    EXPECT_EQ(special, want);
+    EXPECT_EQ(got[at + 1].icon, iconopen);
+    EXPECT_EQ(got[at + 8].label, "Temp");
+    EXPECT_EQ(got[at + 7].label, "Portable Temp");
+}
+
+} // namespace

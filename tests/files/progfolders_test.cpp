@@ -1,0 +1,147 @@
+#include "fenncore/files/progfolders.h"
+#include "fenncore/files/settingsstores.h"
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+bool isfolder(const std::string& path) { return std::filesystem::is_directory(path); }
+
+// Moves the program's folder into a temporary folder, so nothing lands
+// beside the test program, and writes the settings out before the folder
+// goes so that no exit-time save can recreate it.
+class progfolderstest : public ::testing::Test {
+protected:
+    tempfolder root;
+    std::string maker;
+    std::string settings;
+
+    void SetUp() override {
+        setrootoverride(root.path());
+        maker = root.path() + "/Tarnwell Works/";
+        settings = maker + "settings/";
+    }
+    void TearDown() override {
+        finishsettings();
+        setprogramsavehook(nullptr);
+        setrootoverride("");
+    }
+    std::string settingsfile(const std::string& prefix, const std::string& ext) const {
+        return "Tarnwell Works/settings/" + prefix + programname() + ext;
+    }
+};
+
+}  // namespace
+
+TEST(progfolders, programfileisthetestprogram) {
+    EXPECT_EQ(programname(), "tests_files");
+    const std::string root = rootfolder();
+    ASSERT_FALSE(root.empty());
+    EXPECT_EQ(root.back(), '/');
+    EXPECT_TRUE(std::filesystem::is_regular_file(root + programname()));
+}
+
+TEST_F(progfolderstest, foldersareresolvedandcreatedbesidetheprogram) {
+    EXPECT_EQ(rootfolder(), root.path() + "/");
+    EXPECT_EQ(makerfolderpath(), maker);
+    EXPECT_FALSE(isfolder(maker));  // working out the path creates nothing
+
+    EXPECT_EQ(makerfolder(), maker);
+    EXPECT_TRUE(isfolder(maker));
+    EXPECT_EQ(subfolder(""), maker);
+
+    EXPECT_EQ(subfolderpath("deep/er"), maker + "deep/er/");
+    EXPECT_FALSE(isfolder(maker + "deep"));
+    EXPECT_EQ(subfolder("deep/er"), maker + "deep/er/");
+    EXPECT_TRUE(isfolder(maker + "deep/er"));
+
+    EXPECT_EQ(subfolder("a?b|c"), maker + "a-b-c/");
+    EXPECT_EQ(settingsfolder(), settings);
+    EXPECT_EQ(schemesfolder(), maker + "schemes/");
+    EXPECT_EQ(portabletempfolder(), maker + "temp/");
+    EXPECT_EQ(imagesfolder(), maker + "images/");
+    EXPECT_TRUE(isfolder(maker + "schemes"));
+}
+
+TEST_F(progfolderstest, settingsfilenames) {
+    EXPECT_EQ(sysfile("INI"), settings + "sys-tests_files.ini");
+    EXPECT_EQ(prgfile("Txt"), settings + "prg-tests_files.txt");
+    EXPECT_EQ(sysfile(""), settings + "sys-tests_files");
+    EXPECT_TRUE(isfolder(settings));
+}
+
+TEST_F(progfolderstest, storesloadfromandsavetotheirfiles) {
+    std::filesystem::create_directories(settings);
+    root.write(settingsfile("sys-", ".ini"), "zoom: 2\r\nfont: Sans\r\n");
+    root.write(settingsfile("prg-", ".ini"), "power: 3");
+
+    loadsettings();
+    EXPECT_FALSE(storemode());
+    EXPECT_EQ(sysvars()->geti("ZOOM"), 2);
+    EXPECT_EQ(sysvars()->gets("font"), "Sans");
+    EXPECT_EQ(prgvars()->geti("power"), 3);
+    EXPECT_FALSE(prgvars()->has("zoom"));
+
+    sysvars()->seti("zoom", 4);
+    EXPECT_TRUE(savesystem());
+    EXPECT_EQ(root.read(settingsfile("sys-", ".ini")), "font: Sans\r\nzoom: 4\r\n");
+    EXPECT_EQ(root.read(settingsfile("prg-", ".ini")), "power: 3");
+
+    // Exit writes both files once more, and only once.
+    prgvars()->seti("power", 5);
+    finishsettings();
+    EXPECT_EQ(root.read(settingsfile("prg-", ".ini")), "power: 5\r\n");
+    std::filesystem::remove(root.file(settingsfile("prg-", ".ini")));
+    finishsettings();
+    EXPECT_FALSE(root.exists(settingsfile("prg-", ".ini")));
+
+    // A missing file leaves its store empty.
+    loadsettings();
+    EXPECT_FALSE(prgvars()->has("power"));
+    EXPECT_EQ(sysvars()->geti("zoom"), 4);
+}
+
+TEST_F(progfolderstest, storemodefollowsthemarkerfile) {
+    std::filesystem::create_directories(settings);
+    root.write(settingsfile("sys-", ".app"), "");
+    loadsettings();
+    EXPECT_TRUE(storemode());
+    std::filesystem::remove(root.file(settingsfile("sys-", ".app")));
+    loadsettings();
+    EXPECT_FALSE(storemode());
+}
+
+TEST_F(progfolderstest, saveeverythingprefersprogramhook) {
+    loadsettings();
+    prgvars()->sets("k", "v");
+    sysvars()->sets("s", "1");
+
+    int calls = 0;
+    setprogramsavehook([&calls] { ++calls; });
+    saveeverything();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(root.exists(settingsfile("prg-", ".ini")));
+    EXPECT_EQ(root.read(settingsfile("sys-", ".ini")), "s: 1\r\n");
+
+    setprogramsavehook(nullptr);
+    saveeverything();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(root.read(settingsfile("prg-", ".ini")), "k: v\r\n");
+}
+
+TEST_F(progfolderstest, processexitwritesthefileswhennobodyfinished) {
+    EXPECT_EXIT(
+        {
+            loadsettings();
+            prgvars()->sets("k", "v");
+            sysvars()->sets("s", "w");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(root.read(settingsfile("prg-", ".ini")), "k: v\r\n");
+    EXPECT_EQ(root.read(settingsfile("sys-", ".ini")), "s: w\r\n");
+}

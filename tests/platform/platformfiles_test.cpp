@@ -1,0 +1,70 @@
+#include "fenncore/platform/platformfiles.h"
+
+#include "tests/support/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string lastname(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+} // namespace
+
+TEST(platformfiles, TemporaryNamesFollowTheirPattern) {
+    const struct {
+        const char* name;
+        bool temp;
+    } cases[] = {
+        {".a.fenn-ABC123", true},      {".data.bin.fenn-z9Z9z9", true}, {"a.fenn-ABC123", false},
+        {"..fenn-ABC123", false},      {".a.fenn-ABC12", false},        {".a.fenn-ABC12!", false},
+        {".a.fenn_ABC123", false},     {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platformistempname(c.name), c.temp) << c.name;
+}
+
+TEST(platformfiles, NewTemporarySweepsOnlyOrphansOfItsOwnTarget) {
+    tempfolder dir;
+    const std::string target = dir.file("data.bin");
+    std::string livename;
+    tfilehandle live = platformcreatetemp(target, livename);
+    ASSERT_NE(live, nofile);
+    EXPECT_EQ(livename.substr(0, livename.rfind('/') + 1), dir.path() + "/");
+    EXPECT_EQ(lastname(livename).rfind(".data.bin.fenn-", 0), 0u) << livename;
+    EXPECT_TRUE(platformistempname(lastname(livename)));
+
+    // Orphans are files of the pattern that no save holds locked.
+    dir.write(".data.bin.fenn-Orphan", "left by a killed save");
+    dir.write(".other.bin.fenn-Orphan", "another target's");
+    dir.write(".data.bin.fenn-Orph", "not the pattern");
+
+    std::string secondname;
+    tfilehandle second = platformcreatetemp(target, secondname);
+    ASSERT_NE(second, nofile);
+    EXPECT_FALSE(dir.exists(".data.bin.fenn-Orphan"));
+    EXPECT_TRUE(dir.exists(lastname(livename)));
+    EXPECT_TRUE(dir.exists(".other.bin.fenn-Orphan"));
+    EXPECT_TRUE(dir.exists(".data.bin.fenn-Orph"));
+
+    platformdiscardtemp(live, livename);
+    platformdiscardtemp(second, secondname);
+    EXPECT_EQ(live, nofile);
+    EXPECT_EQ(dir.listing(), ".data.bin.fenn-Orph .other.bin.fenn-Orphan");
+}
+
+TEST(platformfiles, LongTargetNamesStillGetATemporary) {
+    tempfolder dir;
+    const std::string target = dir.file(std::string(250, 'n'));
+    std::string tempname;
+    tfilehandle file = platformcreatetemp(target, tempname);
+    ASSERT_NE(file, nofile);
+    EXPECT_TRUE(platformistempname(lastname(tempname)));
+    const char text[] = "content";
+    EXPECT_TRUE(platformwriteall(file, text, 7));
+    EXPECT_TRUE(platformflushtemp(file, target));
+    EXPECT_TRUE(platformrenametemp(file, tempname, target));
+    EXPECT_EQ(file, nofile);
+    EXPECT_EQ(dir.read(std::string(250, 'n')), "content");
+    EXPECT_EQ(dir.listing(), std::string(250, 'n'));
+}
