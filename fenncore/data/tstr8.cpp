@@ -1,5 +1,7 @@
 #include "tstr8.h"
 
+#include "fenncore/platform/platformmemory.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -103,6 +105,7 @@ bool tstr8::setcapacity(int32_t n, bool exact) {
             // so the buffer never claims bytes it does not have.
             if (!block) return false;
             memory = static_cast<uint8_t*>(block);
+            if (static_cast<size_t>(n) >= platformbulksize) platformadvisebulk(memory, static_cast<size_t>(n));
         }
         bytesheld += static_cast<int64_t>(n) - capacity;
         capacity = n;
@@ -113,6 +116,15 @@ bool tstr8::setcapacity(int32_t n, bool exact) {
 }
 
 bool tstr8::setlen(int32_t n) { return setcapacity(n, true); }
+
+void tstr8::swapcontent(tstr8* other) {
+    if (other == nullptr || other == this) return;
+    std::swap(memory, other->memory);
+    std::swap(capacity, other->capacity);
+    std::swap(len, other->len);
+    setviews();
+    other->setviews();
+}
 
 bool tstr8::clear() { return setlen(0); }
 

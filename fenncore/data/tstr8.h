@@ -106,6 +106,11 @@ public:
     std::string text1(int32_t first1, int32_t count) const;
     std::string astext() const;
     bool settext(std::string_view s);
+    // Trades bytes with another buffer without copying them: blocks, sizes
+    // and views change places, lock counts and temporary flags stay. A fresh
+    // block of many megabytes costs more in first-touch page faults than
+    // most work done on it, so results are moved rather than copied.
+    void swapcontent(tstr8* other);
     bool readchunk(int32_t& pos, int32_t& tag, tstr8* out) const;
     void copyout(void* dest, int32_t destsize, int32_t count, int32_t pos) const;
     struct tinfo {

@@ -9,6 +9,12 @@
 class ttasksink {
 public:
     virtual ~ttasksink() = default;
+    // Starts a task with that many status lines (clamped to 0..10); clears
+    // the cancel flag and resets the report lines.
+    virtual void begintask(int32_t lines) { (void)lines; }
+    virtual void setlinestyle(int32_t style) { (void)style; }
+    // Closes the status display and resets the report lines.
+    virtual void endtask() {}
     virtual void updatetask(const std::string& title, double percent) = 0;  // "*" keeps the title
     virtual void setstatusline(int32_t line, const std::string& text) = 0;
     virtual void refreshtask() = 0;

@@ -3,7 +3,7 @@
 #include "fenncore/files/progfolders.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/platform/platformshell.h"
-#include "tests/support/tempfolder.h"
+#include "tests/support/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,8 @@ void fakeerrorbox(const std::string& text, const std::string& title) { errorboxe
 // temporary folders.
 class directivetest : public ::testing::Test {
 protected:
-    class tempfolder home;  // "class": drives.h has a function of that name
-    class tempfolder root;
+    testfolder home;  // "class": drives.h has a function of that name
+    testfolder root;
     std::string applications;
 
     void SetUp() override {

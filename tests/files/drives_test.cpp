@@ -2,7 +2,7 @@
 #include "fenncore/files/filetypes.h"
 #include "fenncore/files/progfolders.h"
 #include "fenncore/platform/platformfolders.h"
-#include "tests/support/tempfolder.h"
+#include "tests/support/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ protected:
     }
     std::string home() const { return tmp_.file("home") + "/"; }
 
-    class tempfolder tmp_;  // "class": drives.h has a function of that name
+    testfolder tmp_;  // "class": drives.h has a function of that name
     bool hadtmpdir = false;
     std::string oldtmpdir;
 };

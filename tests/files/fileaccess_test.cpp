@@ -4,7 +4,7 @@
 #include "fenncore/platform/platformclock.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/taskreport.h"
-#include "tests/support/tempfolder.h"
+#include "tests/support/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ uint32_t fastclock() { return fastticks += 400; }
 
 class fileaccesstest : public testing::Test {
 protected:
-    tempfolder dir;
+    testfolder dir;
     trecordingsink sink;
     std::string message;
 
@@ -69,7 +69,7 @@ std::string bytes(int64_t n, char c) { return std::string(static_cast<size_t>(n)
 
 // Whether the permission rules can bite at all: a privileged user writes into
 // a read-only folder regardless.
-bool permissionsapply(const tempfolder& dir) {
+bool permissionsapply(const testfolder& dir) {
     const fs::path probe = dir.file("probe");
     fs::create_directory(probe);
     fs::permissions(probe, fs::perms::owner_read | fs::perms::owner_exec);

@@ -4,7 +4,7 @@
 #include "fenncore/files/filelist.h"
 #include "fenncore/files/filetypes.h"
 #include "fenncore/files/progfolders.h"
-#include "tests/support/tempfolder.h"
+#include "tests/support/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ protected:
         return out;
     }
 
-    class tempfolder tmp;  // "class": drives.h has a function of that name
+    testfolder tmp;  // "class": drives.h has a function of that name
     tstr8* list = nullptr;
     std::string folder;
 };

@@ -1,6 +1,6 @@
 #include "fenncore/files/progfolders.h"
 #include "fenncore/files/settingsstores.h"
-#include "tests/support/tempfolder.h"
+#include "tests/support/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ bool isfolder(const std::string& path) { return std::filesystem::is_directory(pa
 // goes so that no exit-time save can recreate it.
 class progfolderstest : public ::testing::Test {
 protected:
-    tempfolder root;
+    testfolder root;
     std::string maker;
     std::string settings;
 

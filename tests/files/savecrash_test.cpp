@@ -7,7 +7,7 @@
 #include "fenncore/platform/platformclock.h"
 #include "fenncore/platform/platformfiles.h"
 #include "fenncore/platform/platformrandom.h"
-#include "tests/support/tempfolder.h"
+#include "tests/support/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@
 namespace {
 
 // The names in the folder other than `keep`.
-std::vector<std::string> othernames(const tempfolder& dir, const std::string& keep) {
+std::vector<std::string> othernames(const testfolder& dir, const std::string& keep) {
     std::vector<std::string> out;
     std::istringstream names(dir.listing());
     for (std::string n; names >> n;)
@@ -43,7 +43,7 @@ std::string wholefile(const std::string& name) {
 } // namespace
 
 TEST(savecrash, KilledSaveLeavesOldOrNewContentWhole) {
-    tempfolder dir;
+    testfolder dir;
     const std::string target = dir.file("data.bin");
     const std::string oldcontent(3 * 1024 * 1024, 'o');
     const std::string newcontent(2 * 1024 * 1024 + 7, 'n');
@@ -89,7 +89,7 @@ TEST(savecrash, KilledSaveLeavesOldOrNewContentWhole) {
 }
 
 TEST(savecrash, FullDiskLeavesTheOldFile) {
-    tempfolder dir;
+    testfolder dir;
     dir.write("target", "old");
     // A file size limit makes the system refuse bytes the way a full disk
     // does; the signal it would raise is ignored so that the call fails.

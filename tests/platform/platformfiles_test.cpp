@@ -1,6 +1,6 @@
 #include "fenncore/platform/platformfiles.h"
 
-#include "tests/support/tempfolder.h"
+#include "tests/support/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ TEST(platformfiles, TemporaryNamesFollowTheirPattern) {
 }
 
 TEST(platformfiles, NewTemporarySweepsOnlyOrphansOfItsOwnTarget) {
-    tempfolder dir;
+    testfolder dir;
     const std::string target = dir.file("data.bin");
     std::string livename;
     tfilehandle live = platformcreatetemp(target, livename);
@@ -54,7 +54,7 @@ TEST(platformfiles, NewTemporarySweepsOnlyOrphansOfItsOwnTarget) {
 }
 
 TEST(platformfiles, LongTargetNamesStillGetATemporary) {
-    tempfolder dir;
+    testfolder dir;
     const std::string target = dir.file(std::string(250, 'n'));
     std::string tempname;
     tfilehandle file = platformcreatetemp(target, tempname);

@@ -1,4 +1,4 @@
-#include "tempfolder.h"
+#include "testfolder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,13 +10,13 @@
 
 namespace fs = std::filesystem;
 
-tempfolder::tempfolder() {
+testfolder::testfolder() {
     std::string pattern = (fs::temp_directory_path() / "fenntest-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     root = pattern;
 }
 
-tempfolder::~tempfolder() {
+testfolder::~testfolder() {
     std::error_code ec;
     // Tests make files read-only on purpose; give the owner back its rights
     // so that everything can be removed.
@@ -26,14 +26,14 @@ tempfolder::~tempfolder() {
     fs::remove_all(root, ec);
 }
 
-std::string tempfolder::file(const std::string& name) const { return root + "/" + name; }
+std::string testfolder::file(const std::string& name) const { return root + "/" + name; }
 
-void tempfolder::write(const std::string& name, const std::string& bytes) const {
+void testfolder::write(const std::string& name, const std::string& bytes) const {
     std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string tempfolder::read(const std::string& name) const {
+std::string testfolder::read(const std::string& name) const {
     std::ifstream in(file(name), std::ios::binary);
     if (!in) return "<missing>";
     std::ostringstream s;
@@ -41,12 +41,12 @@ std::string tempfolder::read(const std::string& name) const {
     return s.str();
 }
 
-bool tempfolder::exists(const std::string& name) const {
+bool testfolder::exists(const std::string& name) const {
     std::error_code ec;
     return fs::exists(file(name), ec);
 }
 
-std::string tempfolder::listing() const {
+std::string testfolder::listing() const {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(root, ec)) names.push_back(e.path().filename().string());

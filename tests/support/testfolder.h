@@ -4,13 +4,13 @@
 
 // A fresh folder under the system's temporary folder, removed with all its
 // contents when the object goes away.
-class tempfolder {
+class testfolder {
 public:
-    tempfolder();
-    ~tempfolder();
+    testfolder();
+    ~testfolder();
 
-    tempfolder(const tempfolder&) = delete;
-    tempfolder& operator=(const tempfolder&) = delete;
+    testfolder(const testfolder&) = delete;
+    testfolder& operator=(const testfolder&) = delete;
 
     const std::string& path() const { return root; }
     // root + "/" + name

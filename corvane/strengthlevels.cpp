@@ -1,0 +1,34 @@
+#include "strengthlevels.h"
+
+#include <algorithm>
+
+int32_t clamplevel(int32_t level) { return std::clamp(level, levelvariable, levelextreme); }
+
+std::string levelname(int32_t level) {
+    static const char* const names[] = {"Variable", "Nominal", "Low", "Medium", "High", "Extreme"};
+    return names[clamplevel(level) + 1];
+}
+
+int32_t keybits(int32_t level, int32_t passwordchars) {
+    static const int32_t bits[] = {480, 984, 2072, 4056, 8000};
+    level = clamplevel(level);
+    if (level == levelvariable) {
+        const int64_t v = 20LL * std::max<int32_t>(passwordchars, 0);
+        return static_cast<int32_t>(std::clamp<int64_t>(v, 64, 1000000));
+    }
+    return bits[level];
+}
+
+int32_t keybytes(int32_t bits) { return std::clamp(bits / 8, 2, 1000); }
+
+int32_t sizelimitmb(int32_t choice) {
+    static const int32_t mb[] = {1, 5, 10, 20, 35, 50, 75, 100};
+    return mb[std::clamp(choice, 0, 7)];
+}
+
+int32_t passwordchars(const std::string& password) {
+    int32_t n = 0;
+    for (const char c : password)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Encryption strength levels -1..4 ("Variable" to "Extreme") and the maximum
+// file size choices 0..7.
+
+constexpr int32_t levelvariable = -1;
+constexpr int32_t levelnominal = 0;
+constexpr int32_t levelextreme = 4;
+
+int32_t clamplevel(int32_t level);
+std::string levelname(int32_t level);
+
+// Key size in bits of a level; "Variable" gives 20 bits per password
+// character, at least 64.
+int32_t keybits(int32_t level, int32_t passwordchars);
+
+// The strength handed to the sealing: bits / 8, clamped to 2..1,000.
+int32_t keybytes(int32_t bits);
+
+// Maximum file size of a choice in "Mb" of 1,024,000 bytes: 1, 5, 10, 20,
+// 35, 50, 75 or 100.
+int32_t sizelimitmb(int32_t choice);
+constexpr int64_t megabyte = 1024000;
+
+// Characters of a password as a person counts them: UTF-8 sequences count
+// once, so the 3..1,000 rule does not depend on the script.
+int32_t passwordchars(const std::string& password);

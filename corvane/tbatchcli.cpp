@@ -1,0 +1,335 @@
+#include "tbatchcli.h"
+
+#include "strengthlevels.h"
+#include "tbatchjob.h"
+
+#include "fenncore/data/tstr8.h"
+#include "fenncore/files/fileaccess.h"
+#include "fenncore/files/paths.h"
+#include "fenncore/platform/platformterminal.h"
+#include "fenncore/system/taskreport.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* const usage =
+    "Usage: corvane --encrypt [OPTIONS] PATH...\n"
+    "       corvane --decrypt [OPTIONS] PATH...\n"
+    "       corvane [FILE OR FOLDER]            (the desktop program)\n"
+    "\n"
+    "Encrypts each file into NAME.vrex and deletes the plain file, or decrypts each\n"
+    ".vrex file back to its plain name and deletes the encrypted one. The job log\n"
+    "goes to standard output, one line per PATH.\n"
+    "\n"
+    "  --strength LEVEL   Variable, Nominal, Low, Medium, High or Extreme (any case),\n"
+    "                     or -1..4; default Nominal\n"
+    "  --no-compress      store instead of compressing before encryption\n"
+    "  --max-size MB      1, 5, 10, 20, 35, 50, 75 or 100 (units of 1,024,000 bytes);\n"
+    "                     default 50; larger files are skipped, except .vrex files\n"
+    "                     when decrypting\n"
+    "  --password-file F  the password is the first line of file F\n"
+    "  --password-fd N    the password is the first line read from descriptor N\n"
+    "  --quiet            no progress on standard error\n"
+    "  --help, --version\n"
+    "\n"
+    "Without --password-file or --password-fd the password is asked on the terminal.\n"
+    "It is never taken from the command line or the environment.\n"
+    "Exit status: 0 all done or skipped, 1 a file failed or the run was cancelled,\n"
+    "2 usage error.\n";
+
+constexpr int32_t minpassword = 3;
+constexpr int32_t maxpassword = 1000;
+// A password line longer than this cannot be a valid password; reading
+// stops there so a wrong file cannot make us hold gigabytes.
+constexpr size_t passwordreadlimit = 8 * maxpassword;
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return s;
+}
+
+bool parseint(const std::string& s, long long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoll(s.c_str(), &end, 10);
+    return errno == 0 && end != nullptr && *end == '\0';
+}
+
+bool parselevel(const std::string& text, int32_t& level) {
+    static const char* const names[] = {"variable", "nominal", "low", "medium", "high", "extreme"};
+    const std::string t = lower(text);
+    for (int32_t i = 0; i < 6; ++i)
+        if (t == names[i]) {
+            level = i - 1;
+            return true;
+        }
+    long long v = 0;
+    if (parseint(text, v) && v >= levelvariable && v <= levelextreme) {
+        level = static_cast<int32_t>(v);
+        return true;
+    }
+    return false;
+}
+
+bool parsemaxsize(const std::string& text, int64_t& bytes) {
+    long long v = 0;
+    if (!parseint(text, v)) return false;
+    for (int32_t choice = 0; choice < 8; ++choice)
+        if (sizelimitmb(choice) == v) {
+            bytes = v * megabyte;
+            return true;
+        }
+    return false;
+}
+
+// Progress on standard error for a person at a terminal: the step, the file
+// and the percent, rewritten in place.
+class tterminalprogress : public ttasksink {
+public:
+    explicit tterminalprogress(bool show) : show(show) {}
+    ~tterminalprogress() override { clearline(); }
+    tterminalprogress(const tterminalprogress&) = delete;
+    tterminalprogress& operator=(const tterminalprogress&) = delete;
+
+    void begintask(int32_t) override { cancelflag = false; }
+    void endtask() override { clearline(); }
+    void updatetask(const std::string& t, double p) override {
+        if (t != "*") title = t.empty() ? "Status" : t;
+        percent = p < 0 ? 0 : (p > 100 ? 100 : p);
+    }
+    void setstatusline(int32_t line, const std::string& text) override {
+        if (line == 0) file = after(text);
+        if (line == 2) state = text;
+    }
+    void refreshtask() override {
+        if (!show) return;
+        // "Encrypting\t45.67%" becomes "Encrypting a.txt 45.67%".
+        const size_t tab = state.find('\t');
+        const std::string step = tab == std::string::npos ? title : state.substr(0, tab);
+        const std::string amount = tab == std::string::npos ? std::string() : state.substr(tab + 1);
+        if (amount == "-") return;
+        std::fprintf(stderr, "\r\033[K%s %s %s", step.c_str(), file.c_str(), amount.c_str());
+        std::fflush(stderr);
+        drawn = true;
+    }
+    bool taskcancelled() override { return cancelflag || platforminterrupted(); }
+    double taskpercent() const override { return percent; }
+
+private:
+    static std::string after(const std::string& text) {
+        const size_t tab = text.find('\t');
+        return tab == std::string::npos ? text : text.substr(tab + 1);
+    }
+    void clearline() {
+        if (!drawn) return;
+        std::fprintf(stderr, "\r\033[K");
+        std::fflush(stderr);
+        drawn = false;
+    }
+
+    bool show = false;
+    bool drawn = false;
+    bool cancelflag = false;
+    std::string title = "Status";
+    std::string file;
+    std::string state;
+    double percent = 0;
+};
+
+} // namespace
+
+bool tbatchcli::wants(int argc, char** argv) { return argc > 1 && argv[1][0] == '-' && argv[1][1] != '\0'; }
+
+bool tbatchcli::parse(const std::vector<std::string>& args, std::string& error) {
+    bool optionsdone = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsdone || a.empty() || a[0] != '-' || a == "-") {
+            paths.push_back(a);
+            continue;
+        }
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = "Option " + a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--") {
+            optionsdone = true;
+        } else if (a == "--encrypt" || a == "--decrypt") {
+            const bool e = a == "--encrypt";
+            if (modegiven && e != encrypt) {
+                error = "Give either --encrypt or --decrypt, not both";
+                return false;
+            }
+            encrypt = e;
+            modegiven = true;
+        } else if (a == "--strength") {
+            if (!value(v)) return false;
+            if (!parselevel(v, level)) {
+                error = "Unknown strength \"" + v + "\": use Variable, Nominal, Low, Medium, High, Extreme or -1..4";
+                return false;
+            }
+        } else if (a == "--no-compress") {
+            compress = false;
+        } else if (a == "--max-size") {
+            if (!value(v)) return false;
+            if (!parsemaxsize(v, maxsize)) {
+                error = "Unknown maximum size \"" + v + "\": use 1, 5, 10, 20, 35, 50, 75 or 100";
+                return false;
+            }
+        } else if (a == "--password-file") {
+            if (!value(passwordfile)) return false;
+        } else if (a == "--password-fd") {
+            if (!value(v)) return false;
+            long long fd = 0;
+            if (!parseint(v, fd) || fd < 0 || fd > 1000000) {
+                error = "Bad file descriptor \"" + v + "\"";
+                return false;
+            }
+            passwordfd = static_cast<int>(fd);
+        } else if (a == "--quiet") {
+            quiet = true;
+        } else if (a == "--help") {
+            showhelp = true;
+        } else if (a == "--version") {
+            showversion = true;
+        } else {
+            error = "Unknown option " + a;
+            return false;
+        }
+    }
+    if (showhelp || showversion) return true;
+    if (!modegiven) {
+        error = "Give --encrypt or --decrypt";
+        return false;
+    }
+    if (!passwordfile.empty() && passwordfd >= 0) {
+        error = "Give either --password-file or --password-fd, not both";
+        return false;
+    }
+    if (paths.empty()) {
+        error = "No PATH given";
+        return false;
+    }
+    return true;
+}
+
+bool tbatchcli::readpassword(std::string& error) {
+    std::string message;
+    if (!passwordfile.empty()) {
+        if (!platformreadfirstlineoffile(passwordfile, passwordreadlimit, password, message)) {
+            error = "Cannot read the password file: " + message;
+            return false;
+        }
+    } else if (passwordfd >= 0) {
+        if (!platformreadfirstline(passwordfd, passwordreadlimit, password, message)) {
+            error = "Cannot read the password from descriptor " + std::to_string(passwordfd);
+            return false;
+        }
+    } else {
+        if (!platformreadsecret("Password: ", password, message)) {
+            error = message;
+            return false;
+        }
+        if (encrypt) {
+            std::string again;
+            if (!platformreadsecret("Repeat password: ", again, message)) {
+                platformwipe(again);
+                error = message;
+                return false;
+            }
+            const bool same = again == password;
+            platformwipe(again);
+            if (!same) {
+                error = "The passwords do not match";
+                return false;
+            }
+        }
+    }
+    const int32_t chars = passwordchars(password);
+    if (chars < minpassword || chars > maxpassword) {
+        error = "The password must have 3 to 1,000 characters";
+        return false;
+    }
+    return true;
+}
+
+int tbatchcli::run(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    if (!parse(args, error)) {
+        std::fprintf(stderr, "corvane: %s\nTry 'corvane --help'.\n", error.c_str());
+        return 2;
+    }
+    if (showhelp) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (showversion) {
+        std::printf("Corvane %s\n", CORVANE_VERSION);
+        return 0;
+    }
+    if (!readpassword(error)) {
+        platformwipe(password);
+        std::fprintf(stderr, "corvane: %s\n", error.c_str());
+        return 2;
+    }
+
+    std::vector<tjobentry> entries;
+    entries.reserve(paths.size());
+    for (const std::string& p : paths) {
+        tjobentry e;
+        e.path = p;
+        if (folderexists(p)) {
+            e.region = tjobregion::folder;
+        } else {
+            // Reading no bytes still tells the size; a missing file keeps
+            // size -1 and is reported by the load itself.
+            tstr8* probe = str8new();
+            std::string message;
+            int64_t from = 0, size = -1;
+            if (loadrange(p, probe, message, 0, from, size)) e.size = size;
+            str8free(probe);
+        }
+        entries.push_back(e);
+    }
+
+    tjobsettings settings;
+    settings.encrypt = encrypt;
+    settings.compress = encrypt && compress;
+    settings.password = password;
+    settings.strength = keybytes(keybits(level, passwordchars(password)));
+    settings.maxsize = maxsize;
+    platformwipe(password);
+
+    tterminalprogress progress(!quiet && platformisatty(2));
+    platformcatchinterrupt();
+    settasksink(&progress);
+    tbatchjob job;
+    tstr8* log = str8new();
+    std::string message;
+    job.run(entries, settings, log, message);
+    settasksink(nullptr);
+    platformwipe(settings.password);
+
+    // The log is kept with "\r\n" line ends; scripts get plain "\n".
+    std::string text = log->astext();
+    str8free(log);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    return job.failedcount > 0 || job.cancelled ? 1 : 0;
+}

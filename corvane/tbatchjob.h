@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class tstr8;
+
+// Where an entry of the selection lies in a navigator's listing.
+enum class tjobregion { place, folder, file };
+
+struct tjobentry {
+    std::string path;                     // full name; empty when unknown
+    int64_t size = -1;                    // bytes, -1 when the entry has none
+    tjobregion region = tjobregion::file;
+    bool known = true;                    // false when the listing could not answer for it
+};
+
+struct tjobsettings {
+    bool encrypt = true;
+    bool compress = true;                 // ignored when decrypting
+    std::string password;
+    int32_t strength = 60;                // key bytes, 2..1,000
+    int64_t maxsize = -1;                 // larger files are skipped (-1: no limit), except .vrex when decrypting
+};
+
+// The batch job: encrypts each selected file into <name>.vrex and deletes
+// the plain file, or the reverse, writing one log line per entry. Progress
+// and cancel go through the task sink (fenncore/system/taskreport.h).
+//
+// Beyond saving the target, the job reads it back before deleting the
+// source: an encrypted target must open to exactly the plain bytes, a
+// decrypted target must hold exactly the opened bytes. A mismatch keeps
+// both files and logs "Verify failed".
+class tbatchjob {
+public:
+    // Runs over all entries and appends the log to `log` (lines ended by
+    // "\r\n"). False only when a job is already running; `message` then
+    // stays "Task failed", otherwise it holds the last failure text.
+    bool run(const std::vector<tjobentry>& entries, const tjobsettings& settings, tstr8* log, std::string& message);
+
+    // What the last run did.
+    int32_t donecount = 0;      // "Encrypted" or "Decrypted"
+    int32_t skippedcount = 0;
+    int32_t failedcount = 0;
+    int32_t savedcount = 0;     // targets written, so a listing needs a reload
+    bool cancelled = false;
+
+private:
+    bool busy = false;
+
+    enum class toutcome { done, skipped, failed };
+    toutcome encryptentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work, std::string& line, std::string& message);
+    toutcome decryptentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work, std::string& line, std::string& message);
+};

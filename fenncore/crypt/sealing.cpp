@@ -1,0 +1,199 @@
+#include "sealing.h"
+
+#include "ttbt.h"
+
+#include "fenncore/data/tstr8lease.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+#include <zlib.h>
+
+namespace {
+
+constexpr int32_t fullstrength = 1000;
+constexpr int64_t largestbuffer = std::numeric_limits<int32_t>::max();
+
+voidpf zliballoc(voidpf, uInt items, uInt size) { return std::malloc(static_cast<size_t>(items) * static_cast<size_t>(size)); }
+
+void zlibfree(voidpf, voidpf p) { std::free(p); }
+
+int64_t roundup256(int64_t n) { return (n + 255) / 256 * 256; }
+
+// The buffer that deflate or inflate writes into; freed with the object.
+class toutput {
+public:
+    toutput() : buffer(str8new()) {}
+    ~toutput() { str8free(buffer); }
+    toutput(const toutput&) = delete;
+    toutput& operator=(const toutput&) = delete;
+
+    bool reserve(int64_t n) {
+        if (n > largestbuffer) return false;
+        return buffer->setcapacity(static_cast<int32_t>(n), false) && buffer->capacity == n;
+    }
+    uint8_t* block() const { return buffer->memory; }
+    int64_t capacity() const { return buffer->capacity; }
+
+    tstr8* buffer;
+};
+
+} // namespace
+
+bool zlibbuffer(tstr8* buffer, std::string& message, bool compress, bool fast) {
+    tstr8lease hold(buffer);
+    message = "Out of memory";
+    if (buffer == nullptr) return false;
+    const int64_t n = buffer->len;
+    if (n == 0) return true;
+
+    z_stream zs{};
+    zs.zalloc = zliballoc;
+    zs.zfree = zlibfree;
+    zs.opaque = nullptr;
+    const int init = compress ? deflateInit(&zs, fast ? 1 : 9) : inflateInit(&zs);
+    if (init != Z_OK) {
+        buffer->clear();
+        return false;
+    }
+
+    toutput out;
+    // Compressed data is seldom much bigger than its input; the inflater
+    // starts at the input's size and then grows by half of what it has, so a
+    // stream that expands a lot needs few reallocations while the block never
+    // runs more than half past what the stream really produces.
+    const int64_t first = compress ? roundup256(n + n / 10 + 12) : roundup256(n);
+    bool ok = out.reserve(first);
+    int result = Z_OK;
+    zs.next_in = buffer->memory;
+    zs.avail_in = static_cast<uInt>(n);
+    int64_t used = 0;
+    while (ok) {
+        zs.next_out = out.block() + used;
+        zs.avail_out = static_cast<uInt>(out.capacity() - used);
+        result = compress ? deflate(&zs, Z_FINISH) : inflate(&zs, Z_FINISH);
+        used = out.capacity() - zs.avail_out;
+        if (result == Z_STREAM_END) break;
+        // Z_BUF_ERROR with room left means the input ended inside the stream.
+        const bool full = zs.avail_out == 0;
+        if (!(result == Z_OK || (result == Z_BUF_ERROR && full))) {
+            ok = false;
+            break;
+        }
+        if (full) {
+            const int64_t step = compress ? std::max<int64_t>(256, roundup256(out.capacity() / 4)) : std::max(first, roundup256(out.capacity() / 2));
+            int64_t next = out.capacity() + step;
+            if (next > largestbuffer && out.capacity() < largestbuffer) next = largestbuffer;
+            ok = out.reserve(next);
+        }
+    }
+    const int end = compress ? deflateEnd(&zs) : inflateEnd(&zs);
+    if (!ok || result != Z_STREAM_END || end != Z_OK) {
+        buffer->clear();
+        return false;
+    }
+    // Trimming the output to its length shrinks the block in place; then the
+    // output takes the input's place without another copy.
+    if (!out.buffer->setcapacity(static_cast<int32_t>(used), true) || out.buffer->len != used) {
+        buffer->clear();
+        return false;
+    }
+    buffer->clear();
+    buffer->swapcontent(out.buffer);
+    return true;
+}
+
+bool compressbuffer(tstr8* buffer, std::string& message) { return zlibbuffer(buffer, message, true, true); }
+
+bool decompressbuffer(tstr8* buffer, std::string& message) { return zlibbuffer(buffer, message, false, true); }
+
+bool cryptcopy(tstr8* source, tstr8* dest, const std::string& password, std::string& message, bool encrypt, int32_t strength) {
+    tstr8lease holdsource(source);
+    tstr8lease holddest(dest);
+    message = "Task failed";
+    if (strength < 2) strength = fullstrength;
+    strength = std::clamp(strength, 2, fullstrength);
+    if (source == nullptr || dest == nullptr) return false;
+    try {
+        ttbt cipher;
+        cipher.setpassword(password);
+        cipher.setstrength(strength);
+        if (!encrypt) return cipher.decrypt(source, dest, message);
+        if (strength == fullstrength) return cipher.encrypttbt3(source, dest, message);
+        return cipher.encrypttbt4(source, dest, message);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool cryptbuffer(tstr8* buffer, const std::string& password, int32_t strength, std::string& message, bool encrypt) {
+    tstr8lease hold(buffer);
+    message = "Task failed";
+    tstr8* work = str8new();
+    bool ok = cryptcopy(buffer, work, password, message, encrypt, strength);
+    if (ok) {
+        message = "Out of memory";
+        buffer->clear();
+        buffer->swapcontent(work);
+    }
+    if (!ok && buffer != nullptr) buffer->clear();
+    str8free(work);
+    return ok;
+}
+
+bool sealbuffer(tstr8* buffer, const std::string& password, int32_t strength, bool compress, std::string& message) {
+    tstr8lease hold(buffer);
+    message = "Task failed";
+    if (buffer == nullptr) return false;
+    std::string inner;
+    uint8_t trailer = trailerstored;
+    if (compress) {
+        if (!compressbuffer(buffer, inner)) {
+            message = "Failed to compress";
+            buffer->clear();
+            return false;
+        }
+        trailer = trailercompressed;
+    }
+    if (!buffer->addbyte(trailer)) {
+        message = "Out of memory";
+        buffer->clear();
+        return false;
+    }
+    if (!cryptbuffer(buffer, password, strength, inner, true)) {
+        message = "Encrypt failed";
+        buffer->clear();
+        return false;
+    }
+    return true;
+}
+
+bool openbuffer(tstr8* buffer, const std::string& password, std::string& message) {
+    tstr8lease hold(buffer);
+    message = "Task failed";
+    if (buffer == nullptr) return false;
+    if (!cryptbuffer(buffer, password, 0, message, false)) return false;
+    uint8_t trailer = 0;
+    if (buffer->len > 0) {
+        trailer = buffer->memory[buffer->len - 1];
+        if (!buffer->setlen(buffer->len - 1)) {
+            message = "Out of memory";
+            buffer->clear();
+            return false;
+        }
+    }
+    if (trailer == trailercompressed) {
+        std::string inner;
+        if (!decompressbuffer(buffer, inner)) {
+            message = "Failed to decompress";
+            buffer->clear();
+            return false;
+        }
+    } else if (trailer != trailerstored) {
+        message = "Corrupted";
+        buffer->clear();
+        return false;
+    }
+    return true;
+}

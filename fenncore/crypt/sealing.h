@@ -1,0 +1,41 @@
+#pragma once
+
+#include "fenncore/data/tstr8.h"
+
+#include <cstdint>
+#include <string>
+
+// Sealing a buffer: the plain content of an encrypted file is the file's
+// bytes (stored, or as one zlib stream) followed by a trailer byte, 17 for
+// compressed and 33 for stored, and that content is enciphered in the "TBT3"
+// or "TBT4" layout. All functions take buffers under the lending rule and
+// report a failure reason through `message`.
+
+inline constexpr uint8_t trailercompressed = 17;
+inline constexpr uint8_t trailerstored = 33;
+
+// Encrypts or decrypts the whole buffer in place. A strength below 2 means
+// 1,000; the result is clamped to 2..1,000 and picks "TBT3" at 1,000 and
+// "TBT4" below (decryption reads the block size from the layout). After a
+// failure the buffer is empty.
+bool cryptbuffer(tstr8* buffer, const std::string& password, int32_t strength, std::string& message, bool encrypt);
+
+// The worker behind cryptbuffer: writes the result into dest. A "TBT4"
+// encryption or a decryption also leaves its result in source.
+bool cryptcopy(tstr8* source, tstr8* dest, const std::string& password, std::string& message, bool encrypt, int32_t strength);
+
+// Replace the buffer's bytes by their zlib stream (level 1), or a zlib stream
+// by the bytes it holds. An empty buffer stays empty. Every failure, damaged
+// data included, empties the buffer and reports "Out of memory".
+bool compressbuffer(tstr8* buffer, std::string& message);
+bool decompressbuffer(tstr8* buffer, std::string& message);
+bool zlibbuffer(tstr8* buffer, std::string& message, bool compress, bool fast);
+
+// The whole sealing of a file's bytes: compress when asked ("Failed to
+// compress"), append the trailer byte, encrypt ("Encrypt failed").
+bool sealbuffer(tstr8* buffer, const std::string& password, int32_t strength, bool compress, std::string& message);
+
+// The whole opening: decrypt (the cipher's own message), take off the
+// trailer, and decompress when it says so ("Failed to decompress"); any other
+// trailer is "Corrupted". After a failure the buffer is empty.
+bool openbuffer(tstr8* buffer, const std::string& password, std::string& message);

@@ -1,0 +1,500 @@
+#include "ttbt.h"
+
+#include "keymixing.h"
+#include "keywipe.h"
+#include "tsecretbytes.h"
+
+#include "fenncore/data/fennassert.h"
+#include "fenncore/data/textformat.h"
+#include "fenncore/data/tstr8lease.h"
+#include "fenncore/platform/platformrandom.h"
+#include "fenncore/system/mainloop.h"
+#include "fenncore/system/msclock.h"
+#include "fenncore/system/taskreport.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace {
+
+constexpr int32_t keysize = 1000;
+constexpr int32_t minstrength = 2;
+constexpr int32_t header3 = 13;       // "TBT3" header before the wrapped key
+constexpr int32_t header4 = 15;       // "TBT4" header before the wrapped key
+constexpr int32_t reportevery = 50;   // blocks between progress reports
+
+// A password of fewer than two bytes cannot be stirred, so it is padded with
+// this before the pass key is grown from it.
+constexpr char filler[] = "K7mQ2vX9pL4wR";
+static_assert(sizeof(filler) == 14, "the filler is 13 characters");
+
+// Check sum weights. Every byte adds its value; even positions (1-based) add
+// a little for control-range bytes and a lot for bytes from the top of the
+// range, odd positions add for low bytes and again for a few marker values
+// and the very top. The addends are all positive and small enough that a
+// 1,000-byte key sums to well under a million, so the check value can never
+// start out negative or near overflow.
+constexpr int32_t sumevenlow = 32;
+constexpr int32_t sumevenlowadd = 3;
+constexpr int32_t sumevenhigh = 223;
+constexpr int32_t sumevenhighadd = 541;
+constexpr int32_t sumoddlow = 48;
+constexpr int32_t sumoddlowadd = 17;
+constexpr uint8_t summarks[3] = {7, 77, 177};
+constexpr int32_t sumoddhigh = 239;
+constexpr int32_t sumoddmarkadd = 263;
+
+// Random file key bytes that are never used as drawn: each of these values is
+// replaced by a fresh draw from the range beside it.
+struct tremap {
+    uint8_t value;
+    uint8_t first;
+    uint8_t count;
+};
+constexpr tremap remaps[3] = {{0, 1, 16}, {128, 112, 16}, {255, 239, 16}};
+
+constexpr int32_t kminstirs = 2;
+constexpr int32_t kstirchoices = 21;  // stirs drawn from 2..22
+
+int32_t keysumbytes(const uint8_t* key, int32_t len) {
+    // Wrapping arithmetic on an unsigned value, as a signed 32-bit sum that
+    // wraps on overflow would do.
+    uint32_t sum = static_cast<uint32_t>(len);
+    for (int32_t i = 0; i < len; ++i) {
+        const uint8_t b = key[i];
+        sum += b;
+        if ((i + 1) % 2 == 0) {
+            if (b < sumevenlow) {
+                sum += sumevenlowadd;
+            } else if (b > sumevenhigh) {
+                sum += sumevenhighadd;
+            }
+        } else {
+            if (b < sumoddlow) sum += sumoddlowadd;
+            if (b == summarks[0] || b == summarks[1] || b == summarks[2] || b > sumoddhigh) sum += sumoddmarkadd;
+        }
+    }
+    return static_cast<int32_t>(sum);
+}
+
+// A uniform draw from 0..n-1 from the operating system's generator; false
+// when the generator fails, so callers never fall back to a weaker source.
+bool drawbelow(uint32_t n, uint32_t& value) {
+    if (n <= 1) {
+        value = 0;
+        return true;
+    }
+    const uint32_t limit = std::numeric_limits<uint32_t>::max() - (std::numeric_limits<uint32_t>::max() % n);
+    for (;;) {
+        uint32_t v = 0;
+        if (!platformrandombytes(&v, sizeof v)) return false;
+        if (v < limit) {
+            value = v % n;
+            return true;
+        }
+    }
+}
+
+// Grows a key of 2 or more bytes into 1,000: the key is stirred and appended
+// to a growing copy, which then becomes the next key, until 1,000 bytes are
+// there; the cut result is stirred once more.
+void expandkey(const uint8_t* seed, size_t n, std::string& out) {
+    tsecretbytes grown(2 * keysize);
+    tsecretbytes part(2 * keysize);
+    part.assign(seed, n);
+    for (;;) {
+        mixstir(part.data(), static_cast<int32_t>(part.size()));
+        grown.append(part.data(), part.size());
+        if (grown.size() >= static_cast<size_t>(keysize)) break;
+        part.assign(grown.data(), grown.size());
+    }
+    grown.resize(keysize);
+    mixstir(grown.data(), keysize);
+    wipestring(out);
+    out.assign(reinterpret_cast<const char*>(grown.data()), grown.size());
+}
+
+// Progress and yielding for the block loops: every 50 blocks the window
+// system gets to handle input (at most every `yieldms`) and the status line
+// gets the percentage (throttled by reportline).
+class tprogress {
+public:
+    tprogress(bool yieldcpu, int64_t yieldms, const char* verb)
+        : yield(yieldcpu), yieldinterval(yieldms), prefix(verb) {
+        const int64_t now = msclock();
+        yielddeadline = now;
+        nextreport = now;
+    }
+
+    // False when the user cancelled.
+    bool report(double done, double total) {
+        if (yield) {
+            const int64_t now = msclock();
+            if (now >= yielddeadline) {
+                pumpmessages();
+                yielddeadline = now + yieldinterval;
+            }
+        }
+        return !reportline(nextreport, reportlines().cipher, prefix + percenttext(done, total));
+    }
+
+private:
+    bool yield;
+    int64_t yieldinterval;
+    std::string prefix;
+    int64_t yielddeadline = 0;
+    int64_t nextreport = 0;
+};
+
+// Wraps the file key for the header: W = F plus r / 2 + 1 successive stirs of
+// P, where P is the pass key cut to the block size. P is stirred in place.
+void wrapkey(tsecretbytes& passpart, tsecretbytes& wrapped, int32_t stirs, bool unwrap) {
+    const int32_t b = static_cast<int32_t>(passpart.size());
+    for (int32_t i = 0; i < stirs / 2 + 1; ++i) {
+        mixstir(passpart.data(), b);
+        if (unwrap) {
+            subtractstream(wrapped.data(), wrapped.data(), passpart.data(), b);
+        } else {
+            addstream(wrapped.data(), wrapped.data(), passpart.data(), b);
+        }
+    }
+}
+
+// The block loop shared by the three operations. `key` is the working key of
+// b bytes. Encryption adds key stream to `n` bytes from src into dst and adds
+// each block's first plain byte to `check`; decryption subtracts and takes
+// each block's first plain byte off `check`, failing with "Access Denied" as
+// soon as it drops below 0. The key stream is made up to 50 blocks (and about
+// 16 KB) at a time, so the add pass runs over long stretches; progress is
+// reported after every 50th block as the block loop would.
+bool runblocks(tsecretbytes& key, const uint8_t* src, uint8_t* dst, int64_t n, bool encrypt, int64_t& check,
+               tprogress& progress, int64_t readbase, double total, std::string& message) {
+    const int32_t b = static_cast<int32_t>(key.size());
+    const int64_t groupmax = std::clamp<int64_t>(16384 / b, 1, reportevery);
+    tsecretbytes stream(static_cast<size_t>(groupmax * b + mixstreamslack));
+    stream.resize(static_cast<size_t>(groupmax * b + mixstreamslack));
+    int64_t pos = 0;
+    int64_t blocks = 0;
+    while (pos < n) {
+        const int64_t left = (n - pos + b - 1) / b;
+        const int64_t group = std::min({groupmax, reportevery - blocks % reportevery, left});
+        const int64_t bytes = std::min(group * b, n - pos);
+        mixkeystream(key.data(), b, static_cast<int32_t>(group), stream.data());
+        if (encrypt) {
+            for (int64_t j = 0; j < group; ++j) check += src[pos + j * b];
+            addstream(dst + pos, src + pos, stream.data(), static_cast<int32_t>(bytes));
+        } else {
+            subtractstream(dst + pos, src + pos, stream.data(), static_cast<int32_t>(bytes));
+            for (int64_t j = 0; j < group; ++j) {
+                check -= dst[pos + j * b];
+                if (check < 0) {
+                    message = "Access Denied";
+                    return false;
+                }
+            }
+        }
+        blocks += group;
+        const int64_t lastblock = pos + (group - 1) * b;
+        pos += bytes;
+        if (blocks % reportevery == 0 && !progress.report(static_cast<double>(readbase + lastblock + 1), total)) {
+            message = "Task cancelled";
+            return false;
+        }
+    }
+    return true;
+}
+
+int32_t clampstrength(int32_t n) { return std::clamp(n, minstrength, keysize); }
+
+bool magicis(const uint8_t* p, const char* magic) {
+    for (int i = 0; i < 4; ++i) {
+        uint8_t c = p[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c - 'A' + 'a');
+        uint8_t m = static_cast<uint8_t>(magic[i]);
+        if (m >= 'A' && m <= 'Z') m = static_cast<uint8_t>(m - 'A' + 'a');
+        if (c != m) return false;
+    }
+    return true;
+}
+
+int32_t readint4(const uint8_t* p) {
+    uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+                 (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<int32_t>(v);
+}
+
+void writeint4(uint8_t* p, int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+} // namespace
+
+ttbt::~ttbt() {
+    wipestring(password);
+    wipestring(filekey);
+    wipestring(passkey);
+}
+
+void ttbt::setpassword(const std::string& text) {
+    if (text == password) return;
+    wipestring(password);
+    password = text;
+    dirty = true;
+}
+
+void ttbt::setstrength(int32_t n) {
+    n = clampstrength(n);
+    if (n == strength) return;
+    strength = n;
+    dirty = true;
+}
+
+bool ttbt::makekeys() {
+    if (!dirty) return true;
+    try {
+        tsecretbytes seed(keysize + sizeof(filler));
+        const size_t take = std::min(password.size(), static_cast<size_t>(keysize));
+        seed.assign(password.data(), take);
+        if (seed.size() < 2) seed.append(filler, sizeof(filler) - 1);
+        expandkey(seed.data(), seed.size(), passkey);
+
+        const int32_t b = clampstrength(strength);
+        seed.resize(static_cast<size_t>(b));
+        if (!platformrandombytes(seed.data(), seed.size())) return false;
+        for (size_t i = 0; i < seed.size(); ++i) {
+            for (const tremap& r : remaps) {
+                if (seed.data()[i] == r.value) {
+                    uint32_t v = 0;
+                    if (!drawbelow(r.count, v)) return false;
+                    seed.data()[i] = static_cast<uint8_t>(r.first + v);
+                    break;
+                }
+            }
+        }
+        expandkey(seed.data(), seed.size(), filekey);
+        dirty = false;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ttbt::mixkey(tstr8* key, tstr8* other, int32_t mode) {
+    tstr8lease holdkey(key);
+    tstr8lease holdother(other);
+    if (key == nullptr || key->len < 2) return false;
+    mixstir(key->memory, key->len);
+    if (other != nullptr && other->len >= 1 && other->len <= key->len) {
+        if (mode == 1) addstream(other->memory, other->memory, key->memory, other->len);
+        if (mode == 2) subtractstream(other->memory, other->memory, key->memory, other->len);
+    }
+    return true;
+}
+
+bool ttbt::keysum(tstr8* key, int32_t& sum) {
+    tstr8lease hold(key);
+    if (key == nullptr) return false;
+    sum = keysumbytes(key->memory, key->len);
+    return true;
+}
+
+bool ttbt::encrypttbt3(tstr8* source, tstr8* dest, std::string& message) {
+    tstr8lease holdsource(source);
+    tstr8lease holddest(dest);
+    if (source == nullptr || dest == nullptr) return false;
+    FENN_ASSERT(source != dest);
+    try {
+        dest->clear();
+        message = "Unexpected error";
+        if (!makekeys()) return false;
+        tsecretbytes passpart(keysize);
+        tsecretbytes key(keysize);
+        passpart.assign(passkey.data(), keysize);
+        key.assign(filekey.data(), keysize);
+        int64_t check = keysumbytes(passpart.data(), keysize);
+        message = "Out of memory";
+
+        uint32_t draw = 0;
+        if (!drawbelow(kstirchoices, draw)) {
+            message = "Unexpected error";
+            return false;
+        }
+        const int32_t stirs = kminstirs + static_cast<int32_t>(draw);
+        tsecretbytes wrapped(keysize);
+        wrapped.assign(key.data(), keysize);
+        wrapkey(passpart, wrapped, stirs, false);
+        mixkeystream(key.data(), keysize, stirs, nullptr);
+
+        const int32_t length = source->len;
+        if (length > std::numeric_limits<int32_t>::max() - header3 - keysize) return false;
+        const int32_t total = header3 + keysize + length;
+        if (!dest->setlen(total) || dest->len != total) return false;
+        uint8_t* out = dest->memory;
+        std::memcpy(out, "TBT3", 4);
+        out[4] = static_cast<uint8_t>(stirs);
+        writeint4(out + 5, 0);
+        writeint4(out + 9, length);
+        std::memcpy(out + header3, wrapped.data(), keysize);
+
+        tprogress progress(yieldcpu, 200, "Encrypting\t");
+        if (!progress.report(1, 1)) {
+            message = "Task cancelled";
+            dest->clear();
+            return false;
+        }
+        if (!runblocks(key, source->memory, out + header3 + keysize, length, true, check, progress, 0, length, message)) {
+            dest->clear();
+            return false;
+        }
+        // The header holds the check value as a signed 32-bit number and a
+        // reader refuses a negative one, so data whose block sums would run
+        // past it cannot be sealed in this layout.
+        if (check > std::numeric_limits<int32_t>::max()) {
+            message = "Task failed";
+            dest->clear();
+            return false;
+        }
+        writeint4(out + 5, static_cast<int32_t>(check));
+        return true;
+    } catch (...) {
+        dest->clear();
+        return false;
+    }
+}
+
+bool ttbt::encrypttbt4(tstr8* source, tstr8* dest, std::string& message) {
+    tstr8lease holdsource(source);
+    tstr8lease holddest(dest);
+    if (source == nullptr || dest == nullptr) return false;
+    FENN_ASSERT(source != dest);
+    try {
+        dest->clear();
+        message = "Unexpected error";
+        if (!makekeys()) return false;
+        const int32_t b = clampstrength(strength);
+        tsecretbytes passpart(keysize);
+        tsecretbytes key(keysize);
+        passpart.assign(passkey.data(), static_cast<size_t>(b));
+        key.assign(filekey.data(), static_cast<size_t>(b));
+        int64_t check = keysumbytes(passpart.data(), b);
+        message = "Out of memory";
+
+        uint32_t draw = 0;
+        if (!drawbelow(kstirchoices, draw)) {
+            message = "Unexpected error";
+            return false;
+        }
+        const int32_t stirs = kminstirs + static_cast<int32_t>(draw);
+        tsecretbytes wrapped(keysize);
+        wrapped.assign(key.data(), static_cast<size_t>(b));
+        wrapkey(passpart, wrapped, stirs, false);
+        mixkeystream(key.data(), b, stirs, nullptr);
+
+        const int32_t length = source->len;
+        if (length > std::numeric_limits<int32_t>::max() - header4 - b) return false;
+        std::string head(static_cast<size_t>(header4 + b), '\0');
+        auto* h = reinterpret_cast<uint8_t*>(head.data());
+        std::memcpy(h, "TBT4", 4);
+        h[4] = static_cast<uint8_t>(stirs);
+        writeint4(h + 9, length);
+        h[13] = static_cast<uint8_t>(b & 0xFF);
+        h[14] = static_cast<uint8_t>((b >> 8) & 0xFF);
+        std::memcpy(h + header4, wrapped.data(), static_cast<size_t>(b));
+
+        tprogress progress(yieldcpu, 100, "Encrypting\t");
+        if (!progress.report(1, 1)) {
+            message = "Task cancelled";
+            return false;
+        }
+        if (!runblocks(key, source->memory, source->memory, length, true, check, progress, 0, length, message)) return false;
+        if (check > std::numeric_limits<int32_t>::max()) {
+            message = "Task failed";
+            return false;
+        }
+        writeint4(h + 5, static_cast<int32_t>(check));
+        message = "Out of memory";
+        if (!source->instext(head, 0)) return false;
+        if (!dest->add(source)) {
+            dest->clear();
+            return false;
+        }
+        return true;
+    } catch (...) {
+        dest->clear();
+        return false;
+    }
+}
+
+bool ttbt::decrypt(tstr8* source, tstr8* dest, std::string& message) {
+    tstr8lease holdsource(source);
+    tstr8lease holddest(dest);
+    if (source == nullptr || dest == nullptr) return false;
+    FENN_ASSERT(source != dest);
+    try {
+        dest->clear();
+        message = "Unexpected error";
+        if (!makekeys()) return false;
+        message = "Data corrupt";
+
+        const int32_t size = source->len;
+        const uint8_t* in = source->memory;
+        bool four = false;
+        if (size >= header4 && magicis(in, "TBT4")) {
+            four = true;
+        } else if (!(size >= header3 + keysize && magicis(in, "TBT3"))) {
+            message = "Unknown format";
+            return false;
+        }
+        const int32_t stirs = in[4];
+        int64_t check = readint4(in + 5);
+        const int32_t length = readint4(in + 9);
+        if (check < 0 || length < 0) return false;
+
+        int32_t b = keysize;
+        int64_t start = header3 + keysize;
+        if (four) {
+            b = in[13] | (in[14] << 8);
+            if (b < minstrength || b > keysize) return false;
+            start = header4 + b;
+        }
+        if (static_cast<int64_t>(size) < start + length) return false;
+
+        tsecretbytes passpart(keysize);
+        tsecretbytes key(keysize);
+        passpart.assign(passkey.data(), static_cast<size_t>(b));
+        key.assign(in + start - b, static_cast<size_t>(b));
+        check -= keysumbytes(passpart.data(), b);
+        message = "Access Denied";
+        if (check < 0) return false;
+
+        wrapkey(passpart, key, stirs, true);
+        mixkeystream(key.data(), b, stirs, nullptr);
+
+        // Blocks are deciphered until the stated length is covered (at least
+        // one block even for length 0) or the data runs out; the plain bytes
+        // move down over the header as they come.
+        const int64_t avail = size - start;
+        const int64_t want = length == 0 ? b : (static_cast<int64_t>(length) + b - 1) / b * b;
+        const int64_t n = std::min(avail, want);
+        tprogress progress(yieldcpu, 100, "Decrypting\t");
+        if (!progress.report(1, 1)) {
+            message = "Task cancelled";
+            return false;
+        }
+        uint8_t* mem = source->memory;
+        if (!runblocks(key, mem + start, mem, n, false, check, progress, start, size, message)) return false;
+
+        if (!source->setlen(static_cast<int32_t>(n))) return false;
+        if (check != 0) return false;
+        if (source->len > length && !source->setlen(length)) return false;
+        if (source->len != length) return false;
+        message = "Out of memory";
+        return dest->add(source);
+    } catch (...) {
+        dest->clear();
+        return false;
+    }
+}

@@ -1,0 +1,146 @@
+#include "fenncore/crypt/sealing.h"
+#include "fenncore/data/tstr8.h"
+#include "tests/support/childprocess.h"
+#include "tests/support/testfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+const std::string password = "a good long password";
+
+struct runresult {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the program with the password (and anything else) on standard input.
+runresult runcli(const testfolder& dir, std::vector<std::string> args, const std::string& input) {
+    args.insert(args.begin(), CORVANE_BINARY);
+    childprocess p;
+    const std::string outpath = dir.file(".stdout");
+    runresult r;
+    if (!p.start(args, input, outpath)) return r;
+    r.status = p.wait();
+    r.out = dir.read(".stdout");
+    std::remove(outpath.c_str());
+    return r;
+}
+
+TEST(batchcli, EncryptsAndDecryptsWithTheLogOnStandardOutput) {
+    testfolder dir;
+    dir.write("a.txt", "hello");
+    dir.write("b.bin", std::string(300000, '\7'));
+    runresult r = runcli(dir, {"--encrypt", "--quiet", "--strength", "extreme", "--password-fd", "0", dir.file("a.txt"),
+                               dir.file("b.bin"), dir.path()},
+                         password + "\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "---< Encryption Log >---\nEncrypted: a.txt\nEncrypted: b.bin\nSkipped: " + dir.path().substr(dir.path().rfind('/') + 1) + "\n");
+    EXPECT_EQ(dir.read("a.txt.vrex").substr(0, 4), "TBT3");
+
+    r = runcli(dir, {"--decrypt", "--password-fd", "0", dir.file("a.txt.vrex"), dir.file("b.bin.vrex")}, password + "\r\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "---< Decryption Log >---\nDecrypted: a.txt.vrex\nDecrypted: b.bin.vrex\n");
+    EXPECT_EQ(dir.read("a.txt"), "hello");
+    EXPECT_EQ(dir.read("b.bin"), std::string(300000, '\7'));
+}
+
+TEST(batchcli, FailuresAndSizeLimitSetTheExitStatus) {
+    testfolder dir;
+    dir.write("big.txt", std::string(1024001, 'x'));
+    dir.write("pw", "wrong one\n");
+    runresult r = runcli(dir, {"--encrypt", "--max-size", "1", "--password-fd", "0", dir.file("big.txt"), dir.file("gone.txt")},
+                         password);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "---< Encryption Log >---\nSkipped: big.txt\nFile not found: gone.txt\n");
+
+    r = runcli(dir, {"--encrypt", "--password-fd", "0", dir.file("big.txt")}, password);
+    ASSERT_EQ(r.status, 0);
+    r = runcli(dir, {"--decrypt", "--max-size", "1", "--password-file", dir.file("pw"), dir.file("big.txt.vrex")}, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "---< Decryption Log >---\nAccess Denied: big.txt.vrex\n");
+}
+
+TEST(batchcli, UsageErrorsTouchNothing) {
+    testfolder dir;
+    dir.write("a.txt", "keep");
+    const std::string a = dir.file("a.txt");
+    const std::string longpass(1001, 'p');
+    struct {
+        std::vector<std::string> args;
+        std::string input;
+    } cases[] = {
+        {{"--encrypt", "--password-fd", "0", a}, "ab\n"},
+        {{"--encrypt", "--password-fd", "0", a}, longpass + "\n"},
+        {{"--encrypt", "--password-fd", "0"}, password},
+        {{"--encrypt", "--bogus", "--password-fd", "0", a}, password},
+        {{"--encrypt", "--strength", "mighty", "--password-fd", "0", a}, password},
+        {{"--encrypt", "--max-size", "7", "--password-fd", "0", a}, password},
+        {{"--encrypt", "--decrypt", "--password-fd", "0", a}, password},
+        {{"--password-fd", "0", a}, password},
+        {{"--encrypt", "--password-file", dir.file("missing"), a}, ""},
+    };
+    for (const auto& c : cases) {
+        const runresult r = runcli(dir, c.args, c.input);
+        EXPECT_EQ(r.status, 2) << c.args.front() << " " << c.args.back();
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(dir.listing(), "a.txt");
+    EXPECT_EQ(dir.read("a.txt"), "keep");
+}
+
+// Opens a sealed file's bytes; "" marks a failure.
+std::string opened(const std::string& sealed) {
+    tstr8* b = str8newtext(sealed);
+    std::string message;
+    const bool ok = openbuffer(b, password, message);
+    std::string out = ok ? b->astext() : std::string("\x01") + "failed";
+    str8free(b);
+    return out;
+}
+
+TEST(batchcli, KilledRunsNeverLoseAFile) {
+    testfolder dir;
+    std::mt19937 rng(20261216);
+    const std::vector<std::string> names = {"one.txt", "two.bin", "three.doc", "four.dat"};
+    std::vector<std::string> originals;
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string content(100000 + i * 700000, '\0');
+        for (char& ch : content) ch = static_cast<char>(rng() % 7 == 0 ? rng() : 'a' + i);
+        originals.push_back(content);
+        dir.write(names[i], content);
+    }
+    std::uniform_int_distribution<long> delay(0, 60000);
+    int kills = 0;
+    for (int round = 0; kills < 100 && round < 400; ++round) {
+        const bool encrypt = round % 2 == 0;
+        std::vector<std::string> args = {CORVANE_BINARY, encrypt ? "--encrypt" : "--decrypt", "--quiet", "--password-fd", "0"};
+        for (const auto& n : names) {
+            const std::string path = dir.file(encrypt ? n : n + ".vrex");
+            if (dir.exists(encrypt ? n : n + ".vrex")) args.push_back(path);
+        }
+        if (args.size() == 5) continue;
+        childprocess p;
+        ASSERT_TRUE(p.start(args, password + "\n"));
+        sleepmicroseconds(delay(rng));
+        p.kill();
+        if (p.wait() == 128 + 9) ++kills;
+
+        for (size_t i = 0; i < names.size(); ++i) {
+            const bool plain = dir.exists(names[i]);
+            const bool sealed = dir.exists(names[i] + ".vrex");
+            ASSERT_TRUE(plain || sealed) << names[i] << " lost in round " << round;
+            if (plain) {
+                ASSERT_TRUE(dir.read(names[i]) == originals[i]) << names[i] << " damaged in round " << round;
+            }
+            if (sealed) {
+                ASSERT_TRUE(opened(dir.read(names[i] + ".vrex")) == originals[i]) << names[i] << ".vrex damaged in round " << round;
+            }
+        }
+    }
+    EXPECT_GE(kills, 100);
+}
+
+} // namespace

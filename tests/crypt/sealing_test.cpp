@@ -1,0 +1,233 @@
+#include "fenncore/crypt/sealing.h"
+#include "fenncore/system/taskreport.h"
+#include "tests/support/testfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace {
+
+std::string randomtext(size_t n, uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (auto& c : s) c = static_cast<char>(gen());
+    return s;
+}
+
+std::string prose(size_t n) {
+    static const char* words[] = {"the ", "cipher ", "stirs ", "a ", "key ", "once ", "per ", "block.\n", "Files ", "compress "};
+    std::mt19937 gen(7);
+    std::string s;
+    while (s.size() < n) s += words[gen() % 10];
+    s.resize(n);
+    return s;
+}
+
+struct tbuf {
+    tstr8* b;
+    explicit tbuf(const std::string& s = "") : b(str8newtext(s)) {}
+    ~tbuf() { str8free(b); }
+    std::string text() const { return b->astext(); }
+};
+
+std::string sealtext(const std::string& plain, int32_t strength, bool compress) {
+    tbuf b(plain);
+    std::string message;
+    EXPECT_TRUE(sealbuffer(b.b, "open sesame", strength, compress, message)) << message;
+    return b.text();
+}
+
+// Opens `bytes`; on failure answers the message (and checks the buffer was
+// emptied), on success "=" and the plain text.
+std::string opentext(const std::string& bytes, const std::string& password = "open sesame") {
+    tbuf b(bytes);
+    std::string message;
+    if (!openbuffer(b.b, password, message)) {
+        EXPECT_EQ("", b.text());
+        return message;
+    }
+    return "=" + b.text();
+}
+
+// Encrypts raw content, with no trailer added, as a file whose content was
+// damaged before it was sealed would be.
+std::string encryptcontent(const std::string& content) {
+    tbuf b(content);
+    std::string message;
+    EXPECT_TRUE(cryptbuffer(b.b, "open sesame", 60, message, true)) << message;
+    return b.text();
+}
+
+std::string zlibtext(const std::string& s, bool compress, bool& ok) {
+    tbuf b(s);
+    std::string message;
+    ok = zlibbuffer(b.b, message, compress, true);
+    if (!ok) {
+        EXPECT_EQ("Out of memory", message);
+        EXPECT_EQ("", b.text());
+    }
+    return b.text();
+}
+
+TEST(sealing, SealsAndOpensAtEveryStrengthWithAndWithoutCompression) {
+    const std::string contents[] = {"", "x", prose(70000), randomtext(3001, 2)};
+    for (int32_t strength : {0, 1, 2, 8, 999, 1000, 1500}) {
+        const bool three = strength < 2 || strength >= 1000;
+        for (bool compress : {false, true}) {
+            for (const auto& plain : contents) {
+                const std::string enc = sealtext(plain, strength, compress);
+                ASSERT_EQ(three ? "TBT3" : "TBT4", enc.substr(0, 4)) << strength;
+                if (!three) {
+                    const int32_t b = strength;
+                    EXPECT_EQ(b, static_cast<uint8_t>(enc[13]) | (static_cast<uint8_t>(enc[14]) << 8));
+                }
+                if (!compress) {
+                    EXPECT_EQ((three ? 1013u : 15u + static_cast<size_t>(strength)) + plain.size() + 1, enc.size());
+                }
+                ASSERT_EQ("=" + plain, opentext(enc)) << strength << " " << compress << " " << plain.size();
+            }
+        }
+    }
+}
+
+TEST(sealing, ContentIsPayloadAndTrailer) {
+    auto content = [](const std::string& plain, bool compress) {
+        tbuf b(sealtext(plain, 8, compress));
+        std::string message;
+        EXPECT_TRUE(cryptbuffer(b.b, "open sesame", 8, message, false)) << message;
+        return b.text();
+    };
+    EXPECT_EQ("\x11", content("", true));
+    EXPECT_EQ("!", content("", false));
+    EXPECT_EQ("abc!", content("abc", false));
+    const std::string text = prose(5000);
+    const std::string packed = content(text, true);
+    ASSERT_EQ('\x11', packed.back());
+    bool ok = false;
+    EXPECT_EQ(text, zlibtext(packed.substr(0, packed.size() - 1), false, ok));
+    EXPECT_TRUE(ok);
+    EXPECT_LT(packed.size(), text.size() / 2);
+}
+
+TEST(sealing, FailureTextsOfSealingAndOpening) {
+    const std::string good = sealtext("hello", 60, true);
+    bool packed = false;
+    const std::string stream = zlibtext("hello hello hello hello", true, packed);
+    ASSERT_TRUE(packed);
+    const struct {
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"not encrypted at all", "Unknown format"},
+        {good.substr(0, 20), "Data corrupt"},
+        {encryptcontent("payload\x05"), "Corrupted"},
+        {encryptcontent(""), "Corrupted"},
+        {encryptcontent("payload"), "Corrupted"},
+        {encryptcontent("not a zlib stream\x11"), "Failed to decompress"},
+        {encryptcontent(stream.substr(0, stream.size() - 3) + "\x11"), "Failed to decompress"},
+        {encryptcontent(stream + "\x11"), "=hello hello hello hello"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.message, opentext(c.bytes)) << c.bytes.size();
+    EXPECT_EQ("Access Denied", opentext(good, "open Sesame!"));
+
+    std::string message;
+    EXPECT_FALSE(openbuffer(nullptr, "pw", message));
+    EXPECT_EQ("Task failed", message);
+    EXPECT_FALSE(sealbuffer(nullptr, "pw", 8, false, message));
+    EXPECT_FALSE(cryptbuffer(nullptr, "pw", 8, message, true));
+    EXPECT_EQ("Task failed", message);
+}
+
+class recordingsink : public ttasksink {
+public:
+    void updatetask(const std::string&, double) override {}
+    void setstatusline(int32_t, const std::string&) override {}
+    void refreshtask() override {}
+    bool taskcancelled() override { return true; }
+    double taskpercent() const override { return 0; }
+};
+
+TEST(sealing, CancelReachesBothSequences) {
+    const std::string enc = sealtext("some bytes", 123, false);
+    recordingsink sink;
+    settasksink(&sink);
+    reportlines().cipher = 0;
+    tbuf b("some bytes");
+    std::string message;
+    EXPECT_FALSE(sealbuffer(b.b, "open sesame", 123, false, message));
+    EXPECT_EQ("Encrypt failed", message);
+    EXPECT_EQ("", b.text());
+    EXPECT_EQ("Task cancelled", opentext(enc));
+    settasksink(nullptr);
+    resetreportlines();
+}
+
+TEST(sealing, ZlibBufferEdges) {
+    bool ok = false;
+    EXPECT_EQ("", zlibtext("", true, ok));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ("", zlibtext("", false, ok));
+    EXPECT_TRUE(ok);
+    zlibtext("garbage that is no stream", false, ok);
+    EXPECT_FALSE(ok);
+    // A stream that expands a thousand times over runs through many growth
+    // steps; random data makes the compressor's output outgrow its input.
+    const std::string zeros(20'000'000, '\0');
+    const std::string packed = zlibtext(zeros, true, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_LT(packed.size(), zeros.size() / 100);
+    EXPECT_EQ(zeros, zlibtext(packed, false, ok));
+    const std::string noise = randomtext(1'000'000, 4);
+    EXPECT_EQ(noise, zlibtext(zlibtext(noise, true, ok), false, ok));
+    EXPECT_TRUE(ok);
+}
+
+TEST(sealing, TemporariesAreConsumed) {
+    const int64_t live = str8livecount();
+    std::string message;
+    tstr8* temp = str8newtemp();
+    temp->addtext("abc");
+    EXPECT_TRUE(sealbuffer(temp, "pw", 8, true, message));
+    tstr8* temp2 = str8newtemp();
+    temp2->addtext(sealtext("abc", 8, true));
+    EXPECT_TRUE(openbuffer(temp2, "open sesame", message));
+    tstr8* temp3 = str8newtemp();
+    temp3->addtext("abc");
+    EXPECT_TRUE(compressbuffer(temp3, message));
+    EXPECT_EQ(live, str8livecount());
+}
+
+// Python's zlib stands in for "any standard inflater and deflater".
+class pythonzlib : public ::testing::Test {
+protected:
+    testfolder folder;
+    void SetUp() override {
+        if (std::system("python3 -c 'import zlib' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 with zlib is not available";
+    }
+    bool python(const std::string& script) {
+        const std::string cmd = "python3 -c \"" + script + "\" '" + folder.file("in") + "' '" + folder.file("out") + "'";
+        return std::system(cmd.c_str()) == 0;
+    }
+};
+
+TEST_F(pythonzlib, OurStreamOpensThereAndTheirsOpensHere) {
+    const std::string text = prose(100000) + randomtext(5000, 9);
+    bool ok = false;
+    folder.write("in", zlibtext(text, true, ok));
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(python("import sys,zlib; open(sys.argv[2],'wb').write(zlib.decompress(open(sys.argv[1],'rb').read()))"));
+    EXPECT_EQ(text, folder.read("out"));
+
+    folder.write("in", text);
+    ASSERT_TRUE(python("import sys,zlib; open(sys.argv[2],'wb').write(zlib.compress(open(sys.argv[1],'rb').read(), 9))"));
+    const std::string theirs = folder.read("out");
+    EXPECT_EQ(text, zlibtext(theirs, false, ok));
+    EXPECT_TRUE(ok);
+    // And the same stream sealed as a compressed payload opens in full.
+    EXPECT_EQ("=" + text, opentext(encryptcontent(theirs + "\x11")));
+}
+
+} // namespace
