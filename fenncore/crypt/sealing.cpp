@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <utility>
+#include <libdeflate.h>
 #include <zlib.h>
 
 namespace {
@@ -39,6 +40,21 @@ public:
     tstr8* buffer;
 };
 
+// Level-1 compression through libdeflate: it writes a conforming zlib stream
+// of the whole buffer in one call, several times faster than zlib's own
+// level 1, and any zlib inflater opens it.
+bool fastdeflate(tstr8* buffer, toutput& out) {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(1);
+    if (c == nullptr) return false;
+    const size_t n = static_cast<size_t>(buffer->len);
+    const size_t bound = libdeflate_zlib_compress_bound(c, n);
+    size_t got = 0;
+    if (out.reserve(static_cast<int64_t>(std::min<size_t>(bound, largestbuffer))))
+        got = libdeflate_zlib_compress(c, buffer->memory, n, out.block(), static_cast<size_t>(out.capacity()));
+    libdeflate_free_compressor(c);
+    return got > 0 && out.buffer->setcapacity(static_cast<int32_t>(got), true) && out.buffer->len == static_cast<int32_t>(got);
+}
+
 } // namespace
 
 bool zlibbuffer(tstr8* buffer, std::string& message, bool compress, bool fast) {
@@ -47,6 +63,17 @@ bool zlibbuffer(tstr8* buffer, std::string& message, bool compress, bool fast) {
     if (buffer == nullptr) return false;
     const int64_t n = buffer->len;
     if (n == 0) return true;
+
+    if (compress && fast) {
+        toutput out;
+        if (!fastdeflate(buffer, out)) {
+            buffer->clear();
+            return false;
+        }
+        buffer->clear();
+        buffer->swapcontent(out.buffer);
+        return true;
+    }
 
     z_stream zs{};
     zs.zalloc = zliballoc;

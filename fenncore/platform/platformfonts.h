@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Text services: fonts are found by family name through the system's font
+// matching (so "Arial" or "Courier New" give the nearest installed face),
+// measured, and rendered into 8-bit coverage masks that the imaging layer
+// blends in any colour. Texts are UTF-8.
+
+enum : uint32_t { fsbold = 1, fsitalic = 2, fsunderline = 4, fsstrikeout = 8 };
+
+struct tfontmetrics {
+    int32_t ascent = 0;     // pixels above the baseline
+    int32_t descent = 0;    // pixels below it
+    int32_t height = 0;     // line height: ascent + descent
+};
+
+// A handle to a face at a pixel size, cached for the life of the process;
+// 0 when no font could be found at all.
+int32_t platformfont(const std::string& family, int32_t pixelheight, uint32_t style);
+tfontmetrics platformfontmetrics(int32_t font);
+
+// Width and height of a line of text in pixels.
+bool platformtextextent(int32_t font, const std::string& text, int32_t& width, int32_t& height);
+
+// Renders a line of text into a coverage mask of width x height bytes
+// (0 = nothing, 255 = fully covered), top of the line at row 0.
+bool platformrendertext(int32_t font, const std::string& text, std::vector<uint8_t>& mask, int32_t& width, int32_t& height);
+
+// The font families installed, sorted, without duplicates.
+std::vector<std::string> platformfontfamilies();
