@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -141,6 +142,20 @@ private:
     std::string state;
     double percent = 0;
 };
+
+// The framework works on absolute paths only; a PATH given relative to the
+// current folder is joined to it, and "." and ".." steps are resolved in the
+// text (as a shell user means them) so that they do not read as an attempt
+// to climb out of a folder.
+std::string absolutepath(const std::string& path, const std::string& cwd) {
+    std::filesystem::path p(path);
+    if (p.is_relative()) p = std::filesystem::path(cwd) / p;
+    std::string out = p.lexically_normal().string();
+    // A folder given as "dir/" keeps no trailing separator, so its log line
+    // names the folder.
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
+}
 
 } // namespace
 
@@ -287,7 +302,9 @@ int tbatchcli::run(int argc, char** argv) {
 
     std::vector<tjobentry> entries;
     entries.reserve(paths.size());
-    for (const std::string& p : paths) {
+    const std::string cwd = platformcurrentfolder();
+    for (const std::string& given : paths) {
+        const std::string p = absolutepath(given, cwd);
         tjobentry e;
         e.path = p;
         if (folderexists(p)) {

@@ -97,6 +97,15 @@ bool platforminterrupted() { return interruptflag != 0; }
 
 void platformclearinterrupt() { interruptflag = 0; }
 
+std::string platformcurrentfolder() {
+    std::string buffer(4096, '\0');
+    for (;;) {
+        if (getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.c_str());
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 void platformwipe(std::string& secret) {
     if (!secret.empty()) explicit_bzero(secret.data(), secret.size());
     secret.clear();

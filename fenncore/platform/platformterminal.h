@@ -24,6 +24,10 @@ void platformcatchinterrupt();
 bool platforminterrupted();
 void platformclearinterrupt();
 
+// The process's current folder, without a trailing separator; empty when
+// it cannot be read.
+std::string platformcurrentfolder();
+
 // Overwrites a secret in place before its memory is given back, in a way
 // the compiler may not drop.
 void platformwipe(std::string& secret);

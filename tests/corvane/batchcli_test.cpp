@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sys/stat.h>
 
 namespace {
 
@@ -17,12 +18,12 @@ struct runresult {
 };
 
 // Runs the program with the password (and anything else) on standard input.
-runresult runcli(const testfolder& dir, std::vector<std::string> args, const std::string& input) {
+runresult runcli(const testfolder& dir, std::vector<std::string> args, const std::string& input, const std::string& cwd = "") {
     args.insert(args.begin(), CORVANE_BINARY);
     childprocess p;
     const std::string outpath = dir.file(".stdout");
     runresult r;
-    if (!p.start(args, input, outpath)) return r;
+    if (!p.start(args, input, outpath, cwd)) return r;
     r.status = p.wait();
     r.out = dir.read(".stdout");
     std::remove(outpath.c_str());
@@ -45,6 +46,19 @@ TEST(batchcli, EncryptsAndDecryptsWithTheLogOnStandardOutput) {
     EXPECT_EQ(r.out, "---< Decryption Log >---\nDecrypted: a.txt.vrex\nDecrypted: b.bin.vrex\n");
     EXPECT_EQ(dir.read("a.txt"), "hello");
     EXPECT_EQ(dir.read("b.bin"), std::string(300000, '\7'));
+}
+
+TEST(batchcli, RelativePathsWorkFromTheCurrentFolder) {
+    testfolder dir;
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+    dir.write("sub/a.txt", "relative");
+    dir.write("b.txt", "parent");
+    runresult r = runcli(dir, {"--encrypt", "--password-fd", "0", "./a.txt", "../b.txt", "."}, password,
+                         dir.file("sub"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "---< Encryption Log >---\nEncrypted: a.txt\nEncrypted: b.txt\nSkipped: sub\n");
+    EXPECT_TRUE(dir.exists("sub/a.txt.vrex"));
+    EXPECT_TRUE(dir.exists("b.txt.vrex"));
 }
 
 TEST(batchcli, FailuresAndSizeLimitSetTheExitStatus) {

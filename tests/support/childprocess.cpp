@@ -16,7 +16,8 @@ childprocess::~childprocess() {
     }
 }
 
-bool childprocess::start(const std::vector<std::string>& argv, const std::string& input, const std::string& outpath) {
+bool childprocess::start(const std::vector<std::string>& argv, const std::string& input, const std::string& outpath,
+                         const std::string& cwd) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -25,6 +26,7 @@ bool childprocess::start(const std::vector<std::string>& argv, const std::string
     posix_spawn_file_actions_addclose(&actions, fds[1]);
     posix_spawn_file_actions_addopen(&actions, 1, outpath.empty() ? "/dev/null" : outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

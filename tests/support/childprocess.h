@@ -14,8 +14,10 @@ public:
     childprocess(const childprocess&) = delete;
     childprocess& operator=(const childprocess&) = delete;
 
-    // Standard output goes to the file `outpath` when one is given.
-    bool start(const std::vector<std::string>& argv, const std::string& input, const std::string& outpath = "");
+    // Standard output goes to the file `outpath` when one is given; the
+    // program starts in the folder `cwd` when one is given.
+    bool start(const std::vector<std::string>& argv, const std::string& input, const std::string& outpath = "",
+               const std::string& cwd = "");
     void kill();
     // The exit status, or 128 + the signal number when a signal ended it.
     int wait();
