@@ -100,12 +100,28 @@ bool tstr8::setcapacity(int32_t n, bool exact) {
             std::free(memory);
             memory = nullptr;
         } else {
-            void* block = std::realloc(memory, static_cast<size_t>(n));
+            void* block = nullptr;
+            if (static_cast<size_t>(n) >= platformbulksize && n > capacity) {
+                // A large block is grown by hand: realloc would copy the old
+                // bytes into fresh memory before the huge-page hint can be
+                // given, and first-touching a hundred megabytes in small
+                // pages costs many times the copy itself.
+                block = std::malloc(static_cast<size_t>(n));
+                if (block) {
+                    platformadvisebulk(block, static_cast<size_t>(n));
+                    // Like realloc, keep the whole old block: some callers
+                    // fill the spare capacity before they set the length.
+                    if (capacity > 0) std::memcpy(block, memory, static_cast<size_t>(capacity));
+                    std::free(memory);
+                }
+            } else {
+                block = std::realloc(memory, static_cast<size_t>(n));
+                if (block && static_cast<size_t>(n) >= platformbulksize) platformadvisebulk(block, static_cast<size_t>(n));
+            }
             // A failed reallocation keeps the old block, capacity and length,
             // so the buffer never claims bytes it does not have.
             if (!block) return false;
             memory = static_cast<uint8_t*>(block);
-            if (static_cast<size_t>(n) >= platformbulksize) platformadvisebulk(memory, static_cast<size_t>(n));
         }
         bytesheld += static_cast<int64_t>(n) - capacity;
         capacity = n;
