@@ -60,7 +60,15 @@ case "$mode" in
       dirs=("$corpus")
       [ -d "$seeds" ] && dirs+=("$seeds")
       echo "fuzzing $name for ${seconds}s"
-      "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 "${dirs[@]}"
+      # libFuzzer reports every new path it finds; keep that in a log and
+      # show it only when the target fails.
+      log="build-fuzz/$name.log"
+      if ! "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 "${dirs[@]}" >"$log" 2>&1; then
+        tail -n 80 "$log"
+        echo "fuzz target $name failed" >&2
+        exit 1
+      fi
+      grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
     done
     ;;
   *)
