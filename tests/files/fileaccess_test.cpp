@@ -4,6 +4,7 @@
 #include "fenncore/platform/platformclock.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/taskreport.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/testfolder.h"
 
 #include <gtest/gtest.h>
@@ -278,17 +279,27 @@ TEST_F(fileaccesstest, AccessDenied) {
     EXPECT_FALSE(loadtext(dir.file("folder"), text, message));
     EXPECT_EQ(message, "File not found");
 
-    if (!permissionsapply(dir)) GTEST_SKIP() << "permissions do not apply to this user";
-    fs::permissions(dir.file("folder"), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(savetext(dir.file("folder/f"), "x", message));
-    EXPECT_EQ(message, "File in use / access denied");
-    EXPECT_FALSE(savetext(dir.file("folder/sub/f"), "x", message));
-    EXPECT_EQ(message, "File in use / access denied");
-
-    dir.write("secret", "x");
-    fs::permissions(dir.file("secret"), fs::perms::none);
-    EXPECT_FALSE(loadtext(dir.file("secret"), text, message));
-    EXPECT_EQ(message, "File in use / access denied");
+    // Root writes into read-only folders regardless, so the permission part
+    // runs as an ordinary user in a forked copy of the test.
+    fs::permissions(dir.path(), fs::perms::all);
+    const std::string base = dir.path();
+    const int failures = runforked([&] {
+        if (runningasroot() && !dropprivileges()) return 100;
+        if (!permissionsapply(dir)) return 101;
+        std::string msg, out;
+        int bad = 0;
+        const std::string locked = base + "/locked";
+        if (!makefolder(locked)) return 102;
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+        bad += savetext(locked + "/f", "x", msg) || msg != "File in use / access denied";
+        bad += savetext(locked + "/sub/f", "x", msg) || msg != "File in use / access denied";
+        if (!savetext(base + "/secret", "x", msg)) return 103;
+        fs::permissions(base + "/secret", fs::perms::none);
+        bad += loadtext(base + "/secret", out, msg) || msg != "File in use / access denied";
+        fs::permissions(locked, fs::perms::owner_all);
+        return bad;
+    });
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(fileaccesstest, ProgressShowsOnlyOnTheLinesAJobSet) {
