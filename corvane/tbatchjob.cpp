@@ -5,6 +5,7 @@
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/paths.h"
+#include "fenncore/platform/platformfiles.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/taskreport.h"
 
@@ -78,7 +79,11 @@ bool verifytarget(const std::string& target, tstr8* expected, bool sealed, const
 
 tbatchjob::toutcome tbatchjob::encryptentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work, std::string& line, std::string& message) {
     const std::string name = logname(entry.path);
-    if (extlower(entry.path) == vrexext || sameignoringcase(nameof(entry.path), folderpicture)) {
+    // Encrypting through a symbolic link would seal the bytes it leads to
+    // and then delete only the link, leaving the plain file in place while
+    // the log says "Encrypted"; links are therefore passed over.
+    if (extlower(entry.path) == vrexext || sameignoringcase(nameof(entry.path), folderpicture) ||
+        platformislink(entry.path)) {
         line = "Skipped: " + name;
         return toutcome::skipped;
     }

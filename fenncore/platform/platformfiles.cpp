@@ -100,6 +100,11 @@ bool platformfolderexists(const std::string& name) {
     return !name.empty() && stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool platformislink(const std::string& name) {
+    struct stat st {};
+    return !name.empty() && lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool platformmakefolder(const std::string& name) {
     if (name.empty()) return false;
     if (mkdir(name.c_str(), 0777) == 0) return true;

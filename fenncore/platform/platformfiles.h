@@ -17,6 +17,9 @@ inline constexpr tfilehandle nofile = -1;
 bool platformfileexists(const std::string& name);
 bool platformfolderexists(const std::string& name);
 
+// Whether the name itself is a symbolic link (not followed).
+bool platformislink(const std::string& name);
+
 // Creates one folder (its parent must exist), with 0777 less the umask. True
 // when the folder exists afterwards, also when it was there already.
 bool platformmakefolder(const std::string& name);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +86,16 @@ TEST(batchjob, EncryptsSkipsAndDecryptsBack) {
     EXPECT_EQ(dir.read("a.txt"), "alpha alpha alpha");
     EXPECT_EQ(dir.read("empty"), "");
     EXPECT_EQ(dir.listing(), ".wz.tea a.txt b.txt.vrex empty sub");
+}
+
+TEST(batchjob, SymbolicLinksAreNotEncrypted) {
+    testfolder dir;
+    dir.write("real.txt", "plain");
+    ASSERT_EQ(symlink(dir.file("real.txt").c_str(), dir.file("link.txt").c_str()), 0);
+    tbatchjob job;
+    tjobentry link = fileentry(dir, "link.txt");
+    EXPECT_EQ(runjob(job, {link}, true), "Skipped: link.txt\n");
+    EXPECT_EQ(dir.listing(), "link.txt real.txt");
 }
 
 TEST(batchjob, UpperCaseExtensionDecryptsAndStoredModeRoundTrips) {
