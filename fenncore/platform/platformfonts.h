@@ -7,7 +7,8 @@
 // Text services: fonts are found by family name through the system's font
 // matching (so "Arial" or "Courier New" give the nearest installed face),
 // measured, and rendered into 8-bit coverage masks that the imaging layer
-// blends in any colour. Texts are UTF-8.
+// blends in any colour. Texts are UTF-8; a byte that is not part of valid
+// UTF-8 shows as its Windows-1252 character (see platformutf8.h).
 
 enum : uint32_t { fsbold = 1, fsitalic = 2, fsunderline = 4, fsstrikeout = 8 };
 
@@ -18,15 +19,28 @@ struct tfontmetrics {
 };
 
 // A handle to a face at a pixel size, cached for the life of the process;
-// 0 when no font could be found at all.
+// 0 when no font could be found at all. `pixelheight` is the em height in
+// pixels (what a negative font height means on Windows); the line height in
+// the metrics is somewhat larger. A negative value is taken as its size, and
+// sizes are kept within 1..2048.
 int32_t platformfont(const std::string& family, int32_t pixelheight, uint32_t style);
 tfontmetrics platformfontmetrics(int32_t font);
 
-// Width and height of a line of text in pixels.
+// The family of the face that the font handle actually uses, such as
+// "DejaVu Sans" for "Arial" where Arial is not installed; empty for a bad
+// handle.
+std::string platformfontfamily(int32_t font);
+
+// Width and height of a line of text in pixels: the sum of the advances
+// (with kerning) and the line height. Control characters take no room and
+// show nothing.
 bool platformtextextent(int32_t font, const std::string& text, int32_t& width, int32_t& height);
 
 // Renders a line of text into a coverage mask of width x height bytes
-// (0 = nothing, 255 = fully covered), top of the line at row 0.
+// (0 = nothing, 255 = fully covered), top of the line at row 0, the text's
+// origin at column 0. The mask is the text extent wide, or wider where the
+// last glyph's ink leans past its advance (italics); the height is the line
+// height.
 bool platformrendertext(int32_t font, const std::string& text, std::vector<uint8_t>& mask, int32_t& width, int32_t& height);
 
 // The font families installed, sorted, without duplicates.

@@ -39,6 +39,9 @@ bool childprocess::start(const std::vector<std::string>& argv, const std::string
         return false;
     }
     pid = child;
+    // A child that stops before reading its input (a usage error, say)
+    // closes the pipe; that must end the write, not the test program.
+    std::signal(SIGPIPE, SIG_IGN);
     if (!input.empty() && write(fds[1], input.data(), input.size()) < 0) {
         // The child may already be gone; its exit status tells.
     }

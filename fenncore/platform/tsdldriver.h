@@ -1,0 +1,63 @@
+#pragma once
+
+#include "fenncore/platform/tplatformdriver.h"
+
+#include <memory>
+#include <string>
+
+// The window driver on the desktop, built on SDL2: one borderless host window
+// whose content is a streaming texture that presented rectangles are copied
+// into. SDL's video subsystem lives as long as the driver; creating the
+// driver does not create the window yet.
+class tsdldriver : public tplatformdriver {
+public:
+    tsdldriver();
+    ~tsdldriver() override;
+
+    tsdldriver(const tsdldriver&) = delete;
+    tsdldriver& operator=(const tsdldriver&) = delete;
+
+    // Whether SDL's video subsystem came up; when it did not, `lasterror`
+    // says why and createwindow fails.
+    bool ready() const;
+    const std::string& lasterror() const;
+
+    bool createwindow(const std::string& caption, const tplatformrect& bounds) override;
+    void destroywindow() override;
+    bool haswindow() const override;
+    void setcaption(const std::string& caption) override;
+    void setbounds(const tplatformrect& bounds) override;
+    tplatformrect bounds() const override;
+    tplatformrect clientsize() const override;
+    void setwindowstate(tplatformwindowstate state) override;
+    tplatformwindowstate windowstate() const override;
+    void setstayontop(bool ontop) override;
+    void setvisible(bool visible) override;
+    bool visible() const override;
+    void setpointershape(tplatformpointer shape) override;
+    void acceptfiles(bool accept) override;
+
+    bool pollevent(tplatformevent& event) override;
+    bool waitevent(tplatformevent& event, int32_t ms) override;
+    void postquit() override;
+
+    tplatformrect screenrect() const override;
+    tplatformrect workarea() const override;
+    void pointerscreen(int32_t& x, int32_t& y) const override;
+    void pointerclient(int32_t& x, int32_t& y) const override;
+    void capturepointer(bool capture) override;
+
+    bool hasclipboardtext() const override;
+    std::string clipboardtext() const override;
+    bool setclipboardtext(const std::string& text) override;
+
+    void present(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, const tplatformrect& rect) override;
+    void flush() override;
+
+    void errorbox(const std::string& text, const std::string& title) override;
+
+private:
+    // SDL's types stay inside the implementation file.
+    struct state;
+    std::unique_ptr<state> self;
+};

@@ -1,0 +1,285 @@
+#include "loopfixture.h"
+
+#include "fenncore/platform/tnulldriver.h"
+#include "fenncore/system/mainloop.h"
+#include "fenncore/system/tlivesystem.h"
+#include "fenncore/system/tlivesystemtable.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Records the x of every event that reaches the window system. Handling an
+// event costs `cost` ms of fake time, so a flood of events eats into the
+// pump's budget.
+struct eventlog {
+    std::vector<int32_t> seen;
+    uint32_t cost = 0;
+};
+
+void logevent(const tplatformevent& event, void* data) {
+    auto* log = static_cast<eventlog*>(data);
+    log->seen.push_back(event.x);
+    fakeloop::tick += log->cost;
+}
+
+void throwingdispatch(const tplatformevent&, void*) { throw std::runtime_error("bad event"); }
+
+class fakesystem : public tlivesystem {
+public:
+    int32_t busy = 0;
+    int32_t busycount() const override { return busy; }
+};
+
+struct counter {
+    int calls = 0;
+};
+
+void count(void* data) { ++static_cast<counter*>(data)->calls; }
+
+class mainloopfixture : public loopfixture {
+protected:
+    tnulldriver driver;
+    eventlog log;
+
+    void usedriver() {
+        setplatformdriver(&driver);
+        seteventdispatcher(logevent, &log);
+    }
+};
+
+TEST_F(mainloopfixture, PumpWithoutDriverAnswersAtOnceWithoutIdling) {
+    EXPECT_FALSE(pumpmessages());
+    boost();
+    EXPECT_FALSE(pumpmessages());
+    EXPECT_TRUE(fakeloop::sleeps.empty());
+    EXPECT_EQ(fakeloop::tick, 1000u);
+}
+
+TEST_F(mainloopfixture, PumpIdlesOnlyWhenNothingWaited) {
+    usedriver();
+    EXPECT_FALSE(pumpmessages());
+    boost();
+    EXPECT_FALSE(pumpmessages());
+    EXPECT_EQ(fakeloop::sleeps, (std::vector<int32_t>{16, 1}));
+
+    driver.move(7, 0);
+    EXPECT_TRUE(pumpmessages());
+    EXPECT_EQ(log.seen, std::vector<int32_t>{7});
+    EXPECT_EQ(fakeloop::sleeps.size(), 2u);
+}
+
+TEST_F(mainloopfixture, FloodOfEventsIsCutAfterFiveMilliseconds) {
+    usedriver();
+    log.cost = 1;
+    for (int32_t i = 0; i < 100; ++i) driver.move(i, 0);
+
+    EXPECT_TRUE(pumpmessages());
+    EXPECT_EQ(log.seen, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(driver.pending(), 95u);
+    EXPECT_TRUE(fakeloop::sleeps.empty());
+
+    // The rest waits for the next pumps, in order.
+    while (pumpmessages()) {
+    }
+    EXPECT_EQ(log.seen.size(), 100u);
+    EXPECT_EQ(log.seen.back(), 99);
+}
+
+TEST_F(mainloopfixture, QuitEventEndsTheRunInsteadOfBeingDispatched) {
+    usedriver();
+    driver.move(1, 0);
+    driver.postquit();
+    driver.move(3, 0);
+    ASSERT_TRUE(isrunning());
+    EXPECT_TRUE(pumpmessages());
+    EXPECT_FALSE(isrunning());
+    EXPECT_EQ(log.seen, std::vector<int32_t>{1});
+}
+
+TEST_F(mainloopfixture, EventsWithoutDispatcherOrWithAFailingOneAreDropped) {
+    usedriver();
+    seteventdispatcher(nullptr, nullptr);
+    driver.expose();
+    EXPECT_TRUE(pumpmessages());
+    seteventdispatcher(throwingdispatch, nullptr);
+    driver.expose();
+    driver.expose();
+    EXPECT_NO_THROW(EXPECT_TRUE(pumpmessages()));
+    EXPECT_EQ(driver.pending(), 0u);
+}
+
+TEST(livesystemtable, TableHoldsFortySystemsOnceEach) {
+    tlivesystemtable table;
+    fakesystem systems[tlivesystemtable::slotcount + 1];
+    for (fakesystem& s : systems) s.busy = 1;
+    for (int i = 0; i < tlivesystemtable::slotcount; ++i) ASSERT_TRUE(table.add(&systems[i]));
+    EXPECT_TRUE(table.add(&systems[5]));  // already in: no second slot needed
+    EXPECT_FALSE(table.add(&systems[40]));
+    EXPECT_EQ(table.busytotal(), 40);
+
+    table.remove(&systems[5]);
+    EXPECT_FALSE(table.contains(&systems[5]));
+    EXPECT_EQ(table.at(5), nullptr);
+    EXPECT_TRUE(table.add(&systems[40]));
+    EXPECT_EQ(table.at(5), &systems[40]);
+
+    // Message boxes add to the total; closing more than were opened does
+    // not push it below the systems' own counts.
+    table.beginmessagebox();
+    EXPECT_EQ(table.busytotal(), 41);
+    table.endmessagebox();
+    table.endmessagebox();
+    EXPECT_EQ(table.busytotal(), 40);
+}
+
+// The window system keeps its timer running during a close request while a
+// dialog is open; the quit goes out at the first pass after it closes.
+TEST_F(mainloopfixture, CloseWaitsForTheBusyTotalToReachZero) {
+    usedriver();
+    fakesystem system;
+    ASSERT_TRUE(livesystems().add(&system));
+    counter systemtimer;
+    ASSERT_TRUE(registertimer(&system, 1, {count, &systemtimer}));
+
+    system.busy = 1;
+    requestclose();
+    for (int i = 0; i < 5; ++i) {
+        schedulerpass();
+        fakeloop::tick += 30;
+    }
+    EXPECT_EQ(systemtimer.calls, 5);
+    EXPECT_FALSE(quitposted());
+    EXPECT_EQ(driver.pending(), 0u);
+
+    // A message box counts as busy as well.
+    system.busy = 0;
+    livesystems().beginmessagebox();
+    schedulerpass();
+    EXPECT_FALSE(quitposted());
+    livesystems().endmessagebox();
+
+    fakeloop::tick += 30;
+    const int before = systemtimer.calls;
+    schedulerpass();
+    EXPECT_TRUE(quitposted());
+    EXPECT_EQ(driver.pending(), 1u);  // the quit event
+    EXPECT_EQ(systemtimer.calls, before);  // the posting pass runs nothing else
+
+    // Scheduling has stopped; the quit is posted once.
+    fakeloop::tick += 30;
+    schedulerpass();
+    EXPECT_EQ(systemtimer.calls, before);
+    EXPECT_EQ(driver.pending(), 1u);
+
+    EXPECT_TRUE(isrunning());
+    pumpmessages();
+    EXPECT_FALSE(isrunning());
+    livesystems().remove(&system);
+}
+
+TEST_F(mainloopfixture, CloseWithoutDriverEndsTheRunDirectly) {
+    requestclose();
+    schedulerpass();
+    EXPECT_TRUE(quitposted());
+    EXPECT_FALSE(isrunning());
+}
+
+struct hookcounts {
+    std::vector<uint32_t> appwindow;
+    std::vector<uint32_t> priority;
+    std::vector<uint32_t> pointersize;
+};
+hookcounts hooktimes;
+
+TEST_F(mainloopfixture, PeriodicChecksKeepTheirOwnDeadlines) {
+    hooktimes = {};
+    tschedulerhooks hooks;
+    hooks.appwindow = [] { hooktimes.appwindow.push_back(fakeloop::tick); };
+    hooks.priority = [] { hooktimes.priority.push_back(fakeloop::tick); };
+    hooks.pointersize = [] {
+        hooktimes.pointersize.push_back(fakeloop::tick);
+        throw std::runtime_error("pointer theme unreadable");
+    };
+    setschedulerhooks(hooks);
+    for (; fakeloop::tick <= 11000; fakeloop::tick += 10) EXPECT_NO_THROW(schedulerpass());
+
+    EXPECT_EQ(hooktimes.appwindow.size(), 51u);  // every 200 ms from the start
+    EXPECT_EQ(hooktimes.priority, (std::vector<uint32_t>{1000, 6000, 11000}));
+    EXPECT_EQ(hooktimes.pointersize, (std::vector<uint32_t>{6000, 11000}));  // first one 5 s in
+}
+
+// The program's side of a whole run: the host's program object hooks a
+// timer that asks to close after three ticks.
+struct program {
+    bool createok = true;
+    bool created = false;
+    bool shown = false;
+    bool destroyed = false;
+    bool haltedatdestroy = false;
+    int ticks = 0;
+};
+
+void programtick(void* data) {
+    auto* p = static_cast<program*>(data);
+    if (++p->ticks == 3) requestclose();
+}
+
+tmainloophost hostfor(program& p) {
+    tmainloophost host;
+    host.create = [](void* data) {
+        auto* prog = static_cast<program*>(data);
+        prog->created = true;
+        return prog->createok && registertimer(prog, 50, {programtick, prog});
+    };
+    host.show = [](void* data) { static_cast<program*>(data)->shown = true; };
+    host.destroy = [](void* data) {
+        auto* prog = static_cast<program*>(data);
+        prog->destroyed = true;
+        prog->haltedatdestroy = halting();
+    };
+    host.data = &p;
+    return host;
+}
+
+TEST_F(mainloopfixture, MainLoopRunsUntilTheCloseRequestAndFreesTheHost) {
+    for (bool withdriver : {true, false}) {
+        timerregistry().clear();
+        fakeloop::sleeps.clear();
+        if (withdriver) {
+            usedriver();
+            driver.move(1, 0);
+        } else {
+            setplatformdriver(nullptr);
+        }
+        program p;
+        EXPECT_TRUE(mainloop(hostfor(p)));
+        EXPECT_TRUE(p.created && p.shown && p.destroyed) << withdriver;
+        EXPECT_TRUE(p.haltedatdestroy);
+        EXPECT_EQ(p.ticks, 3);
+        EXPECT_FALSE(isrunning());
+        // The idle loop slept between ticks instead of spinning.
+        EXPECT_FALSE(fakeloop::sleeps.empty());
+    }
+    // The quit the driver carried ended the first run and was not dispatched.
+    EXPECT_EQ(log.seen, std::vector<int32_t>{1});
+    EXPECT_EQ(driver.pending(), 0u);
+}
+
+TEST_F(mainloopfixture, FailedHostCreationSkipsTheLoopButStillFreesTheHost) {
+    program p;
+    p.createok = false;
+    EXPECT_FALSE(mainloop(hostfor(p)));
+    EXPECT_TRUE(p.destroyed);
+    EXPECT_FALSE(p.shown);
+    EXPECT_TRUE(halting());
+    EXPECT_TRUE(fakeloop::sleeps.empty());
+
+    tmainloophost nothing;
+    EXPECT_FALSE(mainloop(nothing));
+}
+
+} // namespace
