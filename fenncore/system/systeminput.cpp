@@ -1,0 +1,506 @@
+// Section index:
+//   capture: platform events become queued actions
+//   the action queue and runactions
+//   press, release and move
+//   hit tests and the drop target
+//   routing and the event chain
+//   focus, hover and the active window
+//   file drops
+//   pointer speed and queries
+#include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/files/fileaccess.h"
+#include "fenncore/files/paths.h"
+#include "fenncore/platform/tplatformdriver.h"
+#include "fenncore/system/mainloop.h"
+#include "fenncore/system/msclock.h"
+#include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tguisettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+// ---- capture: platform events become queued actions ------------------------
+
+void tbasicsystem::dispatch(const tplatformevent& event, void* data) {
+    try {
+        static_cast<tbasicsystem*>(data)->handleevent(event);
+    } catch (...) {
+    }
+}
+
+void tbasicsystem::userinput() { lastinput = msclock(); }
+
+void tbasicsystem::handleevent(const tplatformevent& event) {
+    if (destroying || hostdriver == nullptr) return;
+    switch (event.kind) {
+    case tplatformeventkind::pointerdown: capturedown(event); break;
+    case tplatformeventkind::pointerup: captureup(event); break;
+    case tplatformeventkind::pointermove: capturemove(event); break;
+    case tplatformeventkind::wheel: {
+        userinput();
+        // Halves round to even, as the platform's own rounding does.
+        const auto amount = static_cast<int32_t>(std::nearbyint(event.wheel / 120.0));
+        if (amount != 0) queueaction('w', 0, 0, amount);
+        break;
+    }
+    case tplatformeventkind::keydown:
+    case tplatformeventkind::keyup: {
+        userinput();
+        int32_t code = 0;
+        if (translator.key(event.key, event.kind == tplatformeventkind::keydown, event.modifiers, code)) {
+            queueaction('k', 0, 0, code);
+        }
+        break;
+    }
+    case tplatformeventkind::character: {
+        int32_t code = 0;
+        if (translator.character(event.character, code)) queueaction('k', 0, 0, code);
+        break;
+    }
+    case tplatformeventkind::resize:
+        keepmaximised();
+        refreshall();
+        break;
+    case tplatformeventkind::expose: paintcycle(false); break;
+    case tplatformeventkind::close:
+        if (onhostclose) {
+            onhostclose(*this);
+        } else {
+            closeprompt();
+        }
+        break;
+    case tplatformeventkind::drop: dropfiles(event.files, event.x, event.y); break;
+    default: break;
+    }
+}
+
+void tbasicsystem::capturedown(const tplatformevent& event) {
+    userinput();
+    if (isready()) setcurrentinputsystem(this);
+    if (pendingbutton >= 0) return;
+    pendingbutton = event.button;
+    hostdriver->capturepointer(true);
+    const tplatformrect b = hostdriver->bounds();
+    queueaction('d', static_cast<uint8_t>(event.button), event.x, event.y, b.left + event.x, b.top + event.y);
+}
+
+void tbasicsystem::captureup(const tplatformevent& event) {
+    userinput();
+    const bool pending = event.button == pendingbutton;
+    pendingbutton = -1;
+    if (!pending) return;
+    hostdriver->capturepointer(false);
+    const tplatformrect b = hostdriver->bounds();
+    queueaction('u', static_cast<uint8_t>(event.button), event.x, event.y, b.left + event.x, b.top + event.y);
+}
+
+void tbasicsystem::capturemove(const tplatformevent& event) {
+    if (event.x == lastx && event.y == lasty) return;
+    userinput();
+    feedspeed(event.x, event.y);
+    lastx = event.x;
+    lasty = event.y;
+    const tplatformrect b = hostdriver->bounds();
+    queueaction('m', 0, event.x, event.y, b.left + event.x, b.top + event.y);
+}
+
+// ---- the action queue and runactions -----------------------------------------
+
+bool tbasicsystem::queueaction(char style, uint8_t subcode, int32_t data, int32_t value, int32_t screenx,
+                               int32_t screeny) {
+    if (queuecount >= maxactions) return false;
+    taction& a = queue[(queuehead + queuecount) % maxactions];
+    a = taction{style, subcode, value, data, screenx, screeny};
+    ++queuecount;
+    return true;
+}
+
+void tbasicsystem::runactions() {
+    const int64_t start = msclock();
+    // Time slices keep painting and timers going under a flood of input.
+    while (queuecount > 0 && msclock() - start < 50 && !destroying) {
+        const taction action = queue[queuehead];
+        queuehead = (queuehead + 1) % maxactions;
+        --queuecount;
+        try {
+            runone(action);
+        } catch (...) {
+        }
+    }
+}
+
+void tbasicsystem::runone(const taction& action) {
+    switch (action.style) {
+    case 'w':
+        currentwheel = action.value;
+        routeaction('w');
+        currentwheel = 0;
+        break;
+    case 'k': {
+        const int32_t code = action.value;
+        const int32_t modifiers = code & (keycode::shiftbit | keycode::ctrlbit | keycode::altbit);
+        const bool shiftnow = (code & keycode::shiftbit) != 0;
+        if (shiftnow != shift) {
+            shift = shiftnow;
+            currentkey = (shiftnow ? keycode::shiftdown : keycode::shiftup) | modifiers;
+            routeaction('k');
+        }
+        ctrl = (code & keycode::ctrlbit) != 0;
+        alt = (code & keycode::altbit) != 0;
+        currentkey = code;
+        routeaction('k');
+        currentkey = keycode::none;
+        break;
+    }
+    case 'd': press(action); break;
+    case 'u': release(action); break;
+    case 'm': move(action); break;
+    default: failbox(std::string("Unknown action style \"") + action.style + "\""); break;
+    }
+}
+
+// ---- press, release and move -------------------------------------------------
+
+void tbasicsystem::updatepointerwindow() {
+    pointerwindow = hittest(curx, cury);
+    pointerposition = stackposition(pointerwindow);
+}
+
+void tbasicsystem::press(const taction& action) {
+    curx = action.data;
+    cury = action.value;
+    updatepointerwindow();
+    setactivewindow(pointerwindow);
+    if (tbasiccontrol* window = controlat(pointerwindow)) {
+        if ((window->layer() == 2 || window->layer() == 3) && window->raiseonactivate) bringtofront(window);
+    }
+    const int64_t now = msclock();
+    held = true;
+    presstime = now;
+    pressdispatched = false;
+    isdouble = now - previouspress <= doubleclickms;
+    previouspress = now;
+    pressposx = curx;
+    pressposy = cury;
+    pressscrx = curscrx = action.screenx;
+    pressscry = curscry = action.screeny;
+    button = action.subcode >= 1 && action.subcode <= 3 ? action.subcode : 0;
+    dragstart = dragh = dragv = false;
+    movestart = moveh = movev = false;
+    lefttarget = false;
+
+    int32_t deepest = notarget;
+    int32_t enabled = notarget;
+    controlsat(curx, cury, deepest, enabled);
+    frameedgeh = frameedgev = 0;
+    tbasiccontrol* target = controlat(enabled);
+    if (target != nullptr && deepest == enabled && target->layer() > 0 && target->visible() && target->enabled() &&
+        target->resizable && !(target->layer() == 1 && ismaximised())) {
+        const trect b = target->bounds();
+        const int32_t f = target->borderwidth();
+        const bool nearleft = curx - b.left < f;
+        const bool nearright = b.right - curx < f;
+        const bool neartop = cury - b.top < f;
+        const bool nearbottom = b.bottom - cury < f;
+        // A corner zone reaches 2f along the other side, so a corner is
+        // easy to grab.
+        const bool cornerleft = curx - b.left < 2 * f;
+        const bool cornerright = b.right - curx < 2 * f;
+        const bool cornertop = cury - b.top < 2 * f;
+        const bool cornerbottom = b.bottom - cury < 2 * f;
+        if (nearleft || (cornerleft && (neartop || nearbottom))) frameedgeh = 1;
+        else if (nearright || (cornerright && (neartop || nearbottom))) frameedgeh = 2;
+        if (neartop || (cornertop && (nearleft || nearright))) frameedgev = 3;
+        else if (nearbottom || (cornerbottom && (nearleft || nearright))) frameedgev = 4;
+    }
+    setfocus(enabled);
+    hoverindex = deepest;
+    focusrectatpress = target != nullptr ? target->bounds() : trect{};
+    const tplatformrect h = hostdriver->bounds();
+    hostrectatpress = trect{h.left, h.top, h.left + h.width - 1, h.top + h.height - 1};
+    routeaction('m');
+    pressdispatched = true;
+}
+
+void tbasicsystem::release(const taction& action) {
+    curx = action.data;
+    cury = action.value;
+    curscrx = action.screenx;
+    curscry = action.screeny;
+    updatepointerwindow();
+    held = false;
+    presstime = 0;
+    routeaction('m');
+    held = false;
+    presstime = 0;
+    clickbutton = button;
+    clickdragged = dragstart;
+    button = 0;
+    dragstart = dragh = dragv = false;
+    movestart = moveh = movev = false;
+}
+
+void tbasicsystem::move(const taction& action) {
+    curx = action.data;
+    cury = action.value;
+    curscrx = action.screenx;
+    curscry = action.screeny;
+    updatepointerwindow();
+    movingguard = true;
+    const int32_t z = guisettings().zoom;
+    if (held) {
+        const int32_t dx = std::abs(curscrx - pressscrx);
+        const int32_t dy = std::abs(curscry - pressscry);
+        if (dx > 20 * z) dragstart = dragh = true;
+        if (dy > 20 * z) dragstart = dragv = true;
+        if (dx > z) movestart = moveh = true;
+        if (dy > z) movestart = movev = true;
+    }
+    if (std::abs(curx - stillx) > z + 1 || std::abs(cury - stilly) > z + 1) {
+        stillx = curx;
+        stilly = cury;
+        movinguntil = msclock() + 1000;
+    }
+    if (!held) {
+        int32_t deepest = notarget;
+        int32_t enabled = notarget;
+        controlsat(curx, cury, deepest, enabled);
+        hoverto(deepest);
+    }
+    routeaction('m');
+    movingguard = false;
+}
+
+// ---- hit tests and the drop target -------------------------------------------
+
+int32_t tbasicsystem::hittest(int32_t x, int32_t y) const {
+    for (int32_t p = stacksize - 1; p >= 0; --p) {
+        const tbasiccontrol* c = controlat(stack[p]);
+        if (c == nullptr || c->layer() == 0 || !c->visible()) continue;
+        if (c->cliprect().contains(x, y)) return stack[p];
+        // Nothing below a modal window can be reached.
+        if (c->layer() == 4) return -1;
+    }
+    return -1;
+}
+
+void tbasicsystem::controlsat(int32_t x, int32_t y, int32_t& deepest, int32_t& enabled) const {
+    deepest = enabled = notarget;
+    if (x < 0 || y < 0 || x >= clientwidth() || y >= clientheight()) {
+        deepest = enabled = outsidetarget;
+        return;
+    }
+    const tbasiccontrol* c = controlat(hittest(x, y));
+    bool chainenabled = true;
+    while (c != nullptr) {
+        deepest = c->slot;
+        chainenabled = chainenabled && c->enabled();
+        if (chainenabled) enabled = c->slot;
+        // Children painted later lie on top; the last one that holds the
+        // point wins.
+        const tbasiccontrol* next = nullptr;
+        for (int32_t i = c->childcount() - 1; i >= 0 && next == nullptr; --i) {
+            const tbasiccontrol* ch = c->child(i);
+            if (ch != nullptr && ch->visible() && ch->cliprect().contains(x, y)) next = ch;
+        }
+        c = next;
+    }
+}
+
+tbasiccontrol* tbasicsystem::droptarget(int32_t x, int32_t y) const {
+    for (int32_t p = stacksize - 1; p >= 0; --p) {
+        tbasiccontrol* window = controlat(stack[p]);
+        if (window == nullptr || window->layer() < 1 || !window->visible()) continue;
+        if (window->cliprect().contains(x, y)) {
+            for (int32_t i = count - 1; i >= 0; --i) {
+                tbasiccontrol* c = controls[i];
+                if (c == nullptr || c->layer() != 0 || !c->cliprect().contains(x, y)) continue;
+                if (c->windowof() == window && c->visible() && c->enabled() && c->ondropfile) return c;
+            }
+            return window->enabled() && window->ondropfile ? window : nullptr;
+        }
+        if (window->layer() == 4) return nullptr;
+    }
+    return nullptr;
+}
+
+// ---- routing and the event chain ---------------------------------------------
+
+void tbasicsystem::endframedrag() {
+    if (dragwindow >= 0) {
+        dragwindow = -1;
+        dragfirstframe = false;
+        draglastvalid = false;
+        invalidate();
+    }
+}
+
+void tbasicsystem::setdragwindow(int32_t index) {
+    if (index == dragwindow) return;
+    dragwindow = index;
+    dragfirstframe = index >= 0;
+    draglastvalid = false;
+}
+
+void tbasicsystem::routeaction(char style) {
+    if (style == 'k') {
+        tbasiccontrol* target = focuscontrol();
+        if (isshortcut(currentkey)) {
+            if (target != nullptr && target->shortcut(currentkey)) return;
+            for (int32_t i = 0; i < count; ++i) {
+                tbasiccontrol* c = controls[i];
+                if (c == nullptr || c == target) continue;
+                if (c->shortcut(currentkey)) return;
+            }
+            return;
+        }
+        eventchain(target);
+    } else if (style == 'm') {
+        if (!held && pressdispatched) endframedrag();
+        if (held) {
+            tbasiccontrol* target = focuscontrol();
+            if (target == nullptr) {
+                eventchain(nullptr);
+            } else if (frameedgeh != 0 || frameedgev != 0) {
+                target->dragframe();
+            } else {
+                eventchain(target);
+            }
+        } else {
+            eventchain(controlat(hoverindex));
+        }
+    } else if (style == 'w') {
+        eventchain(focuscontrol());
+    }
+}
+
+void tbasicsystem::eventchain(tbasiccontrol* target) {
+    bool helpkept = false;
+    std::string help;
+    for (tbasiccontrol* c = target; c != nullptr && c->visible(); c = c->parent()) {
+        if (!helpkept) {
+            help = c->helptext();
+            helpkept = true;
+        }
+        bool handled = false;
+        try {
+            handled = c->input();
+        } catch (...) {
+        }
+        if (handled) break;
+    }
+    const int32_t key = keyof(currentkey);
+    if (key == keycode::enter || key == keycode::escape) {
+        for (int32_t p = stacksize - 1; p >= 0; --p) {
+            tbasiccontrol* w = controlat(stack[p]);
+            if (w == nullptr || !w->visible() || w->layer() != 4) continue;
+            if (key == keycode::enter && w->closeonenter) {
+                w->resultcode = 1;
+                w->setvisible(false);
+            } else if (key == keycode::escape && w->closeonescape) {
+                w->resultcode = 0;
+                w->setvisible(false);
+            }
+            break;
+        }
+    }
+    if (helpkept) helpline = help;
+}
+
+// ---- focus, hover and the active window --------------------------------------
+
+void tbasicsystem::setfocus(int32_t index) {
+    if (index == focusindex) return;
+    tbasiccontrol* old = controlat(focusindex);
+    focusindex = index;
+    tbasiccontrol* now = controlat(index);
+    const tbasiccontrol* window = now != nullptr ? now->windowof() : nullptr;
+    activeindex = window != nullptr ? window->slot : -1;
+    activeposition = stackposition(activeindex);
+    try {
+        if (old != nullptr) old->focuschanged();
+        if (now != nullptr) now->focuschanged();
+    } catch (...) {
+    }
+}
+
+void tbasicsystem::focusto(tbasiccontrol* control) {
+    setfocus(control != nullptr && controlat(control->slot) == control ? control->slot : notarget);
+}
+
+void tbasicsystem::setactivewindow(int32_t index) {
+    int32_t position = stackposition(index);
+    if (position < 0) index = -1;
+    if (index == activeindex) return;
+    activeindex = index;
+    activeposition = position;
+    invalidate();
+}
+
+void tbasicsystem::hoverto(int32_t index) {
+    if (index == hoverindex) return;
+    tbasiccontrol* old = controlat(hoverindex);
+    hoverindex = index;
+    // The control the pointer left hears of it once more.
+    if (old != nullptr) {
+        try {
+            old->input();
+        } catch (...) {
+        }
+    }
+}
+
+// ---- file drops ------------------------------------------------------------------
+
+void tbasicsystem::dropfiles(const std::vector<std::string>& paths, int32_t x, int32_t y) {
+    tbasiccontrol* target = droptarget(x, y);
+    if (target == nullptr) return;
+    const auto total = static_cast<int32_t>(paths.size());
+    for (int32_t i = 0; i < total; ++i) {
+        if (destroying || closerequested() || halting()) break;
+        const std::string path = paths[i].substr(0, 255);
+        std::string folder;
+        std::string name;
+        if (folderexists(path)) {
+            folder = asfolder(path);
+            name = folder;
+        } else {
+            folder = asfolder(folderof(path));
+            name = path;
+        }
+        bool more = false;
+        try {
+            more = controlat(target->slot) == target && target->ondropfile && target->ondropfile(*this, *target, folder, total, i, name);
+        } catch (...) {
+            more = false;
+        }
+        if (!more) break;
+    }
+}
+
+// ---- pointer speed and queries -----------------------------------------------
+
+void tbasicsystem::feedspeed(int32_t x, int32_t y) {
+    const int64_t now = msclock();
+    const int64_t dt = std::clamp<int64_t>(now - speedtime, 1, 3000);
+    auto axis = [dt](int32_t from, int32_t to, int32_t& speed, int32_t& direction) {
+        const int64_t distance = std::min<int64_t>(std::abs(static_cast<int64_t>(to) - from), 1000);
+        const auto sample = static_cast<int32_t>(std::clamp<int64_t>(std::llround(1000.0 / dt * distance), 0, 1000));
+        speed = std::clamp((sample + 3 * speed) / 4, 0, 5000);
+        direction = to >= from ? 1 : -1;
+    };
+    axis(speedlastx, x, speedx, speeddirx);
+    axis(speedlasty, y, speedy, speeddiry);
+    speedlastx = x;
+    speedlasty = y;
+    speedtime = now;
+}
+
+int32_t tbasicsystem::speedpercent(bool vertical) const { return (vertical ? speedy : speedx) * 100 / 5000; }
+
+int32_t tbasicsystem::speeddirection(bool vertical) const { return vertical ? speeddiry : speeddirx; }
+
+int64_t tbasicsystem::heldtime() const { return held ? msclock() - presstime : 0; }
+
+int64_t tbasicsystem::idlems() const { return msclock() - lastinput; }

@@ -1,0 +1,590 @@
+// Section index:
+//   error box and current input system
+//   creation and destruction
+//   registry and ownership
+//   stacking
+//   window state, placement and keeping on screen
+//   modal loop and popup
+//   busy count, safe calls and the close prompt
+//   system timer pass
+#include "fenncore/system/tbasicsystem.h"
+
+#include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/files/settingsstores.h"
+#include "fenncore/platform/tplatformdriver.h"
+#include "fenncore/system/mainloop.h"
+#include "fenncore/system/msclock.h"
+#include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tlivesystemtable.h"
+#include "fenncore/system/tvirtualinfo.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+// ---- error box and current input system ------------------------------------
+
+namespace {
+tbasicsystem* inputsystem = nullptr;
+}
+
+tbasicsystem* currentinputsystem() { return inputsystem; }
+
+void setcurrentinputsystem(tbasicsystem* system) { inputsystem = system; }
+
+void showerrorbox(const std::string& text) {
+    tplatformdriver* driver = platformdriver();
+    if (driver == nullptr) return;
+    livesystems().beginmessagebox();
+    try {
+        driver->errorbox(text, "Error!");
+    } catch (...) {
+    }
+    livesystems().endmessagebox();
+}
+
+void tbasicsystem::failbox(const std::string& text) { showerrorbox(text); }
+
+// ---- creation and destruction ----------------------------------------------
+
+tbasicsystem::tbasicsystem(int32_t requiredversion, int32_t height, int32_t width, tplatformdriver* hostwindow) {
+    if (requiredversion > frameworkversion) {
+        failbox("Internal system version too low");
+        halt();
+        return;
+    }
+    livesystems().add(this);
+    if (hostwindow == nullptr) {
+        failbox("Invalid host");
+        halt();
+        return;
+    }
+    hostdriver = hostwindow;
+    readguisettings(hostdriver);
+    const tguisettings& settings = guisettings();
+    // 10 pt at 96 dots per inch is 13 pixels; the zoom multiplies it.
+    loadsoftgreen3(standardset(), titleset(), (settings.fontsize * settings.zoom * 4 + 1) / 3);
+    seengeneration = settingsgeneration();
+
+    if (!hostdriver->haswindow()) hostdriver->createwindow(productname, tplatformrect{0, 0, 640, 480});
+    hostdriver->setcaption(productname);
+    hostdriver->setpointershape(tplatformpointer::arrow);
+    const int64_t now = msclock();
+    housekeeping = onesecond = blinkdue = now;
+    lastinput = now;
+    speedtime = now;
+
+    const tplatformrect work = hostdriver->workarea();
+    const double scale = (settings.touch ? 120.0 : 100.0) / 100.0 * settings.zoom;
+    const int32_t w = std::clamp(static_cast<int32_t>(std::lround(scale * width)), 10, std::max(10, work.width));
+    const int32_t h = std::clamp(static_cast<int32_t>(std::lround(scale * height)), 10, std::max(10, work.height));
+    hostdriver->setbounds(tplatformrect{work.left + (work.width - w) / 2, work.top + (work.height - h) / 2, w, h});
+    const tplatformrect client = hostdriver->clientsize();
+    laidoutwidth = client.width;
+    laidoutheight = client.height;
+
+    paintbuffer.setsize(1, 1);
+    background.setsize(1, 1);
+    mask.assign(12, 0);
+    seteventdispatcher(dispatch, this);
+    inputsystem = this;
+    registertimer(this, timerinterval, ttimercallback{systemtimer, this});
+    creating = false;
+    relayoutlevel = 2;
+    repaintlevel = 2;
+    hostdriver->acceptfiles(true);
+}
+
+tbasicsystem::~tbasicsystem() {
+    destroying = true;
+    if (hostdriver != nullptr) {
+        hostdriver->acceptfiles(false);
+        unregistertimer(this, ttimercallback{systemtimer, this});
+        tickhook = nullptr;
+        seteventdispatcher(nullptr, nullptr);
+        // Windows first, last-owned first, so each frees its own subtree in
+        // order; then whatever is left in the registry.
+        for (int32_t i = ownedlist.count - 1; i >= 0; --i) {
+            const int32_t index = ownedlist.entries[i];
+            if (index >= 0 && controlat(index) != nullptr) unregistercontrol(index, true);
+        }
+        for (int32_t i = maxcontrols - 1; i >= 0; --i) {
+            if (controls[i] != nullptr) unregistercontrol(i, true);
+        }
+    }
+    if (inputsystem == this) inputsystem = nullptr;
+    livesystems().remove(this);
+}
+
+bool tbasicsystem::isready() const { return hostdriver != nullptr && !creating && !destroying; }
+
+int32_t tbasicsystem::clientwidth() const { return hostdriver != nullptr ? hostdriver->clientsize().width : 0; }
+int32_t tbasicsystem::clientheight() const { return hostdriver != nullptr ? hostdriver->clientsize().height : 0; }
+
+int64_t tbasicsystem::livecontrols() { return tbasiccontrol::livecount(); }
+
+// ---- registry and ownership ------------------------------------------------
+
+int32_t tbasicsystem::registercontrol(tbasiccontrol* control) {
+    if (control == nullptr) return -1;
+    if (control->slot >= 0 && control->slot < maxcontrols && controls[control->slot] == control) return control->slot;
+    for (int32_t i = 0; i < maxcontrols; ++i) {
+        if (controls[i] == nullptr) {
+            controls[i] = control;
+            count = std::max(count, i + 1);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void tbasicsystem::unregistercontrol(int32_t index, bool freeit) {
+    if (index < 0 || index >= maxcontrols) return;
+    tbasiccontrol* control = controls[index];
+    controls[index] = nullptr;
+    if (index == count - 1) --count;
+    // A slot that is reused must not inherit the focus, hover or activity of
+    // the control that left it.
+    if (focusindex == index) focusindex = notarget;
+    if (hoverindex == index) hoverindex = notarget;
+    if (activeindex == index) activeindex = activeposition = -1;
+    if (pointerwindow == index) pointerwindow = pointerposition = -1;
+    if (dragwindow == index) dragwindow = -1;
+    if (freeit && control != nullptr) delete control;
+}
+
+tbasiccontrol* tbasicsystem::controlat(int32_t index) const {
+    if (index < 0 || index >= maxcontrols || index >= count) return nullptr;
+    return controls[index];
+}
+
+bool tbasicsystem::isshown(int32_t index) const {
+    const tbasiccontrol* control = controlat(index);
+    return control != nullptr && control->visible();
+}
+
+tbasiccontrol* tbasicsystem::basewindow() const {
+    for (int32_t p = 0; p < stacksize; ++p) {
+        tbasiccontrol* c = controlat(stack[p]);
+        if (c != nullptr && c->layer() == 1) return c;
+    }
+    return nullptr;
+}
+
+bool tbasicsystem::addowned(tbasiccontrol* owner, tbasiccontrol* control) {
+    if (control == nullptr || control->slot < 0) return false;
+    tslotlist& list = owner != nullptr ? owner->children : ownedlist;
+    const bool added = list.add(control->slot);
+    if (owner != nullptr) ++owner->childchanges;
+    ++structurecount;
+    if (owner != nullptr) owner->requestlayout();
+    return added;
+}
+
+// ---- stacking ----------------------------------------------------------------
+
+int32_t tbasicsystem::stackentry(int32_t position) const {
+    return position >= 0 && position < stacksize ? stack[position] : -1;
+}
+
+int32_t tbasicsystem::stackposition(int32_t index) const {
+    if (index < 0) return -1;
+    for (int32_t p = 0; p < stacksize; ++p) {
+        if (stack[p] == index) return p;
+    }
+    return -1;
+}
+
+void tbasicsystem::restack(tbasiccontrol* window, char mode) {
+    int16_t next[maxstack];
+    int32_t n = 0;
+    const int32_t windowslot = window != nullptr && controlat(window->slot) == window ? window->slot : -1;
+    const int32_t windowlayer = windowslot >= 0 ? window->layer() : -1;
+    bool placed = false;
+    auto put = [&](int32_t index) {
+        if (n < maxstack) next[n++] = static_cast<int16_t>(index);
+    };
+    for (int32_t layer = 1; layer <= 4; ++layer) {
+        if (mode == 'b' && windowlayer == layer) {
+            put(windowslot);
+            placed = true;
+        }
+        for (int32_t p = 0; p < stacksize; ++p) {
+            const int32_t index = stack[p];
+            const tbasiccontrol* c = controlat(index);
+            if (c == nullptr || c->layer() != layer) continue;
+            if (index == windowslot) {
+                if (mode == 't' || mode == 'b' || placed) continue;
+                placed = true;
+            }
+            put(index);
+        }
+        if (windowlayer == layer && (!placed || mode == 't')) {
+            put(windowslot);
+            placed = true;
+        }
+    }
+    bool same = n == stacksize;
+    for (int32_t i = 0; same && i < n; ++i) same = next[i] == stack[i];
+    if (same) return;
+    std::copy(next, next + n, stack);
+    stacksize = n;
+    activeposition = stackposition(activeindex);
+    if (activeposition < 0) activeindex = -1;
+    refreshall();
+}
+
+// ---- window state, placement and keeping on screen -------------------------
+
+bool tbasicsystem::ownmaximisemode() const { return guisettings().winemode == 1; }
+
+void tbasicsystem::requeststate(int32_t state) { requestedstate = std::clamp(state, 0, 2); }
+
+int32_t tbasicsystem::windowstate() const {
+    if (requestedstate >= 0) return requestedstate;
+    if (ismaximised()) return 2;
+    if (hostdriver != nullptr && hostdriver->windowstate() == tplatformwindowstate::minimised) return 1;
+    return appliedstate;
+}
+
+bool tbasicsystem::ismaximised() const {
+    if (!isready()) return false;
+    if (ownmaximisemode()) return ownmaximised;
+    return hostdriver->windowstate() == tplatformwindowstate::maximised;
+}
+
+bool tbasicsystem::isnormal() const {
+    if (!isready()) return false;
+    if (ownmaximisemode()) return !ownmaximised;
+    return hostdriver->windowstate() == tplatformwindowstate::normal;
+}
+
+void tbasicsystem::togglemaximise(bool wanted) {
+    if (!isready() || wanted == ismaximised()) return;
+    requeststate(wanted ? 2 : 0);
+}
+
+void tbasicsystem::applystate() {
+    const int32_t state = std::clamp(requestedstate, 0, 2);
+    requestedstate = -1;
+    appliedstate = state;
+    const tplatformrect b = hostdriver->bounds();
+    const trect bounds{b.left, b.top, b.left + b.width - 1, b.top + b.height - 1};
+    bool changed = false;
+    if (state == 2) {
+        if (ownmaximisemode()) {
+            if (!ownmaximised) {
+                hostdriver->setwindowstate(tplatformwindowstate::normal);
+                restorebounds = bounds;
+                ownmaximised = true;
+                keepmaximised();
+                changed = true;
+            }
+        } else if (hostdriver->windowstate() != tplatformwindowstate::maximised) {
+            restorebounds = bounds;
+            ownmaximised = true;
+            hostdriver->setwindowstate(tplatformwindowstate::maximised);
+            changed = true;
+        }
+    } else if (state == 0) {
+        if (ownmaximisemode()) {
+            if (ownmaximised) {
+                hostdriver->setwindowstate(tplatformwindowstate::normal);
+                ownmaximised = false;
+                hostdriver->setbounds(tplatformrect{restorebounds.left, restorebounds.top, restorebounds.width(),
+                                                    restorebounds.height()});
+                changed = true;
+            }
+        } else if (hostdriver->windowstate() != tplatformwindowstate::normal) {
+            ownmaximised = false;
+            hostdriver->setwindowstate(tplatformwindowstate::normal);
+            changed = true;
+        }
+    }
+    if (changed) settingsdirty = true;
+}
+
+void tbasicsystem::keepmaximised() {
+    if (!ownmaximisemode() || !ownmaximised || hostdriver == nullptr) return;
+    const tplatformrect work = hostdriver->workarea();
+    const tplatformrect b = hostdriver->bounds();
+    if (b.left != work.left || b.top != work.top || b.width != work.width || b.height != work.height) {
+        hostdriver->setbounds(work);
+    }
+}
+
+void tbasicsystem::setposition(int32_t left, int32_t top, int32_t height, int32_t width) {
+    if (hostdriver == nullptr) return;
+    int32_t minw = 32;
+    int32_t minh = 32;
+    if (const tbasiccontrol* base = basewindow()) {
+        minw = std::max({minw, 2 * base->borderwidth(), base->minwidth});
+        minh = std::max({minh, 2 * base->borderwidth(), base->minheight});
+    }
+    const tplatformrect screen = hostdriver->screenrect();
+    width = std::min(std::max(width, minw), std::max(screen.width, minw));
+    height = std::min(std::max(height, minh), std::max(screen.height, minh));
+    hostdriver->setbounds(tplatformrect{left, top, width, height});
+}
+
+void tbasicsystem::positioncommand(const std::string& command) {
+    if (!isnormal()) return;
+    std::string c = command;
+    std::transform(c.begin(), c.end(), c.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    const tplatformrect work = hostdriver->workarea();
+    const int32_t w = work.width;
+    const int32_t h = work.height;
+    if (c == "position.t") {
+        hostdriver->setbounds(tplatformrect{work.left, work.top, w, h / 2});
+    } else if (c == "position.b") {
+        hostdriver->setbounds(tplatformrect{work.left, work.top + h - h / 2, w, h / 2});
+    } else if (c == "position.l") {
+        hostdriver->setbounds(tplatformrect{work.left, work.top, w / 2, h});
+    } else if (c == "position.r") {
+        hostdriver->setbounds(tplatformrect{work.left + w - w / 2, work.top, w / 2, h});
+    } else if (c == "position.lt") {
+        sysvars()->setb("lockposition", !sysvars()->getbdef("lockposition", false));
+        readguisettings(hostdriver);
+        return;
+    } else {
+        return;
+    }
+    refreshall();
+}
+
+void tbasicsystem::centrewindow(tbasiccontrol* window) {
+    if (window == nullptr) return;
+    const int32_t cw = clientwidth();
+    const int32_t ch = clientheight();
+    const int32_t w = std::min(window->width(), cw);
+    const int32_t h = std::min(window->height(), ch);
+    const int32_t left = (cw - w) / 2;
+    const int32_t top = (ch - h) / 2;
+    window->setbounds(trect{left, top, left + w - 1, top + h - 1});
+}
+
+void tbasicsystem::keeponscreen() {
+    if (!isready()) return;
+    const tguisettings& settings = guisettings();
+    if (settings.safearea && !ismaximised()) {
+        const tbasiccontrol* base = basewindow();
+        const int32_t f = base != nullptr ? base->borderwidth() : 0;
+        const int32_t g = f;   // the title bar arrives with the title control
+        const tplatformrect work = hostdriver->workarea();
+        tplatformrect b = hostdriver->bounds();
+        const tplatformrect old = b;
+        b.left = std::clamp(b.left, work.left + g - b.width, work.left + work.width - g);
+        b.top = std::max(b.top, work.top - f);
+        b.top = std::min(b.top, work.top + work.height - g);
+        if (b.left != old.left || b.top != old.top) hostdriver->setbounds(b);
+    }
+    const int32_t cw = clientwidth();
+    const int32_t ch = clientheight();
+    for (int32_t p = 0; p < stacksize; ++p) {
+        tbasiccontrol* window = controlat(stack[p]);
+        if (window == nullptr || window->layer() < 2 || !window->visible()) continue;
+        const int32_t f = window->borderwidth();
+        const int32_t e = f + 48;
+        trect r = window->bounds();
+        const int32_t w = r.width();
+        const int32_t h = r.height();
+        int32_t left = std::clamp(r.left, e - w, cw - e);
+        // Windows get a title bar with the title control; until then the top
+        // keeps a grip of f + 48 pixels visible.
+        int32_t top = std::clamp(r.top, e - h, ch - e);
+        top = std::max(top, -f);
+        if (left != r.left || top != r.top) {
+            window->setbounds(trect{left, top, left + w - 1, top + h - 1});
+            window->requestlayout();
+            invalidate();
+        }
+    }
+}
+
+// ---- modal loop and popup ----------------------------------------------------
+
+bool tbasicsystem::runmodal(tbasiccontrol* window, tbasiccontrol* reactivate, bool show, int64_t timeout) {
+    if (window == nullptr || hostdriver == nullptr || !hostdriver->visible()) return false;
+    ++modal;
+    beginbusy();
+    bool result = false;
+    try {
+        inputsystem = this;
+        held = false;
+        presstime = 0;
+        pressdispatched = false;
+        button = 0;
+        dragstart = dragh = dragv = false;
+        movestart = moveh = movev = false;
+        const int64_t deadline = timeout > 0 ? msclock() + timeout : 0;
+        if (show) window->setvisible(true);
+        setactivewindow(window->slot);
+        const int32_t windowslot = window->slot;
+        int64_t nextpoll = 0;
+        for (;;) {
+            schedulerpass();
+            const bool softclose = guisettings().softclose || window->closeondeactivate;
+            if (destroying || closerequested() || halting() || inputsystem != this) break;
+            if (controlat(windowslot) != window || !window->visible() || !isready()) break;
+            if (softclose && activeindex != windowslot) break;
+            const int64_t now = msclock();
+            if (deadline > 0 && now >= deadline) break;
+            if (now >= nextpoll) {
+                timerpass();
+                nextpoll = msclock() + std::max<int64_t>((boosted() ? 1 : timerinterval) - 20, 1);
+            }
+            // Idles when nothing is waiting, so the loop does not spin.
+            pumpmessages();
+        }
+        result = controlat(windowslot) == window && window->resultcode > 0;
+    } catch (...) {
+        result = false;
+    }
+    if (controlat(window->slot) == window) window->setvisible(false);
+    setactivewindow(reactivate != nullptr ? reactivate->slot : -1);
+    endbusy();
+    if (modal > 0) --modal;
+    return result;
+}
+
+bool tbasicsystem::fitwindow(tbasiccontrol& window, trect r, int32_t alternativetop) {
+    const int32_t cw = clientwidth();
+    const int32_t ch = clientheight();
+    const int32_t w = std::clamp(r.width(), 16, std::max(16, cw));
+    const int32_t h = std::clamp(r.height(), 16, std::max(16, ch));
+    int32_t left = r.left < 1 ? 0 : r.left;
+    if (left + w > cw) left = std::max(0, cw - w);
+    int32_t top = r.top < 1 ? 0 : r.top;
+    if (top + h > ch) {
+        const int32_t alt = std::max(0, alternativetop);
+        top = alt + h <= ch ? alt : std::max(0, ch - h);
+    }
+    const bool changed = window.setbounds(trect{left, top, left + w - 1, top + h - 1});
+    if (changed) window.requestlayout();
+    return changed;
+}
+
+bool tbasicsystem::popup(tbasiccontrol* window, tbasiccontrol* anchor, bool centred, int32_t height, int32_t width,
+                         tbasiccontrol* reactivate) {
+    if (window == nullptr) return false;
+    window->closeonescape = true;
+    window->closeonenter = false;
+    const int32_t bw = window->borderwidth();
+    width = std::max(width, 2 * bw + window->minwidth);
+    height = std::max(height, 2 * bw + window->minheight);
+    trect r{curx, cury, curx + width - 1, cury + height - 1};
+    int32_t alternativetop = cury - height;
+    if (centred) {
+        const int32_t left = (clientwidth() - width) / 2;
+        const int32_t top = (clientheight() - height) / 2;
+        r = trect{left, top, left + width - 1, top + height - 1};
+    } else if (anchor != nullptr && anchor->isdisplayed()) {
+        const trect a = anchor->bounds();
+        width = std::max(width, a.width());
+        r = trect{a.left, a.bottom + 1, a.left + width - 1, a.bottom + height};
+        alternativetop = a.top - height;
+    }
+    fitwindow(*window, r, alternativetop);
+    return runmodal(window, reactivate, true, 0);
+}
+
+// ---- busy count, safe calls and the close prompt ---------------------------
+
+void tbasicsystem::callsafely(tbasiccontrol* control, tsafecall callback, void* data) {
+    if (callback == nullptr) return;
+    beginbusy();
+    try {
+        callback(control, data);
+    } catch (...) {
+    }
+    endbusy();
+}
+
+void tbasicsystem::closeprompt() {
+    if (closerequested() || closepromptopen) return;
+    closepromptopen = true;
+    bool confirmed = true;
+    if (confirmclose && closequery) {
+        try {
+            confirmed = closequery(*this);
+        } catch (...) {
+            confirmed = false;
+        }
+    }
+    if (confirmed) {
+        requestclose();
+    } else {
+        closepromptopen = false;
+    }
+}
+
+// ---- system timer pass -------------------------------------------------------
+
+void tbasicsystem::systemtimer(void* data) {
+    auto* self = static_cast<tbasicsystem*>(data);
+    // A nested loop inside this pass runs the pass itself; the registered
+    // callback stays out until the outer pass returns.
+    if (self->passrunning) return;
+    self->passrunning = true;
+    try {
+        self->timerpass();
+    } catch (...) {
+    }
+    self->passrunning = false;
+}
+
+void tbasicsystem::timerpass() {
+    if (timerstopped || !isready()) return;
+    if (closerequested() && busy <= 0) {
+        timerstopped = true;
+        return;
+    }
+    try {
+        const int64_t now = msclock();
+        if (now >= blinkdue) blinkdue = now + 700;
+        if (requestedstate >= 0) applystate();
+        if (settingsdirty && !applyingsettings()) {
+            settingsdirty = false;
+            readguisettings(hostdriver);
+            refreshall();
+        }
+        if (now >= housekeeping) {
+            housekeeping = now + 250;
+            feedspeed(curx, cury);
+            keepmaximised();
+            const bool visiblenow = hostdriver->visible();
+            if (visiblenow && !hostvisible) invalidate();
+            if (movinguntil != 0 && now >= movinguntil) movinguntil = 0;
+        }
+        const tplatformrect client = hostdriver->clientsize();
+        if (client.width != laidoutwidth || client.height != laidoutheight || seengeneration != settingsgeneration()) {
+            seengeneration = settingsgeneration();
+            refreshall();
+        }
+        if (queuecount > 0) runactions();
+        for (int32_t i = 0; i < count; ++i) {
+            if (tbasiccontrol* c = controls[i]) {
+                try {
+                    c->timerstep();
+                } catch (...) {
+                }
+            }
+        }
+        settimerinterval(this, boosted() ? 1 : timerinterval, ttimercallback{systemtimer, this});
+        if (repaintlevel > 0) paintcycle(true);
+        if (msclock() >= onesecond) {
+            onesecond = msclock() + 1000;
+            keeponscreen();
+        }
+        if (tickhook && !hookrunning && !creating) {
+            hookrunning = true;
+            try {
+                tickhook(*this);
+            } catch (...) {
+            }
+            hookrunning = false;
+        }
+    } catch (...) {
+        // The pass ends here and runs again on its next turn.
+    }
+}

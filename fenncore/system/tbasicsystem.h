@@ -1,0 +1,396 @@
+#pragma once
+
+// Section index (one class, several files):
+//   tbasicsystem.cpp  creation and destruction, registry, owned list, stack,
+//                     window states and placement, keep on screen, modal
+//                     loop, popup, busy count, close prompt, system timer
+//   systeminput.cpp   input capture, action queue, runactions, hit tests,
+//                     routing, focus, hover, drop target, pointer speed
+//   systempaint.cpp   paint levels, dirty rectangles, level mask, drag
+//                     frames, buffer sizing, ecomode throttle, present
+
+#include "fenncore/imaging/tbmp.h"
+#include "fenncore/imaging/trect.h"
+#include "fenncore/system/keycodes.h"
+#include "fenncore/system/tlivesystem.h"
+#include "fenncore/system/tslotlist.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class tbasiccontrol;
+class tplatformdriver;
+struct tplatformevent;
+
+// Where a control index is expected: no control, and outside the client.
+constexpr int32_t notarget = INT32_MIN;
+constexpr int32_t outsidetarget = -2;
+
+// The window system of one program window. It drives a borderless host
+// window through the platform driver, keeps the registry of the controls
+// painted into it, stacks the windows among them, queues and routes input,
+// and paints everything into an off-screen bitmap that it copies to the host.
+class tbasicsystem : public tlivesystem {
+public:
+    static constexpr int32_t frameworkversion = 40030275;
+    static constexpr int32_t maxcontrols = 1000;
+    static constexpr int32_t maxstack = 255;
+    static constexpr int32_t maxactions = 1000;
+    static constexpr int64_t timerinterval = 50;
+    static constexpr int64_t doubleclickms = 350;
+    // Shown in the host caption; the program sets its own name.
+    inline static std::string productname = "Corvane";
+
+    // Creates the system on a host window of the driver. A required version
+    // above the framework's, or no driver, shows an error box and halts the
+    // program; `created` then answers false.
+    tbasicsystem(int32_t requiredversion, int32_t height, int32_t width, tplatformdriver* host);
+    ~tbasicsystem() override;
+    tbasicsystem(const tbasicsystem&) = delete;
+    tbasicsystem& operator=(const tbasicsystem&) = delete;
+
+    bool created() const { return hostdriver != nullptr && !creating; }
+    // Host, buffer present and neither creating nor destroying.
+    bool isready() const;
+    bool isdestroying() const { return destroying; }
+    bool iscreating() const { return creating; }
+    tplatformdriver* host() const { return hostdriver; }
+
+    // ---- Registry and ownership -------------------------------------------
+    // The control's existing slot, else the lowest empty one; -1 when full.
+    int32_t registercontrol(tbasiccontrol* control);
+    void unregistercontrol(int32_t index, bool freeit);
+    tbasiccontrol* controlat(int32_t index) const;
+    bool isregistered(int32_t index) const { return controlat(index) != nullptr; }
+    bool isshown(int32_t index) const;
+    int32_t controlcount() const { return count; }
+    // Lists the control with its owner (nullptr: the system itself).
+    bool addowned(tbasiccontrol* owner, tbasiccontrol* control);
+    const tslotlist& owned() const { return ownedlist; }
+    // Counts of structure changes, for tests and signatures.
+    int64_t structurechanges() const { return structurecount; }
+
+    // ---- Stacking ---------------------------------------------------------
+    void restack(tbasiccontrol* window, char mode);
+    void bringtofront(tbasiccontrol* window) { restack(window, 't'); }
+    void insertwindow(tbasiccontrol* window) { restack(window, 'n'); }
+    int32_t stackcount() const { return stacksize; }
+    int32_t stackentry(int32_t position) const;
+    int32_t stackposition(int32_t index) const;
+
+    // ---- Window state and placement --------------------------------------
+    void requeststate(int32_t state);
+    int32_t windowstate() const;
+    bool ismaximised() const;
+    bool isnormal() const;
+    void togglemaximise(bool wanted);
+    void setposition(int32_t left, int32_t top, int32_t height, int32_t width);
+    void positioncommand(const std::string& command);
+    void centrewindow(tbasiccontrol* window);
+    void keeponscreen();
+    bool ownmaximisemode() const;
+
+    // ---- Modal windows, busy count, closing -------------------------------
+    bool runmodal(tbasiccontrol* window, tbasiccontrol* reactivate, bool show, int64_t timeout);
+    bool showmodal(tbasiccontrol* window) { return runmodal(window, nullptr, true, 0); }
+    bool popup(tbasiccontrol* window, tbasiccontrol* anchor, bool centred, int32_t height, int32_t width,
+               tbasiccontrol* reactivate);
+    int32_t modaldepth() const { return modal; }
+    void beginbusy() { ++busy; }
+    void endbusy() { if (busy > 0) --busy; }
+    int32_t busycount() const override { return busy; }
+    using tsafecall = void (*)(tbasiccontrol* control, void* data);
+    void callsafely(tbasiccontrol* control, tsafecall callback, void* data);
+    void closeprompt();
+    // Set by the program when a close must be confirmed; the question itself
+    // is asked through the query hook (false keeps the program open). Without
+    // a hook nothing is asked.
+    bool confirmclose = false;
+    std::function<bool(tbasicsystem&)> closequery;
+    bool promptopen() const { return closepromptopen; }
+
+    // ---- System timer -----------------------------------------------------
+    // One pass of the system timer; the modal loop calls it directly.
+    void timerpass();
+    // The program object's per-tick hook.
+    std::function<void(tbasicsystem&)> tickhook;
+    // The control under which the base window lives; set by the program.
+    tbasiccontrol* basewindow() const;
+
+    // ---- Input (systeminput.cpp) -----------------------------------------
+    // Pointer actions carry the client position (data = x, value = y) and
+    // the screen position at the moment of the notification.
+    struct taction {
+        char style = 0;
+        uint8_t subcode = 0;
+        int32_t value = 0;
+        int32_t data = 0;
+        int32_t screenx = 0;
+        int32_t screeny = 0;
+    };
+    bool queueaction(char style, uint8_t subcode, int32_t data, int32_t value, int32_t screenx = 0,
+                     int32_t screeny = 0);
+    int32_t queuedactions() const { return queuecount; }
+    void runactions();
+    void setfocus(int32_t index);
+    void focusto(tbasiccontrol* control);
+    void setactivewindow(int32_t index);
+    int32_t focus() const { return focusindex; }
+    int32_t hover() const { return hoverindex; }
+    int32_t activewindow() const { return activeindex; }
+    int32_t windowunderpointer() const { return pointerwindow; }
+    tbasiccontrol* focuscontrol() const { return controlat(focusindex); }
+    trect pointerinclient() const { return trect{curx, cury, curx, cury}; }
+    // The window under a point (hit test) and the control that takes files
+    // dropped there; -1 / nullptr for none.
+    int32_t hittest(int32_t x, int32_t y) const;
+    tbasiccontrol* droptarget(int32_t x, int32_t y) const;
+    void dropfiles(const std::vector<std::string>& paths, int32_t x, int32_t y);
+    // The deepest visible control and the deepest enabled one under a point.
+    void controlsat(int32_t x, int32_t y, int32_t& deepest, int32_t& enabled) const;
+    // Handles one platform event (the dispatcher of the main loop).
+    void handleevent(const tplatformevent& event);
+    // Help text of the control the last event chain started at.
+    std::string helpline;
+    // The host's own close handling; the program's host form replaces it.
+    std::function<void(tbasicsystem&)> onhostclose;
+
+    // Pointer queries for controls.
+    bool leftheld() const { return held && button == 1; }
+    bool rightheld() const { return held && button == 3; }
+    bool pressing() const { return held && !pressdispatched; }
+    bool releasedafterpress() const { return !held && pressdispatched; }
+    int64_t heldtime() const;
+    bool dragstarted() const { return dragstart; }
+    bool draghorizontal() const { return dragh; }
+    bool dragvertical() const { return dragv; }
+    bool moved() const { return movestart; }
+    bool doubleclick() const { return isdouble; }
+    bool shiftheld() const { return shift; }
+    bool ctrlheld() const { return ctrl; }
+    bool altheld() const { return alt; }
+    int32_t keycodenow() const { return currentkey; }
+    int32_t wheelnow() const { return currentwheel; }
+    int32_t buttonnow() const { return button; }
+    bool lefttarget = false;   // a held pointer left the pressed control
+    int32_t pressx() const { return pressposx; }
+    int32_t pressy() const { return pressposy; }
+    int32_t pointerx() const { return curx; }
+    int32_t pointery() const { return cury; }
+    int32_t pressscreenx() const { return pressscrx; }
+    int32_t pressscreeny() const { return pressscry; }
+    int32_t screenx() const { return curscrx; }
+    int32_t screeny() const { return curscry; }
+    // Frame edges grabbed at the press: 0 none, 1 left, 2 right; 0, 3 top, 4 bottom.
+    int32_t edgeh() const { return frameedgeh; }
+    int32_t edgev() const { return frameedgev; }
+    trect pressrect() const { return focusrectatpress; }
+    trect presshostrect() const { return hostrectatpress; }
+    // Pointer speed per axis 0..100 percent, and its last direction.
+    int32_t speedpercent(bool vertical) const;
+    int32_t speeddirection(bool vertical) const;
+    int32_t speedraw(bool vertical) const { return vertical ? speedy : speedx; }
+    void feedspeed(int32_t x, int32_t y);
+    // Whether the user did anything for this many ms (ecomode).
+    int64_t idlems() const;
+    // Last completed pointer action was a click (press and release) of this
+    // button; controls use it to open menus.
+    int32_t lastclickbutton() const { return clickbutton; }
+    bool lastclickdragged() const { return clickdragged; }
+    // Window being moved or sized by its frame, -1 none.
+    int32_t draggedwindow() const { return dragwindow; }
+    void setdragwindow(int32_t index);
+
+    // ---- Painting (systempaint.cpp) --------------------------------------
+    void invalidate() { repaintlevel = 2; }
+    void invalidatesoft() { if (repaintlevel < 1) repaintlevel = 1; }
+    void relayout() { relayoutlevel = 2; }
+    void relayoutsoft() { if (relayoutlevel < 1) relayoutlevel = 1; }
+    void refreshall() { repaintlevel = 2; relayoutlevel = 2; }
+    void adddirty(const trect& rect);
+    // `partial`: the system timer allows a partial paint; the platform's own
+    // requests (expose) always paint in full.
+    void paintcycle(bool partial);
+    bool inpaint() const { return painting; }
+    bool partialpaint() const { return collecting; }
+    tbmp& buffer() { return paintbuffer; }
+    int32_t repaintlevelnow() const { return repaintlevel; }
+    int32_t relayoutlevelnow() const { return relayoutlevel; }
+    // Mask mode: the window at this stack position paints; pixels another
+    // window owns are restored after it.
+    int32_t paintposition() const { return paintpos; }
+    bool maskmode() const { return maskon; }
+    uint8_t masklevel(int32_t x, int32_t y) const;
+    // Around one control's paint in a masked partial paint: keeps what lies
+    // under `rect`, then puts back every pixel another window owns.
+    void masksave(const trect& rect);
+    void maskrestore(const trect& rect);
+    int32_t maskstride() const { return maskrowbytes; }
+    int64_t fullpaints = 0;
+    int64_t partialpaints = 0;
+    int64_t dragframes = 0;
+    int64_t throttledpaints = 0;
+    int32_t clientwidth() const;
+    int32_t clientheight() const;
+    // Colour behind all windows.
+    uint32_t backgroundcolour() const;
+
+    // The menu window arrives with the menus; until then a control's popup
+    // menu is offered to this hook, which answers the chosen item.
+    std::function<bool(tbasiccontrol& owner, const std::string& title, int32_t& value, std::string& command,
+                       int32_t& code)>
+        menushower;
+
+    static int64_t livecontrols();
+
+private:
+    friend class tbasiccontrol;
+
+    static void systemtimer(void* data);
+    static void dispatch(const tplatformevent& event, void* data);
+    void failbox(const std::string& text);
+    void applystate();
+    void keepmaximised();
+    bool fitwindow(tbasiccontrol& window, trect rect, int32_t alternativetop);
+
+    // Input helpers.
+    void runone(const taction& action);
+    void routeaction(char style);
+    void eventchain(tbasiccontrol* target);
+    void updatepointerwindow();
+    void press(const taction& action);
+    void release(const taction& action);
+    void move(const taction& action);
+    void hoverto(int32_t index);
+    void endframedrag();
+    void capturedown(const tplatformevent& event);
+    void captureup(const tplatformevent& event);
+    void capturemove(const tplatformevent& event);
+    void userinput();
+
+    // Paint helpers.
+    void paintbackground(int32_t visiblecount);
+    void paintwindow(tbasiccontrol& window, bool full);
+    bool stackingchanged() const;
+    void buildmask(int32_t dragged);
+    void present(bool full, const std::vector<trect>& updates, bool dragframe, const trect& dragarea);
+    void sizebuffer(int32_t depth);
+
+    tplatformdriver* hostdriver = nullptr;
+    bool creating = true;
+    bool destroying = false;
+    bool timerstopped = false;
+    bool passrunning = false;
+    bool hookrunning = false;
+    bool closepromptopen = false;
+    bool settingsdirty = false;
+
+    // Registry.
+    tbasiccontrol* controls[maxcontrols] = {};
+    int32_t count = 0;
+    tslotlist ownedlist;
+    int64_t structurecount = 0;
+
+    // Stack and its snapshot at the last level mask.
+    int16_t stack[maxstack] = {};
+    int32_t stacksize = 0;
+    struct tsnapshot {
+        int32_t index = -1;
+        int32_t left = 0;
+        int32_t top = 0;
+        int32_t right = 0;
+        int32_t bottom = 0;
+        bool visible = false;
+        bool rounded = false;
+    };
+    std::vector<tsnapshot> snapshot;
+
+    // Window state.
+    int32_t requestedstate = -1;
+    int32_t appliedstate = 0;
+    bool ownmaximised = false;
+    trect restorebounds;
+    int64_t housekeeping = 0;
+    int64_t onesecond = 0;
+    int64_t blinkdue = 0;
+    int64_t seengeneration = -1;
+    bool hostvisible = false;
+
+    int32_t busy = 0;
+    int32_t modal = 0;
+
+    // Input state.
+    taction queue[maxactions];
+    int32_t queuehead = 0;
+    int32_t queuecount = 0;
+    tkeytranslator translator;
+    int32_t pendingbutton = -1;
+    int32_t lastx = INT32_MIN;
+    int32_t lasty = INT32_MIN;
+    bool held = false;
+    int64_t presstime = 0;
+    bool pressdispatched = false;
+    bool isdouble = false;
+    int64_t previouspress = INT64_MIN / 2;
+    int32_t button = 0;
+    int32_t pressposx = 0, pressposy = 0, curx = 0, cury = 0;
+    int32_t pressscrx = 0, pressscry = 0, curscrx = 0, curscry = 0;
+    bool dragstart = false, dragh = false, dragv = false;
+    bool movestart = false, moveh = false, movev = false;
+    int32_t stillx = 0, stilly = 0;
+    int64_t movinguntil = 0;
+    bool movingguard = false;
+    bool shift = false, ctrl = false, alt = false;
+    int32_t currentkey = keycode::none;
+    int32_t currentwheel = 0;
+    int32_t focusindex = notarget;
+    int32_t hoverindex = notarget;
+    int32_t activeindex = -1;
+    int32_t activeposition = -1;
+    int32_t pointerwindow = -1;
+    int32_t pointerposition = -1;
+    int32_t frameedgeh = 0, frameedgev = 0;
+    trect focusrectatpress;
+    trect hostrectatpress;
+    int32_t clickbutton = 0;
+    bool clickdragged = false;
+    int64_t lastinput = 0;
+    // Pointer speed tracker.
+    int32_t speedlastx = 0, speedlasty = 0;
+    int32_t speedx = 0, speedy = 0;
+    int32_t speeddirx = 1, speeddiry = 1;
+    int64_t speedtime = 0;
+
+    // Paint state.
+    tbmp paintbuffer;
+    tbmp background;
+    tbmp maskscratch;
+    std::vector<uint8_t> mask;
+    int32_t maskwidth = 1, maskheight = 1, maskrowbytes = 12;
+    int32_t laidoutwidth = 0, laidoutheight = 0;
+    int32_t repaintlevel = 0;
+    int32_t relayoutlevel = 0;
+    bool painting = false;
+    trect dirty;
+    bool dirtyvalid = false;
+    bool collecting = false;
+    bool maskon = false;
+    int32_t paintpos = -1;
+    int32_t dragwindow = -1;
+    bool dragfirstframe = false;
+    trect draglast;
+    bool draglastvalid = false;
+    int64_t buffercheck = 0;
+    int64_t nextthrottled = 0;
+};
+
+// The platform error box titled "Error!" (through the driver when one is
+// installed; counted as an open message box while it shows).
+void showerrorbox(const std::string& text);
+
+// The system that received the latest pointer press; a modal loop of another
+// system ends when this changes.
+tbasicsystem* currentinputsystem();
+void setcurrentinputsystem(tbasicsystem* system);

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/files/settingsstores.h"
+#include "fenncore/platform/tnulldriver.h"
+#include "fenncore/system/tbasicsystem.h"
+#include "loopfixture.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A control whose input and shortcut answers are scripted and whose calls
+// are logged, so routing tests can see who heard what.
+class probe : public tbasiccontrol {
+public:
+    using tbasiccontrol::tbasiccontrol;
+    bool accepts = false;
+    int32_t acceptsshortcut = 0;   // the shortcut code it takes, 0 none
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+    int32_t inputs = 0;
+    int32_t focuschanges = 0;
+    std::vector<int32_t> keys;
+
+    bool input() override {
+        ++inputs;
+        if (system() != nullptr && system()->keycodenow() != 100000) keys.push_back(system()->keycodenow());
+        if (log != nullptr) log->push_back(name + ".input");
+        return accepts || tbasiccontrol::input();
+    }
+    bool shortcut(int32_t code) override {
+        if (log != nullptr) log->push_back(name + ".shortcut");
+        return acceptsshortcut != 0 && keyof(code) == acceptsshortcut;
+    }
+    void focuschanged() override { ++focuschanges; }
+};
+
+// A window system on the null driver, driven by a fake clock: 400 x 300
+// client, host shown, with a base window (layer 1, margin 0) that fills it.
+class guifixture : public loopfixture {
+protected:
+    void SetUp() override {
+        loopfixture::SetUp();
+        sysvars()->clear();
+        setplatformdriver(&driver);
+        driver.setscreen(tplatformrect{0, 0, 1920, 1080}, tplatformrect{0, 0, 1920, 1040});
+        sys = std::make_unique<tbasicsystem>(10020420, 300, 400, &driver);
+        driver.setvisible(true);
+        base = new probe(sys.get());
+        base->name = "base";
+        base->setmargin(0);
+        base->setlayer(1);
+        sys->paintcycle(false);
+    }
+    void TearDown() override {
+        sys.reset();
+        setplatformdriver(nullptr);
+        loopfixture::TearDown();
+    }
+
+    // Dispatches what the driver queued, then one system timer pass.
+    void pump() {
+        while (driver.pending() > 0) pumpmessages();
+        sys->timerpass();
+    }
+    void advance(uint32_t ms) { fakeloop::tick += ms; }
+
+    probe* addprobe(tbasiccontrol* owner, const std::string& name, trect r) {
+        auto* p = new probe(owner);
+        p->name = name;
+        p->setbounds(r);
+        return p;
+    }
+    probe* addwindow(int32_t layer, trect r) {
+        auto* w = new probe(sys.get());
+        w->name = "window";
+        w->setlayer(layer);
+        w->setbounds(r);
+        return w;
+    }
+
+    tnulldriver driver;
+    std::unique_ptr<tbasicsystem> sys;
+    probe* base = nullptr;
+};

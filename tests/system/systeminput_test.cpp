@@ -1,0 +1,264 @@
+#include "guifixture.h"
+
+#include "fenncore/system/keycodes.h"
+
+TEST(keytranslator, TableOfNamedKeysAndModifiers) {
+    struct tcase {
+        int32_t key;
+        bool down;
+        uint32_t modifiers;
+        int32_t expected;   // -1: no code
+    };
+    const int32_t shift = keycode::shiftbit, ctrl = keycode::ctrlbit, alt = keycode::altbit;
+    const tcase cases[] = {
+        {pkleft, true, 0, 100020},
+        {pkleft, false, 0, -1},
+        {pkleft, true, pmctrl, 100020 + 10000 + ctrl},
+        {pkleft, true, pmalt, 100020 + 20000 + alt},
+        {pkleft, true, pmctrl | pmalt, 100020 + 20000 + ctrl + alt},
+        {'A', true, pmctrl, 100565 + ctrl},
+        {'A', false, pmctrl, -1},
+        {'A', true, pmalt, 100000 + alt},   // the press only reports the changed modifier
+        {'A', false, pmalt, 100865 + alt},
+        {pkf1 + 4, true, 0, 100000},        // alt went up
+        {pkf1 + 4, false, 0, 100105},
+        {pkenter, true, 0, -1},
+        {pkenter, false, 0, 100001},
+        {pkescape, false, 0, 100005},
+        {pktab, false, pmshift, 100002 + shift},
+        {pkdelete, true, pmshift, 100003 + shift},
+        {pkbackspace, true, pmshift, 100004 + shift},
+        {pkpagedown, true, 0, 100033},
+        {'Q', true, 0, -1},
+    };
+    tkeytranslator t;
+    for (const tcase& c : cases) {
+        int32_t code = 0;
+        const bool produced = t.key(c.key, c.down, c.modifiers, code);
+        EXPECT_EQ(produced ? code : -1, c.expected) << "key " << c.key << (c.down ? " down" : " up");
+    }
+    int32_t code = 0;
+    EXPECT_TRUE(t.character(13, code));
+    EXPECT_EQ(code, 100008);
+    EXPECT_TRUE(t.character('e', code));
+    EXPECT_EQ(code, 'e');
+    EXPECT_FALSE(t.character(0x263A, code));
+    EXPECT_TRUE(t.key(pkctrl, true, pmctrl, code));
+    EXPECT_FALSE(t.character('e', code));   // ctrl held: no character
+}
+
+using tinput = guifixture;
+
+TEST_F(tinput, ShiftAloneIsRoutedAsShiftDownThenNone) {
+    base->takefocus();
+    driver.keydown(pkshift, pmshift);
+    pump();
+    EXPECT_EQ(base->keys, (std::vector<int32_t>{keycode::shiftdown | keycode::shiftbit, keycode::none | keycode::shiftbit}));
+    EXPECT_TRUE(sys->shiftheld());
+    EXPECT_EQ(sys->keycodenow(), keycode::none);
+}
+
+TEST_F(tinput, PointerRoutingBubblesFocusesAndTracksHover) {
+    std::vector<std::string> log;
+    auto* panel = addprobe(base, "panel", {10, 10, 199, 199});
+    auto* button = addprobe(panel, "button", {20, 20, 59, 39});
+    auto* other = addprobe(panel, "other", {100, 20, 139, 39});
+    for (probe* p : {base, panel, button, other}) p->log = &log;
+    panel->accepts = true;
+    pump();
+    driver.press(30, 30, 1);
+    pump();
+    EXPECT_EQ(sys->focus(), button->slot);
+    EXPECT_EQ(button->focuschanges, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"button.input", "panel.input"}));   // base never hears it
+    log.clear();
+    driver.release(30, 30, 1);
+    driver.move(110, 30);
+    pump();
+    EXPECT_EQ(sys->hover(), other->slot);
+    // The release, the leave notice to the button, and the move to the new hover.
+    EXPECT_EQ(log, (std::vector<std::string>{"button.input", "panel.input", "button.input", "other.input", "panel.input"}));
+    // A disabled control passes the focus to its enabled ancestor.
+    other->setenabled(false);
+    driver.press(110, 30, 1);
+    pump();
+    EXPECT_EQ(sys->focus(), panel->slot);
+    EXPECT_EQ(sys->hover(), other->slot);
+    EXPECT_EQ(button->focuschanges, 2);
+}
+
+TEST_F(tinput, SecondButtonWhileOneIsPendingIsIgnored) {
+    driver.press(50, 50, 1);
+    driver.press(50, 50, 3);
+    driver.release(50, 50, 3);   // not the pending button: ignored, pending cleared
+    driver.release(50, 50, 1);   // nothing pending any more
+    pump();
+    EXPECT_EQ(sys->lastclickbutton(), 0);
+    EXPECT_TRUE(sys->leftheld());
+}
+
+TEST_F(tinput, DoubleClickWindowIs350Milliseconds) {
+    for (const uint32_t gap : {350u, 351u}) {
+        driver.press(50, 50, 1);
+        driver.release(50, 50, 1);
+        pump();
+        advance(gap);
+        driver.press(50, 50, 1);
+        pump();
+        EXPECT_EQ(sys->doubleclick(), gap == 350) << gap;
+        driver.release(50, 50, 1);
+        pump();
+        advance(1000);
+    }
+}
+
+TEST_F(tinput, DragStartsOnlyBeyondTwentyPixelsAndMoveBeyondOne) {
+    driver.press(100, 100, 1);
+    driver.move(101, 100);
+    pump();
+    EXPECT_FALSE(sys->moved());
+    driver.move(120, 100);
+    pump();
+    EXPECT_TRUE(sys->moved());
+    EXPECT_FALSE(sys->dragstarted());
+    driver.move(120, 121);
+    pump();
+    EXPECT_TRUE(sys->dragstarted());
+    EXPECT_TRUE(sys->dragvertical());
+    EXPECT_FALSE(sys->draghorizontal());
+    driver.release(120, 121, 1);
+    pump();
+    EXPECT_FALSE(sys->dragstarted());
+    EXPECT_TRUE(sys->lastclickdragged());
+}
+
+TEST_F(tinput, ShortcutsGoToTheFocusFirstThenEveryControlInSlotOrder) {
+    std::vector<std::string> log;
+    auto* a = addprobe(base, "a", {0, 0, 9, 9});
+    auto* b = addprobe(base, "b", {20, 0, 29, 9});
+    auto* c = addprobe(base, "c", {40, 0, 49, 9});
+    for (probe* p : {base, a, b, c}) p->log = &log;
+    b->acceptsshortcut = 100565;
+    c->acceptsshortcut = 100565;
+    c->takefocus();
+    driver.key(pkctrl, pmctrl);
+    driver.keydown(static_cast<tplatformkey>('A'), pmctrl);
+    log.clear();
+    pump();
+    // c has the focus and takes it itself; the modifier-only codes went
+    // through the event chain.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "c.shortcut"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "b.shortcut"), 0);
+    c->acceptsshortcut = 0;
+    log.clear();
+    driver.keydown(static_cast<tplatformkey>('A'), pmctrl);
+    pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"c.shortcut", "base.shortcut", "a.shortcut", "b.shortcut"}));
+}
+
+TEST_F(tinput, EnterAndEscapeCloseTheTopmostModalWindow) {
+    auto* dialog = addwindow(4, {50, 50, 200, 200});
+    dialog->closeonenter = true;
+    dialog->closeonescape = true;
+    pump();
+    dialog->takefocus();
+    dialog->resultcode = 5;
+    driver.key(pkescape);
+    pump();
+    EXPECT_FALSE(dialog->visible());
+    EXPECT_EQ(dialog->resultcode, 0);
+    dialog->setvisible(true);
+    driver.key(pkenter);
+    pump();
+    EXPECT_FALSE(dialog->visible());
+    EXPECT_EQ(dialog->resultcode, 1);
+}
+
+TEST_F(tinput, ModalLoopEndsOnEnterOnAClickOutsideAndAtItsDeadline) {
+    auto* dialog = addwindow(4, {50, 50, 200, 200});
+    dialog->closeonenter = true;
+    dialog->setvisible(false);
+    driver.key(pkenter);
+    EXPECT_TRUE(sys->showmodal(dialog));
+    EXPECT_EQ(sys->busycount(), 0);
+
+    // softclose is on by default: a press outside deactivates and ends it.
+    driver.press(300, 280, 1);
+    driver.release(300, 280, 1);
+    dialog->resultcode = 1;
+    EXPECT_FALSE(sys->runmodal(dialog, base, true, 0) && dialog->visible());
+    EXPECT_EQ(sys->activewindow(), base->slot);
+
+    const uint32_t start = fakeloop::tick;
+    EXPECT_TRUE(sys->runmodal(dialog, nullptr, true, 500));   // resultcode still 1
+    EXPECT_GE(fakeloop::tick - start, 500u);
+    EXPECT_EQ(sys->modaldepth(), 0);
+}
+
+TEST_F(tinput, HitTestStopsAtAVisibleModalWindow) {
+    auto* floating = addwindow(2, {0, 0, 99, 99});
+    auto* dialog = addwindow(4, {200, 200, 299, 280});
+    pump();
+    EXPECT_EQ(sys->hittest(10, 10), -1);
+    EXPECT_EQ(sys->hittest(210, 210), dialog->slot);
+    dialog->setvisible(false);
+    EXPECT_EQ(sys->hittest(10, 10), floating->slot);
+    EXPECT_EQ(sys->hittest(350, 10), base->slot);
+}
+
+TEST_F(tinput, DropsStopWhenTheHookDeclines) {
+    auto* target = addprobe(base, "target", {10, 10, 99, 99});
+    std::vector<std::string> names;
+    target->ondropfile = [&](tbasicsystem&, tbasiccontrol&, const std::string&, int32_t count, int32_t index,
+                             const std::string& name) {
+        EXPECT_EQ(count, 3);
+        EXPECT_EQ(index, static_cast<int32_t>(names.size()));
+        names.push_back(name);
+        return false;
+    };
+    pump();
+    driver.drop({"/tmp/a.txt", "/tmp/b.txt", "/tmp/c.txt"}, 20, 20);
+    pump();
+    EXPECT_EQ(names, (std::vector<std::string>{"/tmp/a.txt"}));
+    EXPECT_EQ(sys->droptarget(200, 200), nullptr);   // the base takes no files
+}
+
+TEST_F(tinput, WheelRoundsHalvesToEvenAndGoesToTheFocus) {
+    int32_t seen = 0;
+    base->oninput = [&](tbasicsystem& s) {
+        if (s.wheelnow() != 0) seen = s.wheelnow();
+        return true;
+    };
+    base->takefocus();
+    driver.wheel(180);   // 1.5 notches -> 2
+    pump();
+    EXPECT_EQ(seen, 2);
+    driver.wheel(-60);   // -0.5 -> 0: nothing queued
+    seen = 0;
+    pump();
+    EXPECT_EQ(seen, 0);
+}
+
+TEST_F(tinput, QueueHoldsAThousandActionsAndUnknownStylesAreReported) {
+    for (int i = 0; i < tbasicsystem::maxactions; ++i) ASSERT_TRUE(sys->queueaction('w', 0, 0, 1));
+    EXPECT_FALSE(sys->queueaction('w', 0, 0, 1));
+    sys->runactions();
+    EXPECT_EQ(sys->queuedactions(), 0);
+    sys->queueaction('z', 0, 0, 0);
+    sys->runactions();
+    EXPECT_EQ(driver.lasterrortext(), "Unknown action style \"z\"");
+}
+
+TEST_F(tinput, PointerSpeedRisesWithMovementAndDecaysAtRest) {
+    for (int i = 1; i <= 10; ++i) {
+        advance(10);
+        sys->feedspeed(i * 100, 0);
+    }
+    EXPECT_GT(sys->speedpercent(false), 12);
+    EXPECT_EQ(sys->speeddirection(false), 1);
+    EXPECT_EQ(sys->speedpercent(true), 0);
+    const int32_t fast = sys->speedraw(false);
+    advance(250);
+    sys->feedspeed(1000, 0);
+    EXPECT_LT(sys->speedraw(false), fast);
+}
