@@ -41,21 +41,43 @@ done
 sleep 0.3
 cat "$work/err.log"
 
-# A flat frame has one colour: its pixel bytes take at most three values.
-# The PNG is turned into plain pixels (ppm) by ImageMagick's convert when it
-# is there; without it, a flat frame compresses to a few kilobytes while the
-# frame band and its sparkle do not.
-if convert "$work/frame.png" ppm:- >"$work/frame.ppm" 2>/dev/null && [ -s "$work/frame.ppm" ]; then
-    values=$(tail -c 30000 "$work/frame.ppm" | od -An -tu1 -v | tr -s ' ' '\n' | sort -u | wc -l)
-    echo "distinct byte values near the bottom of the frame: $values"
-    [ "$values" -gt 4 ] || { echo "frame is flat"; exit 1; }
+# A screenshot of the whole X screen, as a person would see it: the window
+# must show more than one colour where it stands. It is kept beside the
+# build as corvane-screenshot.png for a person to look at.
+shot="${SCREENSHOT:-$work/screen.png}"
+if command -v xwd >/dev/null 2>&1 && [ -x /usr/bin/convert ]; then
+    DISPLAY=":$number" xwd -root -silent >"$work/screen.xwd" || { echo "screenshot failed"; exit 1; }
+    /usr/bin/convert "$work/screen.xwd" "$shot" || { echo "screenshot conversion failed"; exit 1; }
+    # The window is centred on the 1280x1024 screen; its middle band must
+    # hold the frame and the background, not one flat colour.
+    middle=$(/usr/bin/convert "$shot" -crop 1280x300+0+362 -unique-colors txt:- 2>/dev/null | tail -n +2 | wc -l)
+    echo "screenshot $shot: $middle colours across the middle"
+    [ "$middle" -gt 2 ] || { echo "the screen is flat where the window should be"; exit 1; }
 else
+    # Without the X tools, fall back to the frame the program wrote.
     size=$(wc -c <"$work/frame.png")
+    echo "no xwd/convert: checking the program's own frame ($size bytes)"
     [ "$size" -ge 10000 ] || { echo "frame is flat ($size bytes)"; exit 1; }
 fi
 
-# SIGTERM reaches the program as a close request, like the window manager's.
-kill -TERM "$cpid"
+# Close it the way a user does: Alt+F4 on the focused window. Without a
+# window manager the window is focused by hand first.
+closedby="Alt+F4"
+if command -v xdotool >/dev/null 2>&1; then
+    win=$(DISPLAY=":$number" xdotool search --onlyvisible --name . 2>/dev/null | head -n 1)
+    if [ -n "$win" ]; then
+        DISPLAY=":$number" xdotool windowfocus "$win" mousemove --window "$win" 300 300 click 1 2>/dev/null
+        sleep 0.2
+        DISPLAY=":$number" xdotool keydown alt key F4 keyup alt 2>/dev/null
+    fi
+    i=0
+    while kill -0 "$cpid" 2>/dev/null && [ $i -lt 50 ]; do i=$((i + 1)); sleep 0.1; done
+    kill -0 "$cpid" 2>/dev/null && { echo "Alt+F4 did not close the program"; exit 1; }
+else
+    # SIGTERM reaches the program as a close request too.
+    closedby="SIGTERM"
+    kill -TERM "$cpid"
+fi
 i=0
 while kill -0 "$cpid" 2>/dev/null; do
     i=$((i + 1))
@@ -66,5 +88,5 @@ wait "$cpid"
 status=$?
 cpid=""
 [ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
-echo "closed cleanly"
+echo "closed cleanly by $closedby"
 exit 0
