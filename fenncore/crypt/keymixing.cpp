@@ -2,6 +2,7 @@
 
 #include "fenncore/data/fennassert.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -57,9 +58,6 @@ struct tmixtables {
     // except the key's very first one, which has (lo(byte 0), 0)).
     alignas(16) uint8_t kafirstc[16] = {};
     alignas(16) uint8_t kafirstp[16] = {};
-    // The same for a single stage that covers offsets 0 to 7.
-    alignas(16) uint8_t kaeightc[16] = {};
-    alignas(16) uint8_t kaeightp[16] = {};
     alignas(16) uint8_t kanextc[16] = {};
     alignas(16) uint8_t kanextp[16] = {};
     // Per-lane multipliers of the state carried in from the chunk before:
@@ -100,8 +98,6 @@ struct tmixtables {
             kafirstp[l] = constpart(l, 3, true, 1);
             kanextc[l] = constpart(l, 3, false, 0);
             kanextp[l] = constpart(l, 3, false, 1);
-            kaeightc[l] = constpart(l, 7, true, 0);
-            kaeightp[l] = constpart(l, 7, true, 1);
             carrycc[l] = pow[l + 1][0][0];
             carrycp[l] = pow[l + 1][0][1];
             carrypc[l] = pow[l + 1][1][0];
@@ -124,14 +120,14 @@ FENN_MIX_INLINE __m128i loadtable(const uint8_t* t) { return _mm_load_si128(rein
 // the key stream is written through byte pointers, which may alias any
 // table, so lookups done inside the loop would be reloaded after every store.
 struct tscanconsts {
-    __m128i a[8];     // times (M^k)[0][0], k = 1..7
-    __m128i b[8];     // times (M^k)[1][0], k = 1..7
+    __m128i a[4];     // times (M^k)[0][0], k = 1..3
+    __m128i b[4];     // times (M^k)[1][0], k = 1..3
     __m128i m4[2][2]; // times the entries of M^4
     __m128i m8[2][2]; // times the entries of M^8
 };
 
 FENN_MIX_INLINE void loadscanconsts(tscanconsts& t) {
-    for (int k = 1; k <= 7; ++k) {
+    for (int k = 1; k <= 3; ++k) {
         t.a[k] = loadtable(tables.mul[tables.pow[k][0][0]]);
         t.b[k] = loadtable(tables.mul[tables.pow[k][1][0]]);
     }
@@ -175,32 +171,9 @@ FENN_MIX_INLINE void chunkscan(const tscanconsts& t, __m128i dc, __m128i kac, __
     if constexpr (stages >= 3) scanstep<8>(t.m8, yc, yp);
 }
 
-// Pins a value so that the compiler keeps the add tree below as written
-// instead of reassociating it into a longer chain.
+// Pins a value so that the compiler keeps the additions around it as
+// written instead of reassociating them into a longer chain.
 #define FENN_MIX_PIN(v) __asm__("" : "+x"(v))
-
-// Offsets 0 to 7 in a single stage, for keys of up to 8 bytes: more lookups
-// than a doubling step, but a shorter chain from one stir to the next.
-FENN_MIX_INLINE void eightscan(const tscanconsts& t, __m128i dc, __m128i kac, __m128i kap, __m128i& yc, __m128i& yp) {
-    __m128i c1 = _mm_add_epi8(_mm_slli_si128(_mm_shuffle_epi8(t.a[1], dc), 1), _mm_slli_si128(_mm_shuffle_epi8(t.a[2], dc), 2));
-    __m128i c2 = _mm_add_epi8(_mm_slli_si128(_mm_shuffle_epi8(t.a[3], dc), 3), _mm_slli_si128(_mm_shuffle_epi8(t.a[4], dc), 4));
-    __m128i c3 = _mm_add_epi8(_mm_slli_si128(_mm_shuffle_epi8(t.a[5], dc), 5), _mm_slli_si128(_mm_shuffle_epi8(t.a[6], dc), 6));
-    __m128i c4 = _mm_add_epi8(_mm_slli_si128(_mm_shuffle_epi8(t.a[7], dc), 7), _mm_add_epi8(dc, kac));
-    __m128i p1 = _mm_add_epi8(_mm_slli_si128(_mm_shuffle_epi8(t.b[1], dc), 1), _mm_slli_si128(_mm_shuffle_epi8(t.b[2], dc), 2));
-    __m128i p2 = _mm_add_epi8(_mm_slli_si128(_mm_shuffle_epi8(t.b[3], dc), 3), _mm_slli_si128(_mm_shuffle_epi8(t.b[4], dc), 4));
-    __m128i p3 = _mm_add_epi8(_mm_slli_si128(_mm_shuffle_epi8(t.b[5], dc), 5), _mm_slli_si128(_mm_shuffle_epi8(t.b[6], dc), 6));
-    __m128i p4 = _mm_add_epi8(_mm_slli_si128(_mm_shuffle_epi8(t.b[7], dc), 7), kap);
-    FENN_MIX_PIN(c1);
-    FENN_MIX_PIN(c2);
-    FENN_MIX_PIN(c3);
-    FENN_MIX_PIN(c4);
-    FENN_MIX_PIN(p1);
-    FENN_MIX_PIN(p2);
-    FENN_MIX_PIN(p3);
-    FENN_MIX_PIN(p4);
-    yc = _mm_add_epi8(_mm_add_epi8(c1, c2), _mm_add_epi8(c3, c4));
-    yp = _mm_add_epi8(_mm_add_epi8(p1, p2), _mm_add_epi8(p3, p4));
-}
 
 // Keys of up to 16 bytes live in one register for the whole run, so the
 // only chain from stir to stir is the arithmetic itself. That chain is kept
@@ -220,8 +193,8 @@ FENN_MIX_INLINE void streamsmall(uint8_t* key, int32_t len, int32_t count, uint8
     const __m128i lo4 = _mm_set1_epi8(0x0F);
     const __m128i hi4 = _mm_set1_epi8(static_cast<char>(0xF0));
     const __m128i addv = _mm_set1_epi8(static_cast<char>(A));
-    const __m128i kac = loadtable(stages == 2 ? tables.kaeightc : tables.kafirstc);
-    const __m128i kap = loadtable(stages == 2 ? tables.kaeightp : tables.kafirstp);
+    const __m128i kac = loadtable(tables.kafirstc);
+    const __m128i kap = loadtable(tables.kafirstp);
     tscanconsts t;
     loadscanconsts(t);
     __m128i k = loadtable(buf);
@@ -231,11 +204,7 @@ FENN_MIX_INLINE void streamsmall(uint8_t* key, int32_t len, int32_t count, uint8
         const __m128i ohi = _mm_add_epi8(_mm_and_si128(onext, hi4), addv);
         const __m128i nexthi = _mm_add_epi8(_mm_and_si128(_mm_srli_epi16(onext, 4), himaskv), addv);
         __m128i yc, yp;
-        if constexpr (stages == 2) {
-            eightscan(t, dc, kac, kap, yc, yp);
-        } else {
-            chunkscan<stages>(t, dc, kac, kap, yc, yp);
-        }
+        chunkscan<stages>(t, dc, kac, kap, yc, yp);
         const __m128i sum = _mm_add_epi8(_mm_and_si128(yc, lo4), _mm_and_si128(yp, lo4));
         k = _mm_add_epi8(sum, ohi);
         __m128i base = _mm_add_epi8(sum, nexthi);
@@ -247,6 +216,165 @@ FENN_MIX_INLINE void streamsmall(uint8_t* key, int32_t len, int32_t count, uint8
         if (stream != nullptr) _mm_storeu_si128(reinterpret_cast<__m128i*>(stream + static_cast<size_t>(i) * static_cast<size_t>(len)), k);
     }
     _mm_store_si128(reinterpret_cast<__m128i*>(buf), k);
+    std::memcpy(key, buf, static_cast<size_t>(len));
+}
+
+// Short keys, stirred as a wavefront. Stir k's state at position i needs
+// its own state at i - 1 and, through the next original byte, the previous
+// stir's output bytes at i and i + 1; byte 0 of the previous stir also feeds
+// the wrap at the last position and the start of the chain. Position i of
+// stir k can therefore run at step 2k + i: one register holds the key's
+// positions in its lanes, and each step advances every other lane, each
+// lane working on a different stir, so a new stir finishes every two steps
+// instead of waiting for a whole scan of the stir before it. The chain
+// inside a step is a few byte additions and two lane shifts.
+//
+// Lane i at step t belongs to stir (t - i) / 2 when t - i is even and
+// non-negative; the other lanes compute values nobody reads. Before stir 0
+// reaches a lane, the lane holds the key as it came in, which plays the
+// part of the stir before it. The wrap needs the previous stir's byte 0,
+// made L + 1 steps earlier; a second register moves lane 0's bytes up one
+// lane per step (two per pair of steps) and hands them in at lane L - 1 or
+// L, so L stays below 16.
+//
+// Each pair of steps leaves one row in which lanes 2m and 2m + 1 belong to
+// stir j - m; a second pass picks each stir's bytes out of consecutive rows.
+//
+// Below five bytes a whole stir is only a scan or two of a few lanes, and
+// the wavefront's two steps per stir plus the pass that gathers the rows
+// cost more than it saves; from five bytes on it is the faster one.
+constexpr int32_t waveminkey = 5;
+constexpr int32_t wavemaxkey = 15;
+constexpr int32_t wavechunk = 64;  // stirs per pipeline fill
+
+struct twavetables {
+    alignas(16) uint8_t after[16][16] = {};   // lanes above t: the incoming key
+    alignas(16) uint8_t lane[17][16] = {};    // only lane l
+    alignas(16) uint8_t pair[8][16] = {};     // only lanes 2m and 2m + 1
+    alignas(16) uint8_t odd[16] = {};         // the odd lanes
+
+    twavetables() {
+        for (int l = 0; l < 16; ++l) {
+            for (int t = 0; t < 16; ++t) after[t][l] = l > t ? 0xFF : 0;
+            for (int j = 0; j < 17; ++j) lane[j][l] = l == j ? 0xFF : 0;
+            for (int m = 0; m < 8; ++m) pair[m][l] = l / 2 == m ? 0xFF : 0;
+            odd[l] = (l & 1) ? 0xFF : 0;
+        }
+    }
+};
+
+const twavetables wavetables;
+
+// The nibble sum lo + hi of each byte, lo alone at lane 0, where it starts
+// the chain of the stir after.
+FENN_MIX_INLINE __m128i wavenibblesum(__m128i v, __m128i lo4, __m128i himaskv) {
+    return _mm_add_epi8(_mm_and_si128(v, lo4), _mm_and_si128(_mm_srli_epi16(v, 4), himaskv));
+}
+
+// Stir k's bytes 2m and 2m + 1 sit in row k + m.
+FENN_MIX_INLINE __m128i wavegather(uint8_t (*rows)[16], int32_t k, int32_t pairs) {
+    __m128i w = loadtable(rows[k]);
+    for (int32_t m = 1; m < pairs; ++m) w = _mm_blendv_epi8(w, loadtable(rows[k + m]), loadtable(wavetables.pair[m]));
+    return w;
+}
+
+// The running values of the wavefront between steps.
+struct twavestate {
+    __m128i x;     // 4c + p, unreduced
+    __m128i s;     // c + p + A with c and p reduced: 1..31
+    __m128i out1;  // output bytes of the step before
+    __m128i e1;    // their nibble sums
+    __m128i e2;    // and those of two steps before
+};
+
+// One step. `wrap` says whether the lane at the key's last position works in
+// this step; it then takes its next byte from `wrapv` at lane `wraplane`,
+// before the lanes move down when `before` and after it otherwise.
+// c is reduced before it is multiplied, so the 16-bit shift never carries a
+// bit into the neighbouring lane.
+template <bool wrap, bool before>
+FENN_MIX_INLINE __m128i wavestep(twavestate& w, __m128i wrapv, __m128i wraplane, __m128i lo4, __m128i hi4, __m128i ones) {
+    static_assert(W1 == 4 && W2 == 1 && A == 1, "the step below is written out for these weights");
+    const __m128i c = _mm_and_si128(_mm_add_epi8(_mm_slli_si128(w.x, 1), w.e2), lo4);
+    const __m128i p = _mm_and_si128(_mm_slli_si128(w.s, 1), lo4);
+    w.s = _mm_add_epi8(_mm_add_epi8(c, p), ones);
+    w.x = _mm_add_epi8(_mm_slli_epi16(c, 2), p);
+    __m128i onext;
+    if constexpr (wrap && before) {
+        onext = _mm_srli_si128(_mm_blendv_epi8(w.out1, wrapv, wraplane), 1);
+    } else if constexpr (wrap) {
+        onext = _mm_blendv_epi8(_mm_srli_si128(w.out1, 1), wrapv, wraplane);
+    } else {
+        onext = _mm_srli_si128(w.out1, 1);
+    }
+    return _mm_add_epi8(w.s, _mm_and_si128(onext, hi4));
+}
+
+// Pairs of steps from `from` to `to`; the wrap falls on the odd step of a
+// pair for keys of even length and on the even step otherwise. During the
+// first len - 1 steps the lanes that stir 0 has not reached yet are given
+// the incoming key.
+template <bool evenlen, bool prologue>
+FENN_MIX_INLINE void wavepairs(twavestate& w, __m128i& delay, uint8_t (*rows)[16], int32_t from, int32_t to, int32_t len, __m128i keyv) {
+    const __m128i lo4 = _mm_set1_epi8(0x0F);
+    const __m128i hi4 = _mm_set1_epi8(static_cast<char>(0xF0));
+    const __m128i ones = _mm_set1_epi8(1);
+    const __m128i himaskv = loadtable(tables.himask);
+    const __m128i lane0 = loadtable(wavetables.lane[0]);
+    const __m128i wraplane = loadtable(wavetables.lane[evenlen ? len : len - 1]);
+    const __m128i oddv = loadtable(wavetables.odd);
+    for (int32_t j = from; j < to; ++j) {
+        __m128i even = wavestep<!evenlen, false>(w, delay, wraplane, lo4, hi4, ones);
+        if constexpr (prologue) {
+            if (2 * j < len - 1) even = _mm_blendv_epi8(even, keyv, loadtable(wavetables.after[2 * j]));
+        }
+        w.e2 = w.e1;
+        w.e1 = wavenibblesum(even, lo4, himaskv);
+        w.out1 = even;
+        delay = _mm_blendv_epi8(_mm_slli_si128(delay, 2), even, lane0);
+        __m128i odd = wavestep<evenlen, true>(w, delay, wraplane, lo4, hi4, ones);
+        if constexpr (prologue) {
+            if (2 * j + 1 < len - 1) odd = _mm_blendv_epi8(odd, keyv, loadtable(wavetables.after[2 * j + 1]));
+        }
+        w.e2 = w.e1;
+        w.e1 = wavenibblesum(odd, lo4, himaskv);
+        w.out1 = odd;
+        _mm_store_si128(reinterpret_cast<__m128i*>(rows[j]), _mm_blendv_epi8(even, odd, oddv));
+    }
+}
+
+template <bool evenlen>
+FENN_MIX_INLINE void streamwave(uint8_t* key, int32_t len, int32_t count, uint8_t* stream) {
+    alignas(16) uint8_t buf[16] = {};
+    alignas(16) uint8_t rows[wavechunk + 8][16];
+    std::memcpy(buf, key, static_cast<size_t>(len));
+    const __m128i lo4 = _mm_set1_epi8(0x0F);
+    const __m128i himaskv = loadtable(tables.himask);
+    const int32_t pairs = (len + 1) / 2;
+    int32_t done = 0;
+    while (done < count) {
+        const int32_t n = std::min(count - done, wavechunk);
+        const __m128i keyv = loadtable(buf);
+        twavestate w;
+        w.x = _mm_setzero_si128();
+        w.s = _mm_setzero_si128();
+        w.out1 = keyv;
+        w.e1 = wavenibblesum(keyv, lo4, himaskv);
+        w.e2 = w.e1;
+        __m128i delay = _mm_set1_epi8(static_cast<char>(buf[0]));
+        const int32_t total = n + pairs - 1;
+        const int32_t fill = std::min(total, pairs);
+        wavepairs<evenlen, true>(w, delay, rows, 0, fill, len, keyv);
+        wavepairs<evenlen, false>(w, delay, rows, fill, total, len, keyv);
+        if (stream != nullptr) {
+            for (int32_t k = 0; k < n; ++k) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(stream + static_cast<size_t>(done + k) * static_cast<size_t>(len)), wavegather(rows, k, pairs));
+            }
+        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(buf), wavegather(rows, n - 1, pairs));
+        std::memset(buf + len, 0, static_cast<size_t>(16 - len));
+        done += n;
+    }
     std::memcpy(key, buf, static_cast<size_t>(len));
 }
 
@@ -335,10 +463,14 @@ FENN_MIX_INLINE void streamlarge(uint8_t* key, int32_t len, int32_t count, uint8
 // three-operand AVX encodings of the same 128-bit instructions, which save
 // the register copies that the two-operand forms need.
 FENN_MIX_TARGET void mixstreamsse(uint8_t* key, int32_t len, int32_t count, uint8_t* stream) {
-    if (len <= 4) {
+    if (len >= waveminkey && len <= wavemaxkey) {
+        if (len % 2 == 0) {
+            streamwave<true>(key, len, count, stream);
+        } else {
+            streamwave<false>(key, len, count, stream);
+        }
+    } else if (len <= 4) {
         streamsmall<1>(key, len, count, stream);
-    } else if (len <= 8) {
-        streamsmall<2>(key, len, count, stream);
     } else if (len <= 16) {
         streamsmall<3>(key, len, count, stream);
     } else {
@@ -347,10 +479,14 @@ FENN_MIX_TARGET void mixstreamsse(uint8_t* key, int32_t len, int32_t count, uint
 }
 
 __attribute__((target("avx"))) void mixstreamavx(uint8_t* key, int32_t len, int32_t count, uint8_t* stream) {
-    if (len <= 4) {
+    if (len >= waveminkey && len <= wavemaxkey) {
+        if (len % 2 == 0) {
+            streamwave<true>(key, len, count, stream);
+        } else {
+            streamwave<false>(key, len, count, stream);
+        }
+    } else if (len <= 4) {
         streamsmall<1>(key, len, count, stream);
-    } else if (len <= 8) {
-        streamsmall<2>(key, len, count, stream);
     } else if (len <= 16) {
         streamsmall<3>(key, len, count, stream);
     } else {

@@ -66,6 +66,43 @@ TEST(keymixing, VectorStreamMatchesScalarAtEveryLength) {
     }
 }
 
+// The short-key path runs several stirs at once and refills its pipeline
+// every 64 stirs, and the cipher asks for the stream in groups of up to 50
+// blocks; the stream must not depend on where those cuts fall. Each case
+// draws the stream in the given calls, with and without a stream buffer, and
+// holds it against the scalar stir.
+TEST(keymixing, StreamInGroupsMatchesScalarAcrossCuts) {
+    struct tcase {
+        const char* name;
+        std::vector<int32_t> calls;  // stirs asked for per call
+    };
+    const tcase cases[] = {
+        {"single stirs", {1, 1, 1}},
+        {"cipher groups", {50, 50, 17}},
+        {"one chunk and one more", {65}},
+        {"across two chunks", {63, 130, 2}},
+    };
+    for (int32_t len = 2; len <= 80; ++len) {
+        for (const tcase& c : cases) {
+            for (uint32_t seed = 0; seed < 3; ++seed) {
+                auto a = randombytes(static_cast<size_t>(len), seed * 7919 + static_cast<uint32_t>(len));
+                auto b = a;
+                auto keyonly = a;
+                for (int32_t count : c.calls) {
+                    const auto n = static_cast<size_t>(count * len);
+                    std::vector<uint8_t> sa(n + mixstreamslack, 0xAA), sb(n + mixstreamslack, 0x55);
+                    mixkeystreamscalar(a.data(), len, count, sa.data());
+                    mixkeystream(b.data(), len, count, sb.data());
+                    mixkeystream(keyonly.data(), len, count, nullptr);
+                    ASSERT_EQ(0, std::memcmp(sa.data(), sb.data(), n)) << c.name << ", len " << len << ", seed " << seed;
+                    ASSERT_EQ(a, b) << c.name << ", len " << len << ", seed " << seed;
+                    ASSERT_EQ(a, keyonly) << c.name << ", len " << len << ", seed " << seed;
+                }
+            }
+        }
+    }
+}
+
 TEST(keymixing, VectorStirMatchesScalarOnExtremeKeys) {
     if (!mixsimdavailable()) GTEST_SKIP() << "no SSSE3/SSE4.1 here";
     for (int32_t len : {2, 3, 8, 15, 16, 17, 31, 32, 33, 999, 1000, 1024}) {
