@@ -1,5 +1,6 @@
 #include "tbatchjob.h"
 
+#include "fenncore/crypt/contentcheck.h"
 #include "fenncore/crypt/sealing.h"
 #include "fenncore/data/textformat.h"
 #include "fenncore/data/tstr8.h"
@@ -9,7 +10,6 @@
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/taskreport.h"
 
-#include <cstring>
 
 namespace {
 
@@ -27,11 +27,6 @@ std::string logname(const std::string& path) {
 // the name.
 std::string failline(const std::string& failure, const std::string& name) {
     return (failure.empty() ? std::string("Error") : failure) + ": " + name;
-}
-
-bool samecontent(tstr8* a, tstr8* b) {
-    if (a->len != b->len) return false;
-    return a->len == 0 || std::memcmp(a->memory, b->memory, static_cast<size_t>(a->len)) == 0;
 }
 
 bool sameignoringcase(const std::string& a, const std::string& b) {
@@ -62,15 +57,15 @@ private:
     treportlines saved;
 };
 
-// Reads `target` back and checks it: opened (when `sealed`) it must equal
-// `expected` byte for byte.
-bool verifytarget(const std::string& target, tstr8* expected, bool sealed, const std::string& password) {
+// Reads `target` back, opens it when it is sealed, and checks that the
+// result has exactly the fingerprint of the bytes that went in.
+bool verifytarget(const std::string& target, const tcontentcheck& expected, bool sealed, const std::string& password) {
     tquietreports quiet;
     tstr8* back = str8new();
     std::string message;
     bool ok = loadfile(target, back, message);
     if (ok && sealed) ok = openbuffer(back, password, message);
-    ok = ok && samecontent(back, expected);
+    ok = ok && contentcheck(back) == expected;
     str8free(back);
     return ok;
 }
@@ -92,15 +87,10 @@ tbatchjob::toutcome tbatchjob::encryptentry(const tjobentry& entry, const tjobse
         line = failline(message, name);
         return toutcome::failed;
     }
-    // The plain bytes stay at hand until the saved target has been opened
-    // again and compared with them.
-    tstr8* plain = str8new();
-    if (!plain->assign(work) || plain->len != work->len) {
-        str8free(plain);
-        message = "Out of memory";
-        line = failline(message, name);
-        return toutcome::failed;
-    }
+    // The fingerprint of the plain bytes is kept until the saved target has
+    // been opened again and checked against it; a second copy of a large
+    // file would cost more in fresh memory than the whole cipher run.
+    const tcontentcheck plain = contentcheck(work);
     toutcome outcome = toutcome::failed;
     if (!sealbuffer(work, settings.password, settings.strength, settings.compress, message)) {
         line = failline(message, name);
@@ -119,7 +109,6 @@ tbatchjob::toutcome tbatchjob::encryptentry(const tjobentry& entry, const tjobse
             outcome = toutcome::done;
         }
     }
-    str8free(plain);
     return outcome;
 }
 
@@ -143,7 +132,7 @@ tbatchjob::toutcome tbatchjob::decryptentry(const tjobentry& entry, const tjobse
         return toutcome::failed;
     }
     ++savedcount;
-    if (!verifytarget(target, work, false, settings.password)) {
+    if (!verifytarget(target, contentcheck(work), false, settings.password)) {
         message = "Verify failed";
         line = failline(message, name);
         return toutcome::failed;

@@ -29,9 +29,10 @@ struct tjobsettings {
 // and cancel go through the task sink (fenncore/system/taskreport.h).
 //
 // Beyond saving the target, the job reads it back before deleting the
-// source: an encrypted target must open to exactly the plain bytes, a
-// decrypted target must hold exactly the opened bytes. A mismatch keeps
-// both files and logs "Verify failed".
+// source: an encrypted target must open to the plain bytes, a decrypted
+// target must hold the opened bytes, both compared by length, CRC-32 and
+// Adler-32 (tcontentcheck). A mismatch keeps both files and logs "Verify
+// failed".
 class tbatchjob {
 public:
     // Runs over all entries and appends the log to `log` (lines ended by
