@@ -3,7 +3,10 @@
 # 100 MB text-like and random files, and prints the ratios.
 #   bash bench/compare_tools.sh [BUILD_DIR]
 # Installs the other tools with apt-get when they are missing. Figures are
-# wall-clock seconds, best of three runs, files in a temporary folder.
+# wall-clock seconds, best of RUNS runs (default 3), files in a temporary
+# folder. age reads passphrases only from a terminal, so it runs with a key
+# pair (X25519 and ChaCha20-Poly1305, the same data path); gpg -c keeps its
+# default compression; 7z uses its default level with encrypted headers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-release}
@@ -13,6 +16,7 @@ command -v age >/dev/null || need+=(age)
 command -v gpg >/dev/null || need+=(gnupg)
 command -v openssl >/dev/null || need+=(openssl)
 command -v 7z >/dev/null || need+=(p7zip-full)
+command -v bc >/dev/null || need+=(bc)
 command -v python3 >/dev/null || need+=(python3)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -57,7 +61,7 @@ PY
 best() {
   local src=$1; shift
   local bestt=""
-  for _ in 1 2 3; do
+  for _ in $(seq "${RUNS:-3}"); do
     cp "$work/$src.src" "$work/in"
     rm -f "$work/in.vrex" "$work/out"*
     sync
@@ -70,8 +74,6 @@ best() {
   done
   printf '%.3f' "$bestt"
 }
-
-command -v bc >/dev/null || { sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"; $sudo apt-get install -y -q bc >/dev/null; }
 
 printf '%-8s %-26s %9s\n' data tool seconds
 for kind in text random; do

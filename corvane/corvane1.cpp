@@ -20,6 +20,14 @@ namespace {
 constexpr int32_t minimumframework = 10020420;
 int64_t starttime = 0;
 
+// CORVANE_STARTUP_TRACE prints each start-up step with the milliseconds since
+// main, so a slow start can be pinned on a step without a profiler.
+bool tracing = false;
+
+void startupmark(const char* step) {
+    if (tracing) std::fprintf(stderr, "corvane: %lld ms %s\n", static_cast<long long>(msclock() - starttime), step);
+}
+
 // The base window closes the program on Alt+F4, as the window manager's own
 // close does; everything else is the base control's.
 class tbasewindow : public tbasiccontrol {
@@ -48,6 +56,7 @@ void TForm1::windowsize(int32_t workwidth, int32_t workheight, int32_t& width, i
 
 bool TForm1::FormCreate() {
     auto sdl = std::make_unique<tsdldriver>();
+    startupmark("video driver ready");
     if (!sdl->ready()) {
         std::fprintf(stderr, "corvane: no window could be opened: %s\n", sdl->lasterror().c_str());
         return false;
@@ -56,6 +65,7 @@ bool TForm1::FormCreate() {
         std::fprintf(stderr, "corvane: no window could be opened: %s\n", sdl->lasterror().c_str());
         return false;
     }
+    startupmark("window created");
     driver = std::move(sdl);
     setplatformdriver(driver.get());
     const tplatformrect work = driver->workarea();
@@ -64,6 +74,7 @@ bool TForm1::FormCreate() {
     windowsize(work.width, work.height, width, height);
     windowsystem = std::make_unique<tbasicsystem>(minimumframework, height, width, driver.get());
     if (!windowsystem->created()) return false;
+    startupmark("window system created");
     auto* base = new tbasewindow(windowsystem.get());
     base->framestyle = 1;
     base->resizable = true;
@@ -73,13 +84,19 @@ bool TForm1::FormCreate() {
     basewindow = base;
     windowsystem->tickhook = [this](tbasicsystem&) { tick(); };
     if (const char* path = std::getenv("CORVANE_SNAPSHOT")) snapshotpath = path;
+    const char* firstonly = std::getenv("CORVANE_FIRSTFRAME");
+    firstframeonly = firstonly != nullptr && *firstonly != '\0' && *firstonly != '0';
     return true;
 }
 
 void TForm1::FormShow() {
     if (!windowsystem) return;
     driver->setvisible(true);
+    startupmark("window shown");
+    // The first frame is painted and flushed here rather than on the first
+    // timer pass, so the window never sits empty for an idle slice.
     windowsystem->paintcycle(false);
+    noticefirstframe();
 }
 
 void TForm1::FormDestroy() {
@@ -99,7 +116,21 @@ void TForm1::tick() {
         platformclearinterrupt();
         windowsystem->closeprompt();
     }
+    noticefirstframe();
     if (!snapshotpath.empty() && !snapshotdone && windowsystem->fullpaints > 0) writesnapshot();
+}
+
+void TForm1::noticefirstframe() {
+    // paintcycle presents and flushes before it returns, so the first full
+    // paint counted is the first frame on the screen. When the window was not
+    // visible yet, it comes from a later timer pass instead.
+    if (firstframeat >= 0 || windowsystem->fullpaints == 0) return;
+    firstframeat = msclock() - starttime;
+    startupmark("first frame flushed");
+    if (firstframeonly || !snapshotpath.empty())
+        std::fprintf(stderr, "corvane: first frame %dx%d after %lld ms\n", windowsystem->clientwidth(),
+                     windowsystem->clientheight(), static_cast<long long>(firstframeat));
+    if (firstframeonly) requestclose();
 }
 
 void TForm1::writesnapshot() {
@@ -114,8 +145,6 @@ void TForm1::writesnapshot() {
     copy.present(frame.pixels(), frame.width(), frame.height(), frame.stride(), tplatformrect{0, 0, w, h});
     std::string message;
     if (!copy.savepng(snapshotpath, message)) std::fprintf(stderr, "corvane: %s\n", message.c_str());
-    std::fprintf(stderr, "corvane: first frame %dx%d after %lld ms\n", w, h,
-                 static_cast<long long>(msclock() - starttime));
 }
 
 int corvanemain(int argc, char** argv) {
@@ -124,8 +153,11 @@ int corvanemain(int argc, char** argv) {
         tbatchcli cli;
         return cli.run(argc, argv);
     }
+    tracing = std::getenv("CORVANE_STARTUP_TRACE") != nullptr;
+    startupmark("main");
     platformcatchinterrupt();
     loadsettings();
+    startupmark("settings loaded");
     TForm1 form;
     tmainloophost host;
     host.data = &form;

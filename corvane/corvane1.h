@@ -32,12 +32,15 @@ public:
 private:
     void tick();
     void writesnapshot();
+    void noticefirstframe();
 
     std::unique_ptr<tplatformdriver> driver;
     std::unique_ptr<tbasicsystem> windowsystem;
     tbasiccontrol* basewindow = nullptr;
     std::string snapshotpath;   // where the first frame is written, when asked
     bool snapshotdone = false;
+    int64_t firstframeat = -1;   // ms from main to the first flushed frame
+    bool firstframeonly = false; // CORVANE_FIRSTFRAME: report it and close
 };
 
 // The program's entry: the desktop program, or the batch mode when the first

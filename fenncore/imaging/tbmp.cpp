@@ -30,7 +30,7 @@ bool tbmp::setsize(int32_t width, int32_t height) {
     if (width == width_ && height == height_)
         return true;
     try {
-        std::vector<uint32_t> next(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        pixelstore next(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
         const int32_t keepw = std::min(width, width_);
         const int32_t keeph = std::min(height, height_);
         for (int32_t y = 0; y < keeph; ++y)

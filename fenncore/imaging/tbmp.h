@@ -2,6 +2,7 @@
 
 #include "fenncore/imaging/tfont.h"
 #include "fenncore/imaging/trect.h"
+#include "fenncore/platform/tbulkallocator.h"
 
 #include <cstdint>
 #include <string>
@@ -64,5 +65,8 @@ private:
     int32_t width_ = 1;
     int32_t height_ = 1;
     int32_t bits_ = 32;
-    std::vector<uint32_t> pixels_ = std::vector<uint32_t>(1, 0);
+    // A window-sized bitmap is filled in whole as soon as it is made, so its
+    // pixels come from the bulk allocator (huge pages where they help).
+    using pixelstore = std::vector<uint32_t, tbulkallocator<uint32_t>>;
+    pixelstore pixels_ = pixelstore(1, 0);
 };

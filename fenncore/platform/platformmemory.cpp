@@ -1,6 +1,7 @@
 #include "platformmemory.h"
 
 #include <cstdint>
+#include <new>
 #include <sys/mman.h>
 
 void platformadvisebulk(void* block, size_t size) {
@@ -11,4 +12,27 @@ void platformadvisebulk(void* block, size_t size) {
     const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~(huge - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(huge - 1);
     if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+namespace {
+
+size_t roundedbulk(size_t size) { return (size + platformhugesize - 1) & ~(platformhugesize - 1); }
+
+} // namespace
+
+void* platformallocbulk(size_t size) {
+    if (size < platformhugesize) return ::operator new(size);
+    const size_t rounded = roundedbulk(size);
+    if (rounded < size) throw std::bad_alloc();
+    void* block = ::operator new(rounded, std::align_val_t(platformhugesize));
+    madvise(block, rounded, MADV_HUGEPAGE);
+    return block;
+}
+
+void platformfreebulk(void* block, size_t size) noexcept {
+    if (size < platformhugesize) {
+        ::operator delete(block, size);
+        return;
+    }
+    ::operator delete(block, roundedbulk(size), std::align_val_t(platformhugesize));
 }
