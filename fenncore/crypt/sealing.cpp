@@ -55,6 +55,26 @@ bool fastdeflate(tstr8* buffer, toutput& out) {
     return got > 0 && out.buffer->setcapacity(static_cast<int32_t>(got), true) && out.buffer->len == static_cast<int32_t>(got);
 }
 
+// Inflates in one call through libdeflate when the output fits in a first
+// guess of four times the input, which covers what level-1 compression
+// makes of ordinary files; libdeflate is about twice as fast as zlib's
+// inflate here. Answers 1 on success, 0 when the stream is damaged, and -1
+// when the guess was too small, so that zlib's growing inflate takes over.
+int fastinflate(tstr8* buffer, toutput& out) {
+    const int64_t n = buffer->len;
+    const int64_t guess = std::min<int64_t>(roundup256(n * 4 + 65536), largestbuffer);
+    if (!out.reserve(guess)) return -1;
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    if (d == nullptr) return -1;
+    size_t used = 0, produced = 0;
+    const libdeflate_result r = libdeflate_zlib_decompress_ex(d, buffer->memory, static_cast<size_t>(n), out.block(),
+                                                               static_cast<size_t>(out.capacity()), &used, &produced);
+    libdeflate_free_decompressor(d);
+    if (r == LIBDEFLATE_INSUFFICIENT_SPACE) return -1;
+    if (r != LIBDEFLATE_SUCCESS) return 0;
+    return out.buffer->setcapacity(static_cast<int32_t>(produced), true) && out.buffer->len == static_cast<int32_t>(produced) ? 1 : 0;
+}
+
 } // namespace
 
 bool zlibbuffer(tstr8* buffer, std::string& message, bool compress, bool fast) {
@@ -73,6 +93,19 @@ bool zlibbuffer(tstr8* buffer, std::string& message, bool compress, bool fast) {
         buffer->clear();
         buffer->swapcontent(out.buffer);
         return true;
+    }
+    if (!compress) {
+        toutput out;
+        const int quick = fastinflate(buffer, out);
+        if (quick == 0) {
+            buffer->clear();
+            return false;
+        }
+        if (quick == 1) {
+            buffer->clear();
+            buffer->swapcontent(out.buffer);
+            return true;
+        }
     }
 
     z_stream zs{};

@@ -30,9 +30,11 @@ void* platformallocbulk(size_t size) {
 }
 
 void platformfreebulk(void* block, size_t size) noexcept {
+    // The unsized forms are used on purpose: clang only declares the sized
+    // ones with -fsized-deallocation, and the size adds nothing here.
     if (size < platformhugesize) {
-        ::operator delete(block, size);
+        ::operator delete(block);
         return;
     }
-    ::operator delete(block, roundedbulk(size), std::align_val_t(platformhugesize));
+    ::operator delete(block, std::align_val_t(platformhugesize));
 }
