@@ -162,6 +162,26 @@ void wrapkey(tsecretbytes& passpart, tsecretbytes& wrapped, int32_t stirs, bool 
     }
 }
 
+// Key wrapping shared by both encryptions, over the first b bytes of the
+// two keys: the check value starts as the pass key's sum, the stir count is
+// drawn from the system's generator, the wrapped key goes into the header
+// and `key` becomes the working key. False only when no random number could
+// be drawn.
+bool preparewrapping(const std::string& passkey, const std::string& filekey, int32_t b, tsecretbytes& key,
+                     tsecretbytes& wrapped, int32_t& stirs, int64_t& check) {
+    tsecretbytes passpart(keysize);
+    passpart.assign(passkey.data(), static_cast<size_t>(b));
+    key.assign(filekey.data(), static_cast<size_t>(b));
+    check = keysumbytes(passpart.data(), b);
+    uint32_t draw = 0;
+    if (!drawbelow(kstirchoices, draw)) return false;
+    stirs = kminstirs + static_cast<int32_t>(draw);
+    wrapped.assign(key.data(), static_cast<size_t>(b));
+    wrapkey(passpart, wrapped, stirs, false);
+    mixkeystream(key.data(), b, stirs, nullptr);
+    return true;
+}
+
 // The block loop shared by the three operations. `key` is the working key of
 // b bytes. Encryption adds key stream to `n` bytes from src into dst and adds
 // each block's first plain byte to `check`; decryption subtracts and takes
@@ -310,23 +330,12 @@ bool ttbt::encrypttbt3(tstr8* source, tstr8* dest, std::string& message) {
         dest->clear();
         message = "Unexpected error";
         if (!makekeys()) return false;
-        tsecretbytes passpart(keysize);
         tsecretbytes key(keysize);
-        passpart.assign(passkey.data(), keysize);
-        key.assign(filekey.data(), keysize);
-        int64_t check = keysumbytes(passpart.data(), keysize);
-        message = "Out of memory";
-
-        uint32_t draw = 0;
-        if (!drawbelow(kstirchoices, draw)) {
-            message = "Unexpected error";
-            return false;
-        }
-        const int32_t stirs = kminstirs + static_cast<int32_t>(draw);
         tsecretbytes wrapped(keysize);
-        wrapped.assign(key.data(), keysize);
-        wrapkey(passpart, wrapped, stirs, false);
-        mixkeystream(key.data(), keysize, stirs, nullptr);
+        int32_t stirs = 0;
+        int64_t check = 0;
+        if (!preparewrapping(passkey, filekey, keysize, key, wrapped, stirs, check)) return false;
+        message = "Out of memory";
 
         const int32_t length = source->len;
         if (length > std::numeric_limits<int32_t>::max() - header3 - keysize) return false;
@@ -375,23 +384,12 @@ bool ttbt::encrypttbt4(tstr8* source, tstr8* dest, std::string& message) {
         message = "Unexpected error";
         if (!makekeys()) return false;
         const int32_t b = clampstrength(strength);
-        tsecretbytes passpart(keysize);
         tsecretbytes key(keysize);
-        passpart.assign(passkey.data(), static_cast<size_t>(b));
-        key.assign(filekey.data(), static_cast<size_t>(b));
-        int64_t check = keysumbytes(passpart.data(), b);
-        message = "Out of memory";
-
-        uint32_t draw = 0;
-        if (!drawbelow(kstirchoices, draw)) {
-            message = "Unexpected error";
-            return false;
-        }
-        const int32_t stirs = kminstirs + static_cast<int32_t>(draw);
         tsecretbytes wrapped(keysize);
-        wrapped.assign(key.data(), static_cast<size_t>(b));
-        wrapkey(passpart, wrapped, stirs, false);
-        mixkeystream(key.data(), b, stirs, nullptr);
+        int32_t stirs = 0;
+        int64_t check = 0;
+        if (!preparewrapping(passkey, filekey, b, key, wrapped, stirs, check)) return false;
+        message = "Out of memory";
 
         const int32_t length = source->len;
         if (length > std::numeric_limits<int32_t>::max() - header4 - b) return false;
