@@ -10,10 +10,9 @@
 set -u
 bin=$1
 runs=${2:-20}
-command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb missing: skipped"; exit 77; }
+. "$(dirname "$0")/xvfb.sh"
 
 work=$(mktemp -d)
-number=$(( 100 + $$ % 500 ))
 xpid=""
 cleanup() {
     [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
@@ -21,14 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xpid=$!
-i=0
-while [ ! -S "/tmp/.X11-unix/X$number" ]; do
-    i=$((i + 1))
-    [ $i -gt 50 ] && { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-    sleep 0.1
-done
+startxvfb
 
 # The first start after Xvfb comes up pays for cold disk caches; it is run
 # once unmeasured so every counted run sees the same warm machine.

@@ -1,15 +1,15 @@
 #!/bin/sh
 # Starts the desktop program on a private Xvfb display, waits for its first
 # frame (the program writes it to a PNG when CORVANE_SNAPSHOT names a file),
-# checks that the frame is not one flat colour, asks the program to close
-# and sees it exit cleanly. Exit 77 means skipped: no Xvfb on this machine.
+# takes a screenshot of the X screen and checks that the window is not one
+# flat colour, closes the program with Alt+F4 and sees it exit cleanly.
+# Exit 77 means skipped: no Xvfb on this machine.
 #   tools/xvfbsmoke.sh path/to/corvane
 set -u
 bin=$1
-command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb missing: skipped"; exit 77; }
+. "$(dirname "$0")/xvfb.sh"
 
 work=$(mktemp -d)
-number=$(( 100 + $$ % 500 ))
 xpid=""
 cpid=""
 cleanup() {
@@ -19,14 +19,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xpid=$!
-i=0
-while [ ! -S "/tmp/.X11-unix/X$number" ]; do
-    i=$((i + 1))
-    [ $i -gt 50 ] && { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-    sleep 0.1
-done
+startxvfb
 
 DISPLAY=":$number" CORVANE_SNAPSHOT="$work/frame.png" "$bin" >"$work/out.log" 2>"$work/err.log" &
 cpid=$!
