@@ -98,6 +98,7 @@ tbatchjob::toutcome tbatchjob::encryptentry(const tjobentry& entry, const tjobse
         line = failline(message, logname(target));
     } else {
         ++savedcount;
+        if (onsaved) onsaved(target);
         if (!verifytarget(target, plain, true, settings.password)) {
             message = "Verify failed";
             line = failline(message, name);
@@ -132,6 +133,7 @@ tbatchjob::toutcome tbatchjob::decryptentry(const tjobentry& entry, const tjobse
         return toutcome::failed;
     }
     ++savedcount;
+    if (onsaved) onsaved(target);
     if (!verifytarget(target, contentcheck(work), false, settings.password)) {
         message = "Verify failed";
         line = failline(message, name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ public:
     int32_t failedcount = 0;
     int32_t savedcount = 0;     // targets written, so a listing needs a reload
     bool cancelled = false;
+
+    // Called with the target's path after it was saved and before it is
+    // read back; empty normally. Tests damage the target here to see that
+    // the check catches it and both files stay.
+    std::function<void(const std::string&)> onsaved;
 
 private:
     bool busy = false;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +88,33 @@ TEST(batchjob, EncryptsSkipsAndDecryptsBack) {
     EXPECT_EQ(dir.read("a.txt"), "alpha alpha alpha");
     EXPECT_EQ(dir.read("empty"), "");
     EXPECT_EQ(dir.listing(), ".wz.tea a.txt b.txt.vrex empty sub");
+}
+
+TEST(batchjob, DamagedTargetFailsTheCheckAndKeepsBothFiles) {
+    testfolder dir;
+    dir.write("a.txt", std::string(50000, 'a'));
+    tbatchjob job;
+    // One flipped byte in the saved target, in either direction.
+    job.onsaved = [](const std::string& target) {
+        std::FILE* f = std::fopen(target.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::fseek(f, -1, SEEK_END);
+        const int c = std::fgetc(f);
+        std::fseek(f, -1, SEEK_END);
+        std::fputc(c ^ 0x5A, f);
+        std::fclose(f);
+    };
+    EXPECT_EQ(runjob(job, {fileentry(dir, "a.txt")}, true), "Verify failed: a.txt\n");
+    EXPECT_EQ(dir.listing(), "a.txt a.txt.vrex");
+    EXPECT_EQ(dir.read("a.txt"), std::string(50000, 'a'));
+
+    tbatchjob clean;
+    dir.write("b.txt", "bee");
+    EXPECT_EQ(runjob(clean, {fileentry(dir, "b.txt")}, true), "Encrypted: b.txt\n");
+    EXPECT_EQ(runjob(job, {fileentry(dir, "b.txt.vrex")}, false), "Verify failed: b.txt.vrex\n");
+    EXPECT_TRUE(dir.exists("b.txt.vrex"));
+    EXPECT_TRUE(dir.exists("b.txt"));
+    EXPECT_EQ(job.failedcount, 1);
 }
 
 TEST(batchjob, SymbolicLinksAreNotEncrypted) {
