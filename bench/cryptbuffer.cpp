@@ -144,7 +144,7 @@ void BM_cipherdecrypt(benchmark::State& state) {
 void BM_keystream(benchmark::State& state) {
     const auto strength = static_cast<int32_t>(state.range(0));
     std::vector<uint8_t> key(static_cast<size_t>(strength), 0x5A);
-    const int32_t group = std::max(1, std::min(50, 16384 / strength));
+    const int32_t group = 50 * std::max(1, 16384 / (50 * strength));
     std::vector<uint8_t> stream(static_cast<size_t>(group * strength + mixstreamslack));
     for (auto _ : state) {
         for (int64_t done = 0; done < benchsize; done += int64_t{group} * strength) mixkeystream(key.data(), strength, group, stream.data());

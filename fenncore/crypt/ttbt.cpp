@@ -137,7 +137,11 @@ public:
                 yielddeadline = now + yieldinterval;
             }
         }
-        return !reportline(nextreport, reportlines().cipher, prefix + percenttext(done, total));
+        // Most reports fall between two that get through; building their
+        // text would cost more than the blocks of small keys they follow.
+        const int32_t line = reportlines().cipher;
+        if (!reportdue(nextreport, line)) return true;
+        return !reportline(nextreport, line, prefix + percenttext(done, total));
     }
 
 private:
@@ -186,20 +190,19 @@ bool preparewrapping(const std::string& passkey, const std::string& filekey, int
 // b bytes. Encryption adds key stream to `n` bytes from src into dst and adds
 // each block's first plain byte to `check`; decryption subtracts and takes
 // each block's first plain byte off `check`, failing with "Access Denied" as
-// soon as it drops below 0. The key stream is made up to 50 blocks (and about
-// 16 KB) at a time, so the add pass runs over long stretches; progress is
-// reported after every 50th block as the block loop would.
+// soon as it drops below 0. The key stream is made in groups of whole
+// multiples of 50 blocks (about 16 KB), so the add pass runs over long
+// stretches, small keys do not pay for starting the stream every 50 blocks,
+// and every group ends where a report is due.
 bool runblocks(tsecretbytes& key, const uint8_t* src, uint8_t* dst, int64_t n, bool encrypt, int64_t& check,
                tprogress& progress, int64_t readbase, double total, std::string& message) {
     const int32_t b = static_cast<int32_t>(key.size());
-    const int64_t groupmax = std::clamp<int64_t>(16384 / b, 1, reportevery);
+    const int64_t groupmax = reportevery * std::max<int64_t>(1, 16384 / (reportevery * b));
     tsecretbytes stream(static_cast<size_t>(groupmax * b + mixstreamslack));
     stream.resize(static_cast<size_t>(groupmax * b + mixstreamslack));
     int64_t pos = 0;
-    int64_t blocks = 0;
     while (pos < n) {
-        const int64_t left = (n - pos + b - 1) / b;
-        const int64_t group = std::min({groupmax, reportevery - blocks % reportevery, left});
+        const int64_t group = std::min(groupmax, (n - pos + b - 1) / b);
         const int64_t bytes = std::min(group * b, n - pos);
         mixkeystream(key.data(), b, static_cast<int32_t>(group), stream.data());
         if (encrypt) {
@@ -215,10 +218,11 @@ bool runblocks(tsecretbytes& key, const uint8_t* src, uint8_t* dst, int64_t n, b
                 }
             }
         }
-        blocks += group;
-        const int64_t lastblock = pos + (group - 1) * b;
+        // Reported at the group's last 50th block; a short last group that
+        // holds none is not reported, as the block loop would not.
+        const int64_t lastfiftieth = pos + ((group / reportevery) * reportevery - 1) * b;
         pos += bytes;
-        if (blocks % reportevery == 0 && !progress.report(static_cast<double>(readbase + lastblock + 1), total)) {
+        if (group >= reportevery && !progress.report(static_cast<double>(readbase + lastfiftieth + 1), total)) {
             message = "Task cancelled";
             return false;
         }

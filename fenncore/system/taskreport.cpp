@@ -21,6 +21,8 @@ bool reportline(int64_t& nexttime, int32_t line, const std::string& text) {
     return reportstatus(nexttime, line, text, -1.0, std::string());
 }
 
+bool reportdue(int64_t nexttime, int32_t line) { return line >= 0 && currentsink != nullptr && msclock() >= nexttime; }
+
 bool reportstatus(int64_t& nexttime, int32_t line, const std::string& text, double percent, const std::string& title) {
     if (line < 0 || currentsink == nullptr) return false;
     const int64_t now = msclock();

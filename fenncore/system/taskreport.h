@@ -41,6 +41,10 @@ void resetreportlines();
 // user cancelled. Between reports it does nothing and answers false.
 bool reportline(int64_t& nexttime, int32_t line, const std::string& text);
 
+// Whether a reportline call for `line` now would get through, so that a hot
+// loop can skip building the text of a report nobody would see.
+bool reportdue(int64_t nexttime, int32_t line);
+
 // As reportline, and also sets the percent (negative keeps it) and the title
 // (empty keeps it) of the status window.
 bool reportstatus(int64_t& nexttime, int32_t line, const std::string& text, double percent, const std::string& title);
