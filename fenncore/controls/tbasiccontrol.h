@@ -97,6 +97,9 @@ public:
     virtual void buildmenu(const std::string& name, tstr8& menu, std::string& title, int32_t& iconalign);
     virtual bool menuchosen(const std::string& name, int32_t value, const std::string& command, int32_t code);
     virtual int32_t contenttop() const { return 0; }
+    // Height of the title bar this window shows, 0 when it shows none; the
+    // title control sets it for the window it heads.
+    virtual int32_t titlebarheight() const { return 0; }
     virtual trect childclip(const tbasiccontrol& child) const;
     virtual uint32_t framecolour() const;
     virtual int32_t borderwidth() const;

@@ -26,6 +26,8 @@
 
 namespace {
 tbasicsystem* inputsystem = nullptr;
+bool blinkon = false;
+int64_t pointerreloads = 0;
 }
 
 tbasicsystem* currentinputsystem() { return inputsystem; }
@@ -369,7 +371,7 @@ void tbasicsystem::keeponscreen() {
     if (settings.safearea && !ismaximised()) {
         const tbasiccontrol* base = basewindow();
         const int32_t f = base != nullptr ? base->borderwidth() : 0;
-        const int32_t g = f;   // the title bar arrives with the title control
+        const int32_t g = f + (base != nullptr ? base->titlebarheight() : 0);
         const tplatformrect work = hostdriver->workarea();
         tplatformrect b = hostdriver->bounds();
         const tplatformrect old = b;
@@ -389,10 +391,11 @@ void tbasicsystem::keeponscreen() {
         const int32_t w = r.width();
         const int32_t h = r.height();
         int32_t left = std::clamp(r.left, e - w, cw - e);
-        // Windows get a title bar with the title control; until then the top
-        // keeps a grip of f + 48 pixels visible.
+        // A title bar is the grip that moves a window back, so a titled
+        // window may rise only its frame above the client; one without keeps
+        // f + 48 pixels of itself visible below the top instead.
         int32_t top = std::clamp(r.top, e - h, ch - e);
-        top = std::max(top, -f);
+        if (window->titlebarheight() > 0) top = std::max(top, -f);
         if (left != r.left || top != r.top) {
             window->setbounds(trect{left, top, left + w - 1, top + h - 1});
             window->requestlayout();
@@ -533,6 +536,12 @@ void tbasicsystem::systemtimer(void* data) {
     self->passrunning = false;
 }
 
+bool tbasicsystem::blinkphase() { return blinkon; }
+
+int64_t tbasicsystem::pointergeneration() { return pointerreloads; }
+
+void tbasicsystem::pointersreloaded() { ++pointerreloads; }
+
 void tbasicsystem::timerpass() {
     if (timerstopped || !isready()) return;
     if (closerequested() && busy <= 0) {
@@ -541,7 +550,10 @@ void tbasicsystem::timerpass() {
     }
     try {
         const int64_t now = msclock();
-        if (now >= blinkdue) blinkdue = now + 700;
+        if (now >= blinkdue) {
+            blinkdue = now + 700;
+            blinkon = !blinkon;
+        }
         if (requestedstate >= 0) applystate();
         if (settingsdirty && !applyingsettings()) {
             settingsdirty = false;
@@ -554,6 +566,10 @@ void tbasicsystem::timerpass() {
             keepmaximised();
             const bool visiblenow = hostdriver->visible();
             if (visiblenow && !hostvisible) invalidate();
+            if (seenpointers != pointerreloads) {
+                seenpointers = pointerreloads;
+                hostdriver->setpointershape(tplatformpointer::arrow);
+            }
             if (movinguntil != 0 && now >= movinguntil) movinguntil = 0;
         }
         const tplatformrect client = hostdriver->clientsize();

@@ -118,6 +118,13 @@ public:
     std::function<void(tbasicsystem&)> tickhook;
     // The control under which the base window lives; set by the program.
     tbasiccontrol* basewindow() const;
+    // The process-wide blink phase, flipped every 700 ms by the system timer;
+    // carets, flashing links and flashing status cells follow it.
+    static bool blinkphase();
+    // Counts reloads of the pointer images; every system puts the new
+    // pointer on its host at its next housekeeping step.
+    static int64_t pointergeneration();
+    static void pointersreloaded();
 
     // ---- Input (systeminput.cpp) -----------------------------------------
     // Pointer actions carry the client position (data = x, value = y) and
@@ -316,6 +323,7 @@ private:
     int64_t onesecond = 0;
     int64_t blinkdue = 0;
     int64_t seengeneration = -1;
+    int64_t seenpointers = 0;
     bool hostvisible = false;
 
     int32_t busy = 0;

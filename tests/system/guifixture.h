@@ -23,6 +23,7 @@ public:
     int32_t inputs = 0;
     int32_t focuschanges = 0;
     std::vector<int32_t> keys;
+    int32_t title = 0;             // title bar height it claims to show
 
     bool input() override {
         ++inputs;
@@ -35,6 +36,7 @@ public:
         return acceptsshortcut != 0 && keyof(code) == acceptsshortcut;
     }
     void focuschanged() override { ++focuschanges; }
+    int32_t titlebarheight() const override { return title; }
 };
 
 // A window system on the null driver, driven by a fake clock: 400 x 300

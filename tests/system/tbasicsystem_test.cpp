@@ -216,6 +216,38 @@ TEST_F(tsys, KeepOnScreenPullsFloatingWindowsBackIntoTheClient) {
     EXPECT_LE(b.top, 300 - 50);
 }
 
+TEST_F(tsys, KeepOnScreenLetsOnlyTitledWindowsRiseTheirFrameAboveTheTop) {
+    auto* plain = addwindow(2, {50, -150, 149, 49});
+    auto* titled = addwindow(2, {200, -150, 299, 49});
+    plain->setmargin(2);
+    titled->setmargin(2);
+    titled->title = 20;
+    sys->keeponscreen();
+    EXPECT_EQ(plain->bounds().top, -150);    // 50 rows still show, at least f + 48
+    EXPECT_EQ(titled->bounds().top, -2);     // its title bar must stay reachable
+    EXPECT_EQ(titled->bounds().height(), 200);
+}
+
+TEST_F(tsys, TimerPassBlinksResetsReloadedPointersAndLeavesAnIdleWindowAlone) {
+    pump();
+    const int64_t full = sys->fullpaints;
+    const int64_t partial = sys->partialpaints;
+    const bool phase = tbasicsystem::blinkphase();
+    advance(700);
+    pump();
+    EXPECT_NE(tbasicsystem::blinkphase(), phase);
+    driver.setpointershape(tplatformpointer::hand);
+    tbasicsystem::pointersreloaded();
+    for (int i = 0; i < 8; ++i) {
+        advance(250);
+        pump();
+    }
+    EXPECT_EQ(driver.pointershape(), tplatformpointer::arrow);
+    // Nothing changed on screen, so two seconds of housekeeping paint nothing.
+    EXPECT_EQ(sys->fullpaints, full);
+    EXPECT_EQ(sys->partialpaints, partial);
+}
+
 TEST_F(tsys, PopupFitsTheClientAndTriesTheRowAboveThePointer) {
     auto* menu = addwindow(4, {0, 0, 40, 40});
     menu->setvisible(false);
