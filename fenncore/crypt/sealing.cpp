@@ -190,15 +190,34 @@ bool cryptcopy(tstr8* source, tstr8* dest, const std::string& password, std::str
 bool cryptbuffer(tstr8* buffer, const std::string& password, int32_t strength, std::string& message, bool encrypt) {
     tstr8lease hold(buffer);
     message = "Task failed";
-    tstr8* work = str8new();
-    bool ok = cryptcopy(buffer, work, password, message, encrypt, strength);
-    if (ok) {
-        message = "Out of memory";
-        buffer->clear();
-        buffer->swapcontent(work);
+    if (buffer == nullptr) return false;
+    if (strength < 2) strength = fullstrength;
+    strength = std::clamp(strength, 2, fullstrength);
+    bool ok = false;
+    // "TBT4" encryption and decryption work in place, so the result stays in
+    // the buffer without a second copy; "TBT3" builds its layout apart and
+    // takes the buffer's place.
+    try {
+        ttbt cipher;
+        cipher.setpassword(password);
+        cipher.setstrength(strength);
+        if (!encrypt) {
+            ok = cipher.decrypt(buffer, message);
+        } else if (strength < fullstrength) {
+            ok = cipher.encrypttbt4(buffer, message);
+        } else {
+            tstr8* work = str8new();
+            ok = cipher.encrypttbt3(buffer, work, message);
+            if (ok) {
+                buffer->clear();
+                buffer->swapcontent(work);
+            }
+            str8free(work);
+        }
+    } catch (...) {
+        ok = false;
     }
-    if (!ok && buffer != nullptr) buffer->clear();
-    str8free(work);
+    if (!ok) buffer->clear();
     return ok;
 }
 

@@ -383,8 +383,20 @@ bool ttbt::encrypttbt4(tstr8* source, tstr8* dest, std::string& message) {
     tstr8lease holddest(dest);
     if (source == nullptr || dest == nullptr) return false;
     FENN_ASSERT(source != dest);
-    try {
+    if (!dest->clear()) return false;
+    if (!encrypttbt4(source, message)) return false;
+    message = "Out of memory";
+    if (!dest->add(source)) {
         dest->clear();
+        return false;
+    }
+    return true;
+}
+
+bool ttbt::encrypttbt4(tstr8* source, std::string& message) {
+    tstr8lease holdsource(source);
+    if (source == nullptr) return false;
+    try {
         message = "Unexpected error";
         if (!makekeys()) return false;
         const int32_t b = clampstrength(strength);
@@ -418,14 +430,8 @@ bool ttbt::encrypttbt4(tstr8* source, tstr8* dest, std::string& message) {
         }
         writeint4(h + 5, static_cast<int32_t>(check));
         message = "Out of memory";
-        if (!source->instext(head, 0)) return false;
-        if (!dest->add(source)) {
-            dest->clear();
-            return false;
-        }
-        return true;
+        return source->instext(head, 0);
     } catch (...) {
-        dest->clear();
         return false;
     }
 }
@@ -435,8 +441,20 @@ bool ttbt::decrypt(tstr8* source, tstr8* dest, std::string& message) {
     tstr8lease holddest(dest);
     if (source == nullptr || dest == nullptr) return false;
     FENN_ASSERT(source != dest);
-    try {
+    if (!dest->clear()) return false;
+    if (!decrypt(source, message)) return false;
+    message = "Out of memory";
+    if (!dest->add(source)) {
         dest->clear();
+        return false;
+    }
+    return true;
+}
+
+bool ttbt::decrypt(tstr8* source, std::string& message) {
+    tstr8lease holdsource(source);
+    if (source == nullptr) return false;
+    try {
         message = "Unexpected error";
         if (!makekeys()) return false;
         message = "Data corrupt";
@@ -492,11 +510,8 @@ bool ttbt::decrypt(tstr8* source, tstr8* dest, std::string& message) {
         if (!source->setlen(static_cast<int32_t>(n))) return false;
         if (check != 0) return false;
         if (source->len > length && !source->setlen(length)) return false;
-        if (source->len != length) return false;
-        message = "Out of memory";
-        return dest->add(source);
+        return source->len == length;
     } catch (...) {
-        dest->clear();
         return false;
     }
 }

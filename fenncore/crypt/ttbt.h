@@ -49,6 +49,11 @@ public:
     // Recognises either layout, deciphers source in place and copies the
     // plain data into the emptied dest.
     bool decrypt(tstr8* source, tstr8* dest, std::string& message);
+    // The same two operations without the copy into dest, for callers that
+    // only want the result in source: a large buffer is then never held
+    // twice. The failure texts are the same.
+    bool encrypttbt4(tstr8* source, std::string& message);
+    bool decrypt(tstr8* source, std::string& message);
 
     // Prepares the pass key and a fresh random file key when dirty.
     bool makekeys();
