@@ -5,9 +5,12 @@
 #include "fenncore/data/tstr8lease.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <utility>
+#include <vector>
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -40,6 +43,55 @@ public:
     tstr8* buffer;
 };
 
+// Already compressed data (pictures, archives, media) does not shrink, and
+// searching it for matches is most of what sealing it would cost. A large
+// buffer is therefore tried at 16 places spread over it first; when no
+// sample shrinks by at least 3 %, the whole buffer is taken as
+// incompressible.
+constexpr size_t samplebytes = 65536;
+constexpr int32_t samplecount = 16;
+constexpr size_t sampledfrom = 4 * 1024 * 1024;
+
+bool looksincompressible(libdeflate_compressor* c, const uint8_t* p, size_t n) {
+    if (n < sampledfrom) return false;
+    std::vector<uint8_t> scratch(libdeflate_deflate_compress_bound(c, samplebytes));
+    for (int32_t k = 0; k < samplecount; ++k) {
+        const size_t at = (n - samplebytes) / (samplecount - 1) * static_cast<size_t>(k);
+        const size_t got = libdeflate_deflate_compress(c, p + at, samplebytes, scratch.data(), scratch.size());
+        if (got != 0 && got < samplebytes - samplebytes * 3 / 100) return false;
+    }
+    return true;
+}
+
+// A zlib stream of stored deflate blocks: what a level-1 deflater writes for
+// data it cannot shrink, made at the speed of a copy. Any inflater opens it.
+int64_t storedzlibsize(int64_t n) {
+    constexpr int64_t block = 65535;
+    const int64_t blocks = std::max<int64_t>(1, (n + block - 1) / block);
+    return 2 + blocks * 5 + n + 4;
+}
+
+void writestoredzlib(const uint8_t* in, size_t n, uint8_t* out) {
+    constexpr size_t block = 65535;
+    size_t o = 0;
+    out[o++] = 0x78;  // deflate with a 32 KB window
+    out[o++] = 0x01;  // fastest level; header check bits
+    size_t done = 0;
+    do {
+        const size_t piece = std::min(block, n - done);
+        out[o++] = done + piece == n ? 1 : 0;  // final flag, stored type
+        out[o++] = static_cast<uint8_t>(piece & 0xFF);
+        out[o++] = static_cast<uint8_t>(piece >> 8);
+        out[o++] = static_cast<uint8_t>(~piece & 0xFF);
+        out[o++] = static_cast<uint8_t>((~piece >> 8) & 0xFF);
+        std::memcpy(out + o, in + done, piece);
+        o += piece;
+        done += piece;
+    } while (done < n);
+    const uint32_t adler = libdeflate_adler32(1, in, n);
+    for (int shift = 24; shift >= 0; shift -= 8) out[o++] = static_cast<uint8_t>(adler >> shift);
+}
+
 // Level-1 compression through libdeflate: it writes a conforming zlib stream
 // of the whole buffer in one call, several times faster than zlib's own
 // level 1, and any zlib inflater opens it.
@@ -47,10 +99,23 @@ bool fastdeflate(tstr8* buffer, toutput& out) {
     libdeflate_compressor* c = libdeflate_alloc_compressor(1);
     if (c == nullptr) return false;
     const size_t n = static_cast<size_t>(buffer->len);
-    const size_t bound = libdeflate_zlib_compress_bound(c, n);
     size_t got = 0;
-    if (out.reserve(static_cast<int64_t>(std::min<size_t>(bound, largestbuffer))))
-        got = libdeflate_zlib_compress(c, buffer->memory, n, out.block(), static_cast<size_t>(out.capacity()));
+    bool stored = false;
+    try {
+        stored = looksincompressible(c, buffer->memory, n);
+    } catch (const std::bad_alloc&) {
+    }
+    if (stored) {
+        const int64_t size = storedzlibsize(static_cast<int64_t>(n));
+        if (out.reserve(size)) {
+            writestoredzlib(buffer->memory, n, out.block());
+            got = static_cast<size_t>(size);
+        }
+    } else {
+        const size_t bound = libdeflate_zlib_compress_bound(c, n);
+        if (out.reserve(static_cast<int64_t>(std::min<size_t>(bound, largestbuffer))))
+            got = libdeflate_zlib_compress(c, buffer->memory, n, out.block(), static_cast<size_t>(out.capacity()));
+    }
     libdeflate_free_compressor(c);
     return got > 0 && out.buffer->setcapacity(static_cast<int32_t>(got), true) && out.buffer->len == static_cast<int32_t>(got);
 }

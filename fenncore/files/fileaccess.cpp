@@ -193,21 +193,21 @@ bool savefile(const std::string& name, tstr8* buffer, std::string& message) {
     reportline(nexttime, line, "Saving\t" + percenttext(1, 1));
 
     // A report is offered after every 50 bytes, but reportline lets one
-    // through only every 350 ms, so the clock is read first and the text is
-    // made only for the report that goes through.
-    const bool reporting = line >= 0 && tasksink() != nullptr;
+    // through only every 350 ms. A piece is written in far less time than
+    // that, so once an offer finds no report due, the rest of the piece's
+    // offers are passed over: the clock is then read about once per piece
+    // instead of 650 times, and the text is made only for a report that goes
+    // through.
     int64_t done = 0;
     while (done < total) {
         const int64_t piece = std::min(piecesize, total - done);
-        if (reporting) {
-            for (int64_t at = (done / savereportbytes + 1) * savereportbytes; at <= done + piece; at += savereportbytes) {
-                if (msclock() < nexttime) continue;
-                const std::string text = "Saving\t" + percenttext(static_cast<double>(at), static_cast<double>(total));
-                if (reportline(nexttime, line, text)) {
-                    message = "Task cancelled";
-                    platformdiscardtemp(file, tempname);
-                    return false;
-                }
+        for (int64_t at = (done / savereportbytes + 1) * savereportbytes; at <= done + piece; at += savereportbytes) {
+            if (!reportdue(nexttime, line)) break;
+            const std::string text = "Saving\t" + percenttext(static_cast<double>(at), static_cast<double>(total));
+            if (reportline(nexttime, line, text)) {
+                message = "Task cancelled";
+                platformdiscardtemp(file, tempname);
+                return false;
             }
         }
         if (!platformwriteall(file, buffer->pbytes + done, piece)) {

@@ -231,3 +231,25 @@ TEST_F(pythonzlib, OurStreamOpensThereAndTheirsOpensHere) {
 }
 
 } // namespace
+
+TEST_F(pythonzlib, LargeIncompressibleDataIsStoredAndTextInsideItStillCompresses) {
+    bool ok = false;
+    // Random bytes of a size that is no multiple of the 65,535-byte stored
+    // block: the stream is the data plus a few bytes per block.
+    const std::string noise = randomtext(6'000'007, 21);
+    const std::string packed = zlibtext(noise, true, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_LE(packed.size(), noise.size() + noise.size() / 65535 * 5 + 16);
+    EXPECT_EQ(noise, zlibtext(packed, false, ok));
+    folder.write("in", packed);
+    ASSERT_TRUE(python("import sys,zlib; open(sys.argv[2],'wb').write(zlib.decompress(open(sys.argv[1],'rb').read()))"));
+    EXPECT_EQ(noise, folder.read("out"));
+    // One compressible stretch where a sample falls is enough to compress.
+    std::string mixed = noise;
+    const std::string words = prose(200000);
+    mixed.replace(mixed.size() / 2, words.size(), words);
+    const std::string smaller = zlibtext(mixed, true, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_LT(smaller.size(), mixed.size() - 100000);
+    EXPECT_EQ(mixed, zlibtext(smaller, false, ok));
+}
