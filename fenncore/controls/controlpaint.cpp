@@ -11,6 +11,7 @@
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/imaging/drawing.h"
 #include "fenncore/imaging/icons.h"
+#include "fenncore/imaging/picturedecoding.h"
 #include "fenncore/imaging/tbasicimage.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/msclock.h"
@@ -357,11 +358,11 @@ void tbasiccontrol::picturetick() {
     }
 }
 
-void tbasiccontrol::setpicture(const tstr8& /*data*/, bool animated, bool reset) {
+void tbasiccontrol::setpicture(const tstr8& data, bool animated, bool reset) {
     if (pictureimage == nullptr) pictureimage = std::make_unique<tbasicimage>(1, 1, 32);
-    // Decoding pictures belongs to the image formats, which are not in the
-    // framework yet: every buffer leaves the 1 x 1 picture for now.
-    pictureimage->setsize(1, 1, 32);
+    // A buffer that does not decode leaves a 1 x 1 picture, which shows as
+    // nothing and gets no size line below.
+    decodepicture(data, *pictureimage);
     picturemode = animated ? 2 : 1;
     if (animated) currentcell = 0;
     if (!picturetimeron) picturetimeron = registertimer(this, 50, ttimercallback{picturetimer, this});
