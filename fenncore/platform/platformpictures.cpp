@@ -156,7 +156,21 @@ bool pngheader(const uint8_t* data, size_t size, pictureheader& header) {
     case 6: header.bits = 4 * depth; break;    // RGBA
     default: return false;
     }
-    return true;
+    // SDL_image's PNG reader ignores a read that comes back short, so libpng
+    // would go on past the end of the buffer; for a chunk that claims
+    // gigabytes it then checksums nothing for seconds. Every chunk must
+    // therefore lie inside the buffer, up to the closing IEND.
+    size_t pos = 8;
+    while (size - pos >= 12) {
+        const size_t length = be32(data + pos);
+        if (length > size - pos - 12)
+            return false;
+        const bool end = same(data + pos + 4, "IEND");
+        pos += 12 + length;
+        if (end)
+            return true;
+    }
+    return false;
 }
 
 bool bmpheader(const uint8_t* data, size_t size, pictureheader& header, bool& ignorealpha) {
@@ -413,10 +427,13 @@ bool decodeicon(const uint8_t* data, size_t size, tplatformpicture& picture, std
 
 // ---- animations ---------------------------------------------------------------------
 
-// Counts the images of a GIF by walking its blocks, so that an animation with
-// too many frames is refused before SDL decodes them all. A damaged tail ends
-// the count; SDL has the last word on such a file.
-int64_t gifimagecount(const uint8_t* data, size_t size) {
+// Counts the images of a GIF by walking its blocks, and adds up their areas,
+// so that an animation with too many frames, or a frame larger than the
+// picture (SDL decodes every frame at the size its descriptor claims, up to
+// 65,535 x 65,535), is refused before SDL decodes anything. A damaged tail
+// ends the count; SDL has the last word on such a file.
+int64_t gifimagecount(const uint8_t* data, size_t size, int64_t& framepixels) {
+    framepixels = 0;
     auto skipsubblocks = [&](size_t pos) {
         while (pos < size) {
             const size_t n = data[pos];
@@ -438,6 +455,11 @@ int64_t gifimagecount(const uint8_t* data, size_t size) {
             ++images;
             if (pos + 10 > size)
                 break;
+            // A frame wider or taller than the picture has no place to show;
+            // it is counted as too large.
+            const int64_t w = le16(data + pos + 5);
+            const int64_t h = le16(data + pos + 7);
+            framepixels += w <= le16(data + 6) && h <= le16(data + 8) ? w * h : largestpicturepixels + 1;
             const uint8_t flags = data[pos + 9];
             pos += 10;
             if (flags & 0x80)
@@ -459,10 +481,11 @@ int32_t gifdelay(int32_t ms) { return ms < 20 ? 100 : ms; }
 bool decodegif(const uint8_t* data, size_t size, tplatformpicture& picture, std::string& error) {
     if (size < 13)
         return fail(error, "the GIF header is damaged");
-    const int64_t images = gifimagecount(data, size);
+    int64_t framepixels = 0;
+    const int64_t images = gifimagecount(data, size, framepixels);
     if (images < 1)
         return fail(error, "the GIF holds no image");
-    if (!fits(le16(data + 6), le16(data + 8), images))
+    if (!fits(le16(data + 6), le16(data + 8), images) || framepixels > largestpicturepixels)
         return fail(error, "the picture is too large");
     animationptr animation(IMG_LoadGIFAnimation_RW(openmemory(data, size).get()));
     if (!animation)

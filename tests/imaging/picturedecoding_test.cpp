@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -336,6 +337,12 @@ TEST(picturedecoding, BrokenBuffersLeaveOnePixel) {
     icondirectorypastend[18] = 0xFF;   // the image's offset
     bytes shorticonimage = iconfile(1, {{64, 64, iconimage(64, 64, std::vector<uint32_t>(64 * 64, 0))}});
     shorticonimage.resize(200);
+    bytes pngchunkpastend(pngfixture.begin(), pngfixture.begin() + 33);   // signature and IHDR
+    const bytes hugechunk = {0x7F, 0xFF, 0xFF, 0xF0, 't', 'E', 'X', 't', 'a', 'b', 'c'};
+    pngchunkpastend.insert(pngchunkpastend.end(), hugechunk.begin(), hugechunk.end());
+    bytes hugegifframe = giffixture;   // a 2 x 2 picture whose first frame claims 65,535 x 65,535
+    ASSERT_EQ(hugegifframe[0x2e], 0x2c);
+    std::fill(hugegifframe.begin() + 0x33, hugegifframe.begin() + 0x37, 0xFF);
     bytes tea;
     puttext(tea, "TEA2#");
     tea.resize(64, 7);
@@ -354,7 +361,9 @@ TEST(picturedecoding, BrokenBuffersLeaveOnePixel) {
         {"three bytes", {'B', 'M', 0}},
         {"truncated PNG", truncatedpng},
         {"PNG beyond the size limit", hugepng, "too large"},
+        {"PNG chunk past the end", pngchunkpastend},
         {"GIF header only", bytes(giffixture.begin(), giffixture.begin() + 13)},
+        {"GIF frame beyond the size limit", hugegifframe, "too large"},
         {"RIFF chunk past the end", chunkpastend, "past its end"},
         {"icon image past the end", icondirectorypastend},
         {"icon pixels cut off", shorticonimage},
