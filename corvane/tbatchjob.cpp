@@ -57,17 +57,16 @@ private:
     treportlines saved;
 };
 
-// Reads `target` back, opens it when it is sealed, and checks that the
-// result has exactly the fingerprint of the bytes that went in.
-bool verifytarget(const std::string& target, const tcontentcheck& expected, bool sealed, const std::string& password) {
+// Reads `target` back into `work` (whose bytes are no longer needed: its
+// memory is reused, which spares a large file a second round of fresh
+// pages), opens it when it is sealed, and checks that the result has
+// exactly the fingerprint of the bytes that went in.
+bool verifytarget(const std::string& target, const tcontentcheck& expected, bool sealed, const std::string& password, tstr8* work) {
     tquietreports quiet;
-    tstr8* back = str8new();
     std::string message;
-    bool ok = loadfile(target, back, message);
-    if (ok && sealed) ok = openbuffer(back, password, message);
-    ok = ok && contentcheck(back) == expected;
-    str8free(back);
-    return ok;
+    bool ok = loadfile(target, work, message);
+    if (ok && sealed) ok = openbuffer(work, password, message);
+    return ok && contentcheck(work) == expected;
 }
 
 } // namespace
@@ -99,7 +98,7 @@ tbatchjob::toutcome tbatchjob::encryptentry(const tjobentry& entry, const tjobse
     } else {
         ++savedcount;
         if (onsaved) onsaved(target);
-        if (!verifytarget(target, plain, true, settings.password)) {
+        if (!verifytarget(target, plain, true, settings.password, work)) {
             message = "Verify failed";
             line = failline(message, name);
         } else if (!filedelete(entry.path)) {
@@ -134,7 +133,8 @@ tbatchjob::toutcome tbatchjob::decryptentry(const tjobentry& entry, const tjobse
     }
     ++savedcount;
     if (onsaved) onsaved(target);
-    if (!verifytarget(target, contentcheck(work), false, settings.password)) {
+    const tcontentcheck opened = contentcheck(work);
+    if (!verifytarget(target, opened, false, settings.password, work)) {
         message = "Verify failed";
         line = failline(message, name);
         return toutcome::failed;

@@ -63,6 +63,37 @@ bool fitsint32(size_t n) { return n <= static_cast<size_t>(maxint32); }
 // A 1-based position as a 0-based one, without overflowing at the bottom.
 int32_t minus1(int32_t pos1) { return pos1 == std::numeric_limits<int32_t>::min() ? pos1 : pos1 - 1; }
 
+// One freed large block is kept for the next large buffer. A job moves a
+// file through several buffers of about its size (loaded, sealed, read back
+// and opened), and fresh memory costs a page fault on the first touch of
+// every page, which on a virtual machine costs more than the cipher; handing
+// the block of a buffer just emptied to the next one saves most of that. The
+// most recent block is kept, and it is taken only by a request that it fits
+// with at most a quarter to spare.
+struct tspareblock {
+    void* block = nullptr;
+    size_t size = 0;
+};
+tspareblock spare;
+
+void releaseblock(void* block, size_t size) {
+    if (block == nullptr) return;
+    if (size < platformbulksize) {
+        std::free(block);
+        return;
+    }
+    std::free(spare.block);
+    spare = {block, size};
+}
+
+void* takeblock(size_t n, size_t& size) {
+    if (spare.block == nullptr || spare.size < n || spare.size - n > n / 4) return nullptr;
+    void* block = spare.block;
+    size = spare.size;
+    spare = {};
+    return block;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -71,7 +102,7 @@ int32_t minus1(int32_t pos1) { return pos1 == std::numeric_limits<int32_t>::min(
 tstr8::tstr8() { ++livebuffers; }
 
 tstr8::~tstr8() {
-    if (memory) std::free(memory);
+    releaseblock(memory, blockbytes);
     bytesheld -= capacity;
     memory = nullptr;
     capacity = 0;
@@ -96,32 +127,43 @@ void tstr8::setviews() {
 bool tstr8::setcapacity(int32_t n, bool exact) {
     if (n < 0) n = 0;
     if (n != capacity) {
+        const auto want = static_cast<size_t>(n);
         if (n == 0) {
-            std::free(memory);
+            releaseblock(memory, blockbytes);
             memory = nullptr;
-        } else {
-            void* block = nullptr;
-            if (static_cast<size_t>(n) >= platformbulksize && n > capacity) {
-                // A large block is grown by hand: realloc would copy the old
-                // bytes into fresh memory before the huge-page hint can be
-                // given, and first-touching a hundred megabytes in small
-                // pages costs many times the copy itself.
-                block = std::malloc(static_cast<size_t>(n));
-                if (block) {
-                    platformadvisebulk(block, static_cast<size_t>(n));
-                    // Like realloc, keep the whole old block: some callers
-                    // fill the spare capacity before they set the length.
-                    if (capacity > 0) std::memcpy(block, memory, static_cast<size_t>(capacity));
-                    std::free(memory);
-                }
-            } else {
-                block = std::realloc(memory, static_cast<size_t>(n));
-                if (block && static_cast<size_t>(n) >= platformbulksize) platformadvisebulk(block, static_cast<size_t>(n));
+            blockbytes = 0;
+        } else if (want <= blockbytes && blockbytes >= platformbulksize && want >= blockbytes / 2) {
+            // A large block that shrinks by less than half keeps its pages:
+            // giving them back and faulting them in again for the next
+            // buffer of about the same size costs more than the slack.
+        } else if (want >= platformbulksize && n > capacity) {
+            // A large block is grown by hand: realloc would copy the old
+            // bytes into fresh memory before the huge-page hint can be
+            // given, and first-touching a hundred megabytes in small pages
+            // costs many times the copy itself. Fresh blocks are whole huge
+            // pages, which first touch faults in anyway.
+            size_t size = want;
+            void* block = takeblock(want, size);
+            if (block == nullptr) {
+                size = (want + platformhugesize - 1) & ~(platformhugesize - 1);
+                block = std::malloc(size);
+                if (block) platformadvisebulk(block, size);
             }
-            // A failed reallocation keeps the old block, capacity and length,
+            // A failed allocation keeps the old block, capacity and length,
             // so the buffer never claims bytes it does not have.
             if (!block) return false;
+            // Like realloc, keep the whole old block: some callers fill the
+            // spare capacity before they set the length.
+            if (capacity > 0) std::memcpy(block, memory, static_cast<size_t>(capacity));
+            releaseblock(memory, blockbytes);
             memory = static_cast<uint8_t*>(block);
+            blockbytes = size;
+        } else {
+            void* block = std::realloc(memory, want);
+            if (!block) return false;
+            if (want >= platformbulksize) platformadvisebulk(block, want);
+            memory = static_cast<uint8_t*>(block);
+            blockbytes = want;
         }
         bytesheld += static_cast<int64_t>(n) - capacity;
         capacity = n;
@@ -137,6 +179,7 @@ void tstr8::swapcontent(tstr8* other) {
     if (other == nullptr || other == this) return;
     std::swap(memory, other->memory);
     std::swap(capacity, other->capacity);
+    std::swap(blockbytes, other->blockbytes);
     std::swap(len, other->len);
     setviews();
     other->setviews();

@@ -41,6 +41,7 @@ public:
     double* pdouble = nullptr;
     bool istemp = false;     // freed when the last holder releases it
     uint8_t reserved = 0;    // not used by this class
+    size_t blockbytes = 0;   // size of the heap block; at least capacity (a large block may be larger)
 
     // Size
     bool setcapacity(int32_t n, bool exact);

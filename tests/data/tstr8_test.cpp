@@ -410,6 +410,38 @@ TEST_F(tstr8test, DeletionShrinksTheBlock) {
     str8free(t);
 }
 
+// Large blocks shrink in place, and the block of a buffer just emptied is
+// taken by the next buffer of about its size. The block's real size travels
+// with it through swaps; if it did not, a later buffer could be handed a
+// block smaller than it asked for, which filling it to the end would show.
+TEST_F(tstr8test, LargeBlocksShrinkInPlaceAndPassToTheNextBuffer) {
+    constexpr int32_t mb = 1 << 20;
+    tstr8 a;
+    ASSERT_TRUE(a.setlen(10 * mb));
+    std::memset(a.memory, 'a', static_cast<size_t>(a.len));
+    tstr8 small;
+    small.settext("xy");
+    a.swapcontent(&small);
+    const uint8_t* block = small.memory;
+    ASSERT_TRUE(small.setlen(6 * mb));
+    EXPECT_EQ(small.memory, block);
+    EXPECT_EQ(small.capacity, 6 * mb);
+    EXPECT_EQ(small.memory[6 * mb - 1], 'a');
+    EXPECT_TRUE(small.clear());
+
+    tstr8 next;
+    ASSERT_TRUE(next.setlen(9 * mb));
+    EXPECT_EQ(next.memory, block);
+    std::memset(next.memory, 'n', static_cast<size_t>(next.len));
+    tstr8 larger;
+    ASSERT_TRUE(larger.setlen(40 * mb));
+    EXPECT_TRUE(next.clear());
+    tstr8 tiny;
+    ASSERT_TRUE(tiny.setlen(5 * mb));   // too small for the kept block by far
+    EXPECT_NE(tiny.memory, block);
+    EXPECT_EQ(str(a), "xy");
+}
+
 // --- The lending rule -------------------------------------------------------
 
 TEST_F(tstr8test, CopyingFromATemporaryConsumesIt) {
