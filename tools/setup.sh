@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake g++ pkg-config python3 zlib1g-dev libdeflate-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-          libsdl2-dev libsdl2-image-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-font-awesome
+          libsdl2-dev libsdl2-image-dev libgif-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-font-awesome
           xvfb xauth x11-apps xdotool imagemagick)
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gif_lib.h>
 
 #include <algorithm>
 #include <climits>
@@ -17,7 +18,10 @@
 // reached), and the declared size is checked against the limits before SDL
 // allocates anything for it. Icons are taken apart here as well, because
 // SDL_image 2.6 picks an icon's image by its own rules and cannot read the
-// PNG images that newer icons hold.
+// PNG images that newer icons hold. GIFs go through giflib's record-by-record
+// reader instead: SDL_image loses track of a damaged GIF's blocks and then
+// believes whatever frame size it lands on, which no look at the file
+// beforehand can foresee.
 
 namespace {
 
@@ -27,11 +31,6 @@ struct surfacedeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using surfaceptr = std::unique_ptr<SDL_Surface, surfacedeleter>;
-
-struct animationdeleter {
-    void operator()(IMG_Animation* a) const { IMG_FreeAnimation(a); }
-};
-using animationptr = std::unique_ptr<IMG_Animation, animationdeleter>;
 
 struct rwdeleter {
     void operator()(SDL_RWops* rw) const { SDL_RWclose(rw); }
@@ -427,79 +426,292 @@ bool decodeicon(const uint8_t* data, size_t size, tplatformpicture& picture, std
 
 // ---- animations ---------------------------------------------------------------------
 
-// Counts the images of a GIF by walking its blocks, and adds up their areas,
-// so that an animation with too many frames, or a frame larger than the
-// picture (SDL decodes every frame at the size its descriptor claims, up to
-// 65,535 x 65,535), is refused before SDL decodes anything. A damaged tail
-// ends the count; SDL has the last word on such a file.
-int64_t gifimagecount(const uint8_t* data, size_t size, int64_t& framepixels) {
-    framepixels = 0;
-    auto skipsubblocks = [&](size_t pos) {
-        while (pos < size) {
-            const size_t n = data[pos];
-            pos += 1 + n;
-            if (n == 0)
-                break;
-        }
-        return pos;
-    };
-    size_t pos = 13;
-    if (data[10] & 0x80)
-        pos += 3 * (size_t{1} << ((data[10] & 7) + 1));
-    int64_t images = 0;
-    while (pos < size && images <= largestpictureframes) {
-        const uint8_t block = data[pos];
-        if (block == 0x21) {   // extension
-            pos = skipsubblocks(pos + 2);
-        } else if (block == 0x2C) {   // image descriptor
-            ++images;
-            if (pos + 10 > size)
-                break;
-            // A frame wider or taller than the picture has no place to show;
-            // it is counted as too large.
-            const int64_t w = le16(data + pos + 5);
-            const int64_t h = le16(data + pos + 7);
-            framepixels += w <= le16(data + 6) && h <= le16(data + 8) ? w * h : largestpicturepixels + 1;
-            const uint8_t flags = data[pos + 9];
-            pos += 10;
-            if (flags & 0x80)
-                pos += 3 * (size_t{1} << ((flags & 7) + 1));
-            pos = skipsubblocks(pos + 1);   // after the LZW code size
-        } else {   // the trailer, or something that is not GIF
-            break;
-        }
+// giflib reads the GIF from the buffer through this, one piece at a time.
+struct gifsource {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t pos = 0;
+};
+
+// A read past the end hands over what is left, which giflib takes as a
+// damaged file.
+int readgif(GifFileType* gif, GifByteType* to, int wanted) {
+    gifsource& source = *static_cast<gifsource*>(gif->UserData);
+    if (wanted <= 0)
+        return 0;
+    const size_t n = std::min(static_cast<size_t>(wanted), source.size - source.pos);
+    std::memcpy(to, source.data + source.pos, n);
+    source.pos += n;
+    return static_cast<int>(n);
+}
+
+struct gifcloser {
+    void operator()(GifFileType* gif) const {
+        int ignored = 0;
+        DGifCloseFile(gif, &ignored);
     }
-    return images;
+};
+using gifptr = std::unique_ptr<GifFileType, gifcloser>;
+
+// giflib's own reason where it gives one.
+std::string gifreason(int code) {
+    const char* why = GifErrorString(code);
+    return std::string("the GIF is damaged: ") + (why != nullptr ? why : "unknown error");
 }
 
 // Frames with a delay below 20 ms are shown at 100 ms, as web browsers do:
 // many GIFs were made with such delays for programs that did the same.
-// SDL_image 2.6 already does this; the rule is kept here so that the result
-// does not depend on the library's version.
 int32_t gifdelay(int32_t ms) { return ms < 20 ? 100 : ms; }
 
-bool decodegif(const uint8_t* data, size_t size, tplatformpicture& picture, std::string& error) {
-    if (size < 13)
-        return fail(error, "the GIF header is damaged");
-    int64_t framepixels = 0;
-    const int64_t images = gifimagecount(data, size, framepixels);
-    if (images < 1)
-        return fail(error, "the GIF holds no image");
-    if (!fits(le16(data + 6), le16(data + 8), images) || framepixels > largestpicturepixels)
-        return fail(error, "the picture is too large");
-    animationptr animation(IMG_LoadGIFAnimation_RW(openmemory(data, size).get()));
-    if (!animation)
-        return sdlfailed(error);
-    const IMG_Animation& a = *animation;
-    if (a.count < 1 || a.frames == nullptr)
-        return fail(error, "the GIF holds no image");
-    if (!allocate(picture, a.w, a.h, a.count, error))
-        return false;
-    for (int32_t i = 0; i < a.count; ++i)
-        if (a.frames[i] == nullptr || !placesurface(a.frames[i], picture, i, false, error))
+// What a graphics control block says about the image that follows it.
+struct gifcontrol {
+    int disposal = DISPOSAL_UNSPECIFIED;
+    int32_t hundredths = 0;
+    int transparent = NO_TRANSPARENT_COLOR;
+};
+
+// The part of the canvas that one image covers.
+struct gifrect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Builds a GIF's frames as a viewer shows them: every image is drawn onto a
+// canvas of the logical screen's size, starting fully transparent, and the
+// canvas after each image is one frame. Before the next image, the area the
+// image covered is left alone, cleared to transparent, or put back as it was
+// before the image, as the image's graphics control block asks.
+//
+// giflib reads the records one at a time, so each image descriptor is
+// checked before a pixel of it is decoded: the canvases of the frames so far
+// must fit the limits, and so must the images' own areas added up. An image
+// reaching past the logical screen is clipped to it rather than refused, as
+// some writers get the screen size wrong; its hidden part is decoded all the
+// same, which the second limit keeps in bounds. Damage ends the walk: the
+// frames completed before it are kept, as a viewer shows a truncated
+// animation, and a GIF without a single complete frame is refused.
+class gifdecoder {
+public:
+    explicit gifdecoder(GifFileType* gif) : gif_(gif), width_(gif->SWidth), height_(gif->SHeight) {}
+
+    bool run(std::string& error) {
+        try {
+            return walk(error);
+        } catch (const std::bad_alloc&) {
+            return fail(error, "not enough memory for the picture");
+        } catch (const std::length_error&) {
+            return fail(error, "not enough memory for the picture");
+        }
+    }
+
+    bool finish(tplatformpicture& picture, std::string& error) {
+        const int32_t count = static_cast<int32_t>(frames_.size());
+        if (count == 1) {
+            picture.width = width_;
+            picture.height = height_;
+            picture.frames = 1;
+            picture.bgra = std::move(frames_[0]);
+        } else {
+            if (!allocate(picture, width_, height_, count, error))
+                return false;
+            const size_t rowbytes = static_cast<size_t>(width_) * 4;
+            for (int32_t i = 0; i < count; ++i) {
+                for (int32_t y = 0; y < height_; ++y)
+                    std::memcpy(picture.bgra.data() + (static_cast<size_t>(y) * count + i) * rowbytes,
+                                frames_[i].data() + static_cast<size_t>(y) * rowbytes, rowbytes);
+                frames_[i] = {};
+            }
+        }
+        picture.delayms = count > 1 ? gifdelay(firstdelay_ * 10) : 0;
+        return true;
+    }
+
+private:
+    bool walk(std::string& error) {
+        if (!fits(width_, height_, 1))
+            return fail(error, width_ < 1 || height_ < 1 ? "the GIF has no size" : "the picture is too large");
+        gifcontrol control;
+        for (;;) {
+            GifRecordType record = UNDEFINED_RECORD_TYPE;
+            if (DGifGetRecordType(gif_, &record) == GIF_ERROR)
+                return damaged(error);
+            if (record == TERMINATE_RECORD_TYPE)
+                break;
+            if (record == EXTENSION_RECORD_TYPE) {
+                if (!readextension(control))
+                    return damaged(error);
+                continue;
+            }
+            if (record != IMAGE_DESC_RECORD_TYPE)
+                return damaged(error);
+            if (DGifGetImageDesc(gif_) == GIF_ERROR)
+                return damaged(error);
+            const GifImageDesc& d = gif_->Image;
+            const int64_t count = static_cast<int64_t>(frames_.size()) + (pending_ ? 2 : 1);
+            imagepixels_ += int64_t{d.Width} * d.Height;
+            if (imagepixels_ > largestpicturepixels)
+                return fail(error, "the GIF's frames are too large");
+            if (!fits(width_, height_, count))
+                return fail(error, "the picture is too large");
+            if (d.Width < 1 || d.Height < 1)
+                return stop(error, "a GIF frame is empty");
+            const ColorMapObject* colours = d.ColorMap != nullptr ? d.ColorMap : gif_->SColorMap;
+            if (colours == nullptr || colours->Colors == nullptr)
+                return stop(error, "a GIF frame has no colours");
+            if (count == 1)
+                firstdelay_ = control.hundredths;
+            if (!draw(d, *colours, control))
+                return damaged(error);
+            control = gifcontrol{};
+        }
+        if (pending_)
+            frames_.push_back(std::move(canvas_));
+        pending_ = false;
+        return !frames_.empty() || fail(error, "the GIF holds no image");
+    }
+
+    // Reads an extension to its end; a graphics control block among them is
+    // kept for the next image (a malformed one is passed over).
+    bool readextension(gifcontrol& control) {
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(gif_, &code, &block) == GIF_ERROR)
             return false;
-    picture.bits = (data[10] & 0x80) ? (data[10] & 7) + 1 : 8;
-    picture.delayms = a.count > 1 ? gifdelay(a.delays != nullptr ? a.delays[0] : 0) : 0;
+        GraphicsControlBlock gcb;
+        if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK) {
+            control.disposal = gcb.DisposalMode;
+            control.hundredths = gcb.DelayTime;
+            control.transparent = gcb.TransparentColor;
+        }
+        // A null block is the end of the extension: asking for more would
+        // read the next record's bytes as sub-blocks.
+        while (block != nullptr)
+            if (DGifGetExtensionNext(gif_, &block) == GIF_ERROR)
+                return false;
+        return true;
+    }
+
+    // Draws one image: the canvas as it stands is taken as the previous
+    // frame, the previous image is disposed of, and the new one decoded
+    // onto it.
+    bool draw(const GifImageDesc& d, const ColorMapObject& colours, const gifcontrol& control) {
+        const size_t rowbytes = static_cast<size_t>(width_) * 4;
+        if (canvas_.empty())
+            canvas_.assign(rowbytes * static_cast<size_t>(height_), 0);
+        if (pending_)
+            frames_.push_back(canvas_);
+        pending_ = false;
+        dispose();
+
+        // The part of the image on the screen.
+        gifrect r{d.Left, d.Top, std::clamp(width_ - d.Left, 0, d.Width), std::clamp(height_ - d.Top, 0, d.Height)};
+        if (r.width == 0 || r.height == 0)
+            r = gifrect{};
+        const size_t rectbytes = static_cast<size_t>(r.width) * 4;
+        auto canvasat = [&](int32_t y) { return canvas_.data() + static_cast<size_t>(r.top + y) * rowbytes + static_cast<size_t>(r.left) * 4; };
+        saved_.clear();
+        if (control.disposal == DISPOSE_PREVIOUS)
+            for (int32_t y = 0; y < r.height; ++y)
+                saved_.insert(saved_.end(), canvasat(y), canvasat(y) + rectbytes);
+        rect_ = r;
+        disposal_ = control.disposal;
+
+        // Indices past the colour table are drawn black.
+        uint8_t palette[256][4] = {};
+        for (int i = 0; i < 256; ++i) {
+            palette[i][3] = 255;
+            if (i < colours.ColorCount) {
+                palette[i][0] = colours.Colors[i].Blue;
+                palette[i][1] = colours.Colors[i].Green;
+                palette[i][2] = colours.Colors[i].Red;
+            }
+        }
+        std::vector<GifPixelType> line(static_cast<size_t>(d.Width));
+        auto readrow = [&](int32_t y) {
+            if (DGifGetLine(gif_, line.data(), d.Width) == GIF_ERROR)
+                return false;
+            if (y >= r.height)
+                return true;
+            uint8_t* to = canvasat(y);
+            for (int32_t x = 0; x < r.width; ++x, to += 4)
+                if (line[x] != control.transparent)
+                    std::memcpy(to, palette[line[x]], 4);
+            return true;
+        };
+        if (d.Interlace) {
+            // Every eighth row from row 0, every eighth from row 4, every
+            // fourth from row 2, then every other one from row 1.
+            constexpr int32_t first[4] = {0, 4, 2, 1};
+            constexpr int32_t step[4] = {8, 8, 4, 2};
+            for (int pass = 0; pass < 4; ++pass)
+                for (int32_t y = first[pass]; y < d.Height; y += step[pass])
+                    if (!readrow(y))
+                        return false;
+        } else {
+            for (int32_t y = 0; y < d.Height; ++y)
+                if (!readrow(y))
+                    return false;
+        }
+        pending_ = true;
+        return true;
+    }
+
+    // Undoes the previous image as its graphics control block asked; the
+    // values past 3 are undefined and leave it in place like 0 and 1.
+    void dispose() {
+        const size_t rowbytes = static_cast<size_t>(width_) * 4;
+        const size_t rectbytes = static_cast<size_t>(rect_.width) * 4;
+        for (int32_t y = 0; y < rect_.height; ++y) {
+            uint8_t* row = canvas_.data() + static_cast<size_t>(rect_.top + y) * rowbytes + static_cast<size_t>(rect_.left) * 4;
+            if (disposal_ == DISPOSE_BACKGROUND)
+                std::memset(row, 0, rectbytes);
+            else if (disposal_ == DISPOSE_PREVIOUS)
+                std::memcpy(row, saved_.data() + static_cast<size_t>(y) * rectbytes, rectbytes);
+        }
+        disposal_ = DISPOSAL_UNSPECIFIED;
+    }
+
+    bool damaged(std::string& error) { return stop(error, gifreason(gif_->Error)); }
+
+    // After damage the frames completed so far stand, if there are any.
+    bool stop(std::string& error, std::string why) {
+        error = std::move(why);
+        if (frames_.empty() && !pending_)
+            return false;
+        if (pending_)
+            frames_.push_back(std::move(canvas_));
+        pending_ = false;
+        error.clear();
+        return true;
+    }
+
+    GifFileType* gif_;
+    int32_t width_;
+    int32_t height_;
+    int32_t firstdelay_ = 0;          // in hundredths of a second
+    int64_t imagepixels_ = 0;         // the images' areas added up
+    std::vector<std::vector<uint8_t>> frames_;
+    std::vector<uint8_t> canvas_;
+    bool pending_ = false;            // the canvas holds a frame not yet in frames_
+    gifrect rect_;                    // the previous image's area
+    int disposal_ = DISPOSAL_UNSPECIFIED;
+    std::vector<uint8_t> saved_;      // what the previous image covered, for DISPOSE_PREVIOUS
+};
+
+bool decodegif(const uint8_t* data, size_t size, tplatformpicture& picture, std::string& error) {
+    gifsource source{data, size, 0};
+    int code = D_GIF_SUCCEEDED;
+    gifptr gif(DGifOpen(&source, readgif, &code));
+    if (!gif) {
+        error = gifreason(code);
+        return false;
+    }
+    gifdecoder decoder(gif.get());
+    if (!decoder.run(error) || !decoder.finish(picture, error))
+        return false;
+    picture.bits = gif->SColorMap != nullptr ? gif->SColorMap->BitsPerPixel : 8;
     return true;
 }
 

@@ -27,8 +27,9 @@ inline constexpr int32_t largestpictureframes = 1000;
 
 // Decodes a BMP, GIF, PNG, JPEG, ICO, CUR or ANI picture; the format is told
 // by the first bytes, not by a name. GIF and ANI give every frame; the other
-// formats one. An icon or cursor file with several images gives the largest
-// one (the deepest among equally large ones). False, with a short reason in
-// `error` when one is asked for, for anything else, for a damaged picture
-// and for one beyond the limits above; `picture` is then left empty.
+// formats one. A GIF damaged after its first complete frame gives the frames
+// before the damage. An icon or cursor file with several images gives the
+// largest one (the deepest among equally large ones). False, with a short
+// reason in `error` when one is asked for, for anything else, for a damaged
+// picture and for one beyond the limits above; `picture` is then left empty.
 bool platformdecodepicture(const uint8_t* data, size_t size, tplatformpicture& picture, std::string* error = nullptr);

@@ -2,10 +2,12 @@
 
 #include "fenncore/data/tstr8.h"
 #include "fenncore/imaging/tbasicimage.h"
+#include "fenncore/platform/platformpictures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -168,6 +170,127 @@ const bytes giffixture = {
 constexpr size_t gifdelayat = 0x17;
 constexpr size_t giffirstimageend = 0x3d;   // where the second frame's blocks begin
 
+// GIF image data for the given colour indices: nine-bit LZW codes, one per
+// index, with a clear code before the code table would grow to ten bits, so
+// that any decoder reads them.
+bytes gifpixels(const bytes& indices) {
+    constexpr uint32_t clear = 256;
+    constexpr uint32_t end = 257;
+    bytes packed;
+    uint32_t pending = 0;
+    int bits = 0;
+    auto put = [&](uint32_t code) {
+        pending |= code << bits;
+        for (bits += 9; bits >= 8; bits -= 8, pending >>= 8)
+            packed.push_back(static_cast<uint8_t>(pending));
+    };
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (i % 254 == 0)
+            put(clear);
+        put(indices[i]);
+    }
+    put(end);
+    if (bits > 0)
+        packed.push_back(static_cast<uint8_t>(pending));
+    bytes b{8};   // the minimum code size
+    for (size_t i = 0; i < packed.size(); i += 255) {
+        const size_t n = std::min<size_t>(255, packed.size() - i);
+        b.push_back(static_cast<uint8_t>(n));
+        b.insert(b.end(), packed.begin() + static_cast<std::ptrdiff_t>(i), packed.begin() + static_cast<std::ptrdiff_t>(i + n));
+    }
+    b.push_back(0);
+    return b;
+}
+
+// One image of a GIF: its place on the screen, its colour indices as stored
+// (row by row, or pass by pass when interlaced), what its graphics control
+// block says, and its own colour table, if any.
+struct gifimage {
+    uint32_t left;
+    uint32_t top;
+    uint32_t width;
+    uint32_t height;
+    bytes indices;
+    uint32_t disposal = 1;
+    int32_t transparent = -1;
+    bytes colours = {};
+    bool interlaced = false;
+    uint32_t hundredths = 5;
+};
+
+// The flags that announce a colour table of RGB triples (none when empty).
+uint8_t colourtableflags(const bytes& colours) {
+    if (colours.empty())
+        return 0;
+    uint8_t sizebits = 0;
+    while ((size_t{2} << sizebits) < colours.size() / 3)
+        ++sizebits;
+    return static_cast<uint8_t>(0x80 | (sizebits << 4) | sizebits);
+}
+
+// A GIF89a file with a screen of width x height; `colours` is the global
+// colour table (RGB triples, a power of two of them from 2 on, or none).
+// `trailer` false leaves the file open after the last image.
+bytes giffile(uint32_t width, uint32_t height, const bytes& colours, const std::vector<gifimage>& images, bool trailer = true) {
+    bytes b;
+    puttext(b, "GIF89a");
+    put16(b, width);
+    put16(b, height);
+    b.push_back(colourtableflags(colours));
+    b.push_back(0);   // background
+    b.push_back(0);   // aspect
+    append(b, colours);
+    for (const gifimage& image : images) {
+        b.insert(b.end(), {0x21, 0xF9, 4, static_cast<uint8_t>((image.disposal << 2) | (image.transparent >= 0 ? 1 : 0))});
+        put16(b, image.hundredths);
+        b.push_back(static_cast<uint8_t>(std::max(image.transparent, 0)));
+        b.push_back(0);
+        b.push_back(0x2C);
+        put16(b, image.left);
+        put16(b, image.top);
+        put16(b, image.width);
+        put16(b, image.height);
+        b.push_back(static_cast<uint8_t>((image.interlaced ? 0x40 : 0) | (colourtableflags(image.colours) & 0x87)));
+        append(b, image.colours);
+        append(b, gifpixels(image.indices));
+    }
+    if (trailer)
+        b.push_back(0x3B);
+    return b;
+}
+
+// Red, green, blue and white.
+const bytes gifcolours = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// A 3 x 2 animation whose images each leave part of the screen alone:
+// red all over, kept; green over two columns with white (index 3) as the
+// transparent colour, undone afterwards; a blue strip, cleared afterwards;
+// a green dot in a colour table of its own, where green is index 0, with a
+// second one past the screen's right edge.
+const std::vector<gifimage> gifcomposition = {
+    {0, 0, 3, 2, {0, 0, 0, 0, 0, 0}, 1},
+    {1, 0, 2, 2, {1, 3, 3, 1}, 3, 3},
+    {0, 1, 2, 1, {2, 2}, 2},
+    {2, 0, 2, 1, {0, 0}, 1, -1, {0, 0xFF, 0, 0xFF, 0xFF, 0xFF}},
+};
+
+// A GIF that fuzzing found: SDL_image lost its place among the blocks and
+// took the bytes it landed on for a 14,406 x 24,889 frame.
+const bytes giffuzzstraybytes = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x03, 0x00, 0x02, 0x00, 0xf0, 0x08, 0x00, 0xff, 0x00, 0x00,
+    0x00, 0xff, 0x0a, 0x21, 0xf9, 0x04, 0x00, 0x07, 0x00, 0x00, 0x02, 0x00, 0xf0, 0x00, 0x00, 0xff,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x07, 0x00, 0x00, 0x00, 0x21, 0xff, 0x00,
+    0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0xf1, 0x21, 0xff, 0x0b, 0x4e,
+    0x45, 0x54, 0x53, 0x43, 0x41, 0x50, 0x45, 0x31, 0x2e, 0x30, 0x03, 0x01, 0x00, 0x00, 0x00, 0x2c,
+    0x00, 0x00, 0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x03, 0x00, 0x02, 0x00, 0xf0, 0x00, 0x00, 0xff,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x07, 0x00, 0x00, 0x00, 0x21, 0xff, 0x0b,
+    0x4e, 0x45, 0x54, 0x53, 0x43, 0x41, 0x50, 0x45, 0x32, 0x2e, 0x30, 0x03, 0x01, 0x00, 0x00, 0x00,
+    0x2c, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x02, 0x00, 0x00, 0x02, 0x02, 0x84, 0x01, 0x00, 0x00,
+    0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x02, 0x00, 0x00, 0x02, 0x02, 0x84, 0x5f, 0x00,
+    0x21, 0xf9, 0x04, 0x00, 0x07, 0x00, 0x00, 0x00, 0x03, 0x00, 0x02, 0x00, 0x00, 0x25, 0x00, 0x02,
+    0x02, 0x02, 0x84, 0x5f, 0x00, 0x3b, 0x84, 0xec, 0xec, 0xec, 0xec, 0xec, 0xec, 0xec, 0xec, 0x5f,
+    0x00, 0x3b};
+
 // 8 x 8 baseline JPEG of the colour #3366CC.
 const bytes jpegfixture = {
     0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10, 0x4a, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01,
@@ -191,6 +314,15 @@ const bytes jpegfixture = {
 
 bool decode(const bytes& b, tbasicimage& image, std::string* error = nullptr) {
     return decodepicture(b.data(), b.size(), image, error);
+}
+
+// The pixels of a decoded picture's row, across all frames, as 0xAARRGGBB.
+std::vector<uint32_t> argbrow(const tplatformpicture& picture, int32_t y) {
+    std::vector<uint32_t> row;
+    const uint8_t* p = picture.bgra.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width * picture.frames) * 4;
+    for (int32_t x = 0; x < picture.width * picture.frames; ++x, p += 4)
+        row.push_back((uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0]);
+    return row;
 }
 
 // The pixels of a row as 0x00RRGGBB.
@@ -302,6 +434,100 @@ TEST(picturedecoding, GifFramesBecomeCellsWithTheFirstDelay) {
     EXPECT_EQ(image.animation.celldelay, 0);
 }
 
+// Each frame is the screen after one more image, drawn over what the
+// previous image left: transparent pixels keep what lies under them, the
+// previous image's area is kept, put back or cleared as its block asks, and
+// what lies past the screen's edge is dropped.
+TEST(picturedecoding, GifImagesAreDrawnOverWhatThePreviousOnesLeft) {
+    const bytes gif = giffile(3, 2, gifcolours, gifcomposition);
+    tplatformpicture picture;
+    std::string why;
+    ASSERT_TRUE(platformdecodepicture(gif.data(), gif.size(), picture, &why)) << why;
+    EXPECT_EQ(picture.width, 3);
+    EXPECT_EQ(picture.height, 2);
+    EXPECT_EQ(picture.frames, 4);
+    EXPECT_EQ(picture.delayms, 50);
+    EXPECT_EQ(picture.bits, 2);
+    constexpr uint32_t r = 0xFFFF0000, g = 0xFF00FF00, b = 0xFF0000FF, clear = 0;
+    EXPECT_EQ(argbrow(picture, 0), (std::vector<uint32_t>{r, r, r, r, g, r, r, r, r, r, r, g}));
+    EXPECT_EQ(argbrow(picture, 1), (std::vector<uint32_t>{r, r, r, r, r, g, b, b, r, clear, clear, r}));
+}
+
+TEST(picturedecoding, InterlacedGifRowsArriveInFourPasses) {
+    // Colour i is (16 i, 0, 255 - 16 i); stored row i is drawn in colour i.
+    bytes colours;
+    for (int i = 0; i < 16; ++i)
+        colours.insert(colours.end(), {static_cast<uint8_t>(16 * i), 0, static_cast<uint8_t>(255 - 16 * i)});
+    struct row {
+        uint32_t height;
+        std::vector<int> shown;   // the stored row that each row shows, from the top
+    };
+    for (const row& r : {row{10, {0, 5, 3, 6, 2, 7, 4, 8, 1, 9}}, row{5, {0, 3, 2, 4, 1}}}) {
+        SCOPED_TRACE(r.height);
+        bytes stored;
+        for (uint8_t i = 0; i < r.height; ++i)
+            stored.insert(stored.end(), {i, i});
+        gifimage image{0, 0, 2, r.height, stored};
+        image.interlaced = true;
+        const bytes gif = giffile(2, r.height, colours, {image});
+        tplatformpicture picture;
+        std::string why;
+        ASSERT_TRUE(platformdecodepicture(gif.data(), gif.size(), picture, &why)) << why;
+        ASSERT_EQ(picture.height, static_cast<int32_t>(r.height));
+        for (uint32_t y = 0; y < r.height; ++y) {
+            const uint32_t colour = 0xFF000000u | (uint32_t(16 * r.shown[y]) << 16) | uint32_t(255 - 16 * r.shown[y]);
+            EXPECT_EQ(argbrow(picture, static_cast<int32_t>(y)), (std::vector<uint32_t>{colour, colour})) << "row " << y;
+        }
+    }
+}
+
+// A GIF cut short, or with an image that cannot be drawn, shows the frames
+// completed before the damage; one without a complete frame is refused.
+TEST(picturedecoding, DamagedGifKeepsTheFramesBeforeTheDamage) {
+    tplatformpicture whole;
+    const bytes gif = giffile(3, 2, gifcolours, gifcomposition);
+    ASSERT_TRUE(platformdecodepicture(gif.data(), gif.size(), whole));
+    // Where the blocks of image i begin.
+    auto imageat = [&](size_t i) {
+        return giffile(3, 2, gifcolours, std::vector<gifimage>(gifcomposition.begin(), gifcomposition.begin() + static_cast<std::ptrdiff_t>(i)), false).size();
+    };
+    auto cut = [&](size_t size) { return bytes(gif.begin(), gif.begin() + static_cast<std::ptrdiff_t>(size)); };
+    bytes straybyte = gif;
+    straybyte.insert(straybyte.begin() + static_cast<std::ptrdiff_t>(imageat(2)), 0x00);
+    // The second image without a colour table of its own, and none for the
+    // whole file.
+    std::vector<gifimage> colourless = gifcomposition;
+    colourless[0].colours = gifcolours;
+
+    struct row {
+        const char* name;
+        bytes data;
+        int32_t frames;   // 0: refused
+    };
+    const row rows[] = {
+        {"cut in the first image's data", cut(imageat(0) + 22), 0},
+        {"cut in the third image's data", cut(imageat(2) + 22), 2},
+        {"no trailer", cut(gif.size() - 1), 4},
+        {"stray byte before the third image", straybyte, 2},
+        {"second image without colours", giffile(3, 2, {}, colourless), 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        tplatformpicture picture;
+        std::string why;
+        ASSERT_EQ(platformdecodepicture(r.data.data(), r.data.size(), picture, &why), r.frames > 0) << why;
+        EXPECT_EQ(picture.frames, r.frames);
+        if (r.frames == 0) {
+            EXPECT_FALSE(why.empty());
+            continue;
+        }
+        for (int32_t y = 0; y < 2; ++y) {
+            const std::vector<uint32_t> all = argbrow(whole, y);
+            EXPECT_EQ(argbrow(picture, y), std::vector<uint32_t>(all.begin(), all.begin() + 3 * r.frames));
+        }
+    }
+}
+
 TEST(picturedecoding, AnimatedCursorFramesBecomeCells) {
     const bytes red = iconfile(2, {{2, 2, iconimage(2, 2, {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000})}});
     const bytes blue = iconfile(2, {{2, 2, iconimage(2, 2, {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF})}});
@@ -343,6 +569,7 @@ TEST(picturedecoding, BrokenBuffersLeaveOnePixel) {
     bytes hugegifframe = giffixture;   // a 2 x 2 picture whose first frame claims 65,535 x 65,535
     ASSERT_EQ(hugegifframe[0x2e], 0x2c);
     std::fill(hugegifframe.begin() + 0x33, hugegifframe.begin() + 0x37, 0xFF);
+    std::vector<gifimage> toomanyframes(largestpictureframes + 1, gifimage{0, 0, 1, 1, {0}});
     bytes tea;
     puttext(tea, "TEA2#");
     tea.resize(64, 7);
@@ -364,6 +591,11 @@ TEST(picturedecoding, BrokenBuffersLeaveOnePixel) {
         {"PNG chunk past the end", pngchunkpastend},
         {"GIF header only", bytes(giffixture.begin(), giffixture.begin() + 13)},
         {"GIF frame beyond the size limit", hugegifframe, "too large"},
+        {"GIF with too many frames", giffile(1, 1, gifcolours, toomanyframes), "too large"},
+        {"GIF frames beyond the size limit together", giffile(8192, 8192, gifcolours, {{0, 0, 1, 1, {0}}, {0, 0, 1, 1, {0}}}), "too large"},
+        {"GIF frame of no height", giffile(3, 2, gifcolours, {{0, 0, 3, 0, {}}})},
+        {"GIF frame without colours", giffile(3, 2, {}, {{0, 0, 1, 1, {0}}}), "colours"},
+        {"GIF with stray bytes among its blocks", giffuzzstraybytes},
         {"RIFF chunk past the end", chunkpastend, "past its end"},
         {"icon image past the end", icondirectorypastend},
         {"icon pixels cut off", shorticonimage},
