@@ -214,6 +214,7 @@ bool tbatchjob::run(const std::vector<tjobentry>& entries, const tjobsettings& s
     }
 
     str8free(work);
+    str8releasespare();
     if (sink) sink->endtask();
     resetreportlines();
     busy = false;

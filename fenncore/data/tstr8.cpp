@@ -694,3 +694,10 @@ bool str8delete(tstr8*& b, int32_t first1, int32_t count) {
 int64_t str8livecount() { return livebuffers; }
 
 int64_t str8bytesinuse() { return bytesheld; }
+
+void str8releasespare() {
+    std::free(spare.block);
+    spare = {};
+}
+
+int64_t str8sparebytes() { return static_cast<int64_t>(spare.size); }

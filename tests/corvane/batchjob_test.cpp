@@ -90,6 +90,40 @@ TEST(batchjob, EncryptsSkipsAndDecryptsBack) {
     EXPECT_EQ(dir.listing(), ".wz.tea a.txt b.txt.vrex empty sub");
 }
 
+// Files of several megabytes take the paths small ones never reach: room
+// left past a loaded file, sealing in place, stored compression of data that
+// does not shrink, and one buffer's memory passed on to the next. Each file
+// must come back byte for byte, in both modes, and the job must give the
+// kept memory back when it ends.
+TEST(batchjob, LargeFilesRoundTripInBothModesAndTheJobGivesItsMemoryBack) {
+    testfolder dir;
+    std::string noise(6 * 1024 * 1024 + 3, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+    }
+    std::string words;
+    while (words.size() < 5 * 1024 * 1024) words += "the cipher stirs a key once per block and ";
+    for (const bool compress : {true, false}) {
+        dir.write("noise.bin", noise);
+        dir.write("words.txt", words);
+        tbatchjob job;
+        EXPECT_EQ(runjob(job, {fileentry(dir, "noise.bin"), fileentry(dir, "words.txt")}, true, password, compress),
+                  "Encrypted: noise.bin\nEncrypted: words.txt\n");
+        EXPECT_EQ(str8sparebytes(), 0);
+        const int64_t sealedwords = static_cast<int64_t>(dir.read("words.txt.vrex").size());
+        if (compress) {
+            EXPECT_LT(sealedwords, static_cast<int64_t>(words.size()) / 4);
+        }
+        EXPECT_EQ(runjob(job, {fileentry(dir, "noise.bin.vrex"), fileentry(dir, "words.txt.vrex")}, false),
+                  "Decrypted: noise.bin.vrex\nDecrypted: words.txt.vrex\n");
+        EXPECT_EQ(dir.read("noise.bin"), noise);
+        EXPECT_EQ(dir.read("words.txt"), words);
+        EXPECT_EQ(dir.listing(), "noise.bin words.txt");
+    }
+}
+
 TEST(batchjob, DamagedTargetFailsTheCheckAndKeepsBothFiles) {
     testfolder dir;
     dir.write("a.txt", std::string(50000, 'a'));

@@ -440,6 +440,9 @@ TEST_F(tstr8test, LargeBlocksShrinkInPlaceAndPassToTheNextBuffer) {
     ASSERT_TRUE(tiny.setlen(5 * mb));   // too small for the kept block by far
     EXPECT_NE(tiny.memory, block);
     EXPECT_EQ(str(a), "xy");
+    EXPECT_GE(str8sparebytes(), 9 * mb);
+    str8releasespare();
+    EXPECT_EQ(str8sparebytes(), 0);
 }
 
 // --- The lending rule -------------------------------------------------------
