@@ -25,8 +25,7 @@ constexpr int64_t savereportbytes = 50;
 
 constexpr int64_t maxbuffer = std::numeric_limits<int32_t>::max();
 constexpr int64_t loadroomfrom = int64_t{1} << 20;  // files from this size get room to grow
-constexpr int64_t loadroom = 4096;                  // covers a trailer byte and the largest cipher header,
-                                                    // and 1/128 of the file the framing of stored compression
+constexpr int64_t loadroom = 4096;                  // at least: a trailer byte and the largest cipher header
 
 // Refuses the names that must never reach the disk, with their texts.
 bool refused(const std::string& name, std::string& message) {
@@ -128,7 +127,7 @@ bool loadrange(const std::string& name, tstr8* buffer, std::string& message, int
     // A large file gets a little room past its end: sealing adds a trailer
     // byte and the cipher header, and growing a buffer of many megabytes by
     // a few bytes would copy all of it into fresh memory.
-    const int64_t room = count >= loadroomfrom ? std::max(loadroom, count / 128) : 0;
+    const int64_t room = count >= loadroomfrom ? loadroom : 0;
     if (count > maxbuffer ||
         !buffer->setcapacity(static_cast<int32_t>(std::min(count + room, maxbuffer)), false) ||
         buffer->capacity < count) {
