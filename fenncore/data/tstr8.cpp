@@ -159,11 +159,14 @@ bool tstr8::setcapacity(int32_t n, bool exact) {
             memory = static_cast<uint8_t*>(block);
             blockbytes = size;
         } else {
-            void* block = std::realloc(memory, want);
+            // Large blocks stay whole huge pages when they shrink too, so that
+            // the block can later take a buffer a little larger than this one.
+            const size_t size = want >= platformbulksize ? (want + platformhugesize - 1) & ~(platformhugesize - 1) : want;
+            void* block = std::realloc(memory, size);
             if (!block) return false;
-            if (want >= platformbulksize) platformadvisebulk(block, want);
+            if (size >= platformbulksize) platformadvisebulk(block, size);
             memory = static_cast<uint8_t*>(block);
-            blockbytes = want;
+            blockbytes = size;
         }
         bytesheld += static_cast<int64_t>(n) - capacity;
         capacity = n;
@@ -190,7 +193,11 @@ bool tstr8::clear() { return setlen(0); }
 bool tstr8::minlen(int32_t n) {
     if (n < 0) n = 0;
     if (capacity >= n) return true;
-    return setcapacity(clampint32(static_cast<int64_t>(n) + growthstep(n)), false);
+    int64_t want = static_cast<int64_t>(n) + growthstep(n);
+    // A large block with room past its capacity grows into that room before
+    // it moves: adding a few bytes to a sealed file must not copy it.
+    if (blockbytes >= static_cast<size_t>(n) && static_cast<size_t>(want) > blockbytes) want = static_cast<int64_t>(blockbytes);
+    return setcapacity(clampint32(want), false);
 }
 
 // ---------------------------------------------------------------------------
