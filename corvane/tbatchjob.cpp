@@ -65,7 +65,7 @@ bool verifytarget(const std::string& target, const tcontentcheck& expected, bool
     tquietreports quiet;
     std::string message;
     bool ok = loadfile(target, work, message);
-    if (ok && sealed) ok = openbuffer(work, password, message);
+    if (ok && sealed) ok = openbuffer(work, password, message, expected.len);
     return ok && contentcheck(work) == expected;
 }
 

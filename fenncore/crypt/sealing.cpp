@@ -123,11 +123,15 @@ bool fastdeflate(tstr8* buffer, toutput& out) {
 // Inflates in one call through libdeflate when the output fits in a first
 // guess of four times the input, which covers what level-1 compression
 // makes of ordinary files; libdeflate is about twice as fast as zlib's
-// inflate here. Answers 1 on success, 0 when the stream is damaged, and -1
-// when the guess was too small, so that zlib's growing inflate takes over.
-int fastinflate(tstr8* buffer, toutput& out) {
+// inflate here. A caller that knows the length to expect gives it instead
+// (negative: unknown), so the output is no larger than it has to be and can
+// take the memory of a buffer freed before. Answers 1 on success, 0 when
+// the stream is damaged, and -1 when the guess was too small, so that
+// zlib's growing inflate takes over.
+int fastinflate(tstr8* buffer, toutput& out, int64_t expected) {
     const int64_t n = buffer->len;
-    const int64_t guess = std::min<int64_t>(roundup256(n * 4 + 65536), largestbuffer);
+    const int64_t guess = expected >= 0 ? std::min(expected, largestbuffer)
+                                        : std::min<int64_t>(roundup256(n * 4 + 65536), largestbuffer);
     if (!out.reserve(guess)) return -1;
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     if (d == nullptr) return -1;
@@ -140,9 +144,8 @@ int fastinflate(tstr8* buffer, toutput& out) {
     return out.buffer->setcapacity(static_cast<int32_t>(produced), true) && out.buffer->len == static_cast<int32_t>(produced) ? 1 : 0;
 }
 
-} // namespace
-
-bool zlibbuffer(tstr8* buffer, std::string& message, bool compress, bool fast) {
+// zlibbuffer, with the length that inflating should give when it is known.
+bool runzlib(tstr8* buffer, std::string& message, bool compress, bool fast, int64_t expected) {
     tstr8lease hold(buffer);
     message = "Out of memory";
     if (buffer == nullptr) return false;
@@ -161,7 +164,7 @@ bool zlibbuffer(tstr8* buffer, std::string& message, bool compress, bool fast) {
     }
     if (!compress) {
         toutput out;
-        const int quick = fastinflate(buffer, out);
+        const int quick = fastinflate(buffer, out, expected);
         if (quick == 0) {
             buffer->clear();
             return false;
@@ -227,6 +230,12 @@ bool zlibbuffer(tstr8* buffer, std::string& message, bool compress, bool fast) {
     buffer->clear();
     buffer->swapcontent(out.buffer);
     return true;
+}
+
+} // namespace
+
+bool zlibbuffer(tstr8* buffer, std::string& message, bool compress, bool fast) {
+    return runzlib(buffer, message, compress, fast, -1);
 }
 
 bool compressbuffer(tstr8* buffer, std::string& message) { return zlibbuffer(buffer, message, true, true); }
@@ -314,6 +323,10 @@ bool sealbuffer(tstr8* buffer, const std::string& password, int32_t strength, bo
 }
 
 bool openbuffer(tstr8* buffer, const std::string& password, std::string& message) {
+    return openbuffer(buffer, password, message, -1);
+}
+
+bool openbuffer(tstr8* buffer, const std::string& password, std::string& message, int64_t expectedlength) {
     tstr8lease hold(buffer);
     message = "Task failed";
     if (buffer == nullptr) return false;
@@ -329,7 +342,7 @@ bool openbuffer(tstr8* buffer, const std::string& password, std::string& message
     }
     if (trailer == trailercompressed) {
         std::string inner;
-        if (!decompressbuffer(buffer, inner)) {
+        if (!runzlib(buffer, inner, false, true, expectedlength)) {
             message = "Failed to decompress";
             buffer->clear();
             return false;

@@ -39,3 +39,9 @@ bool sealbuffer(tstr8* buffer, const std::string& password, int32_t strength, bo
 // trailer, and decompress when it says so ("Failed to decompress"); any other
 // trailer is "Corrupted". After a failure the buffer is empty.
 bool openbuffer(tstr8* buffer, const std::string& password, std::string& message);
+// The same, for a caller that knows how long the opened bytes should be (a
+// negative length: not known). A compressed payload is then inflated into a
+// buffer of exactly that size, which can reuse memory that the caller's
+// earlier buffers left; a payload of another length still opens, more
+// slowly.
+bool openbuffer(tstr8* buffer, const std::string& password, std::string& message, int64_t expectedlength);

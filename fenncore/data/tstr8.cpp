@@ -63,18 +63,19 @@ bool fitsint32(size_t n) { return n <= static_cast<size_t>(maxint32); }
 // A 1-based position as a 0-based one, without overflowing at the bottom.
 int32_t minus1(int32_t pos1) { return pos1 == std::numeric_limits<int32_t>::min() ? pos1 : pos1 - 1; }
 
-// One freed large block is kept for the next large buffer. A job moves a
-// file through several buffers of about its size (loaded, sealed, read back
-// and opened), and fresh memory costs a page fault on the first touch of
-// every page, which on a virtual machine costs more than the cipher; handing
-// the block of a buffer just emptied to the next one saves most of that. The
-// most recent block is kept, and it is taken only by a request that it fits
-// with at most a quarter to spare.
+// The two most recently freed large blocks are kept for the next large
+// buffers. A job moves a file through several buffers of about its size
+// (loaded, compressed, sealed, read back, inflated again), and fresh memory
+// costs a page fault and the zeroing of every page on first touch, which on
+// a virtual machine costs more than the cipher; handing the block of a
+// buffer just emptied to the next one saves most of that. A request takes
+// the smallest kept block that fits it with at most a quarter to spare.
 struct tspareblock {
     void* block = nullptr;
     size_t size = 0;
 };
-tspareblock spare;
+constexpr int sparecount = 2;
+tspareblock spares[sparecount];
 
 void releaseblock(void* block, size_t size) {
     if (block == nullptr) return;
@@ -82,15 +83,23 @@ void releaseblock(void* block, size_t size) {
         std::free(block);
         return;
     }
-    std::free(spare.block);
-    spare = {block, size};
+    std::free(spares[sparecount - 1].block);
+    for (int i = sparecount - 1; i > 0; --i) spares[i] = spares[i - 1];
+    spares[0] = {block, size};
 }
 
 void* takeblock(size_t n, size_t& size) {
-    if (spare.block == nullptr || spare.size < n || spare.size - n > n / 4) return nullptr;
-    void* block = spare.block;
-    size = spare.size;
-    spare = {};
+    int best = -1;
+    for (int i = 0; i < sparecount; ++i) {
+        const tspareblock& s = spares[i];
+        if (s.block == nullptr || s.size < n || s.size - n > n / 4) continue;
+        if (best < 0 || s.size < spares[best].size) best = i;
+    }
+    if (best < 0) return nullptr;
+    void* block = spares[best].block;
+    size = spares[best].size;
+    for (int i = best; i < sparecount - 1; ++i) spares[i] = spares[i + 1];
+    spares[sparecount - 1] = {};
     return block;
 }
 
@@ -703,8 +712,14 @@ int64_t str8livecount() { return livebuffers; }
 int64_t str8bytesinuse() { return bytesheld; }
 
 void str8releasespare() {
-    std::free(spare.block);
-    spare = {};
+    for (tspareblock& s : spares) {
+        std::free(s.block);
+        s = {};
+    }
 }
 
-int64_t str8sparebytes() { return static_cast<int64_t>(spare.size); }
+int64_t str8sparebytes() {
+    int64_t total = 0;
+    for (const tspareblock& s : spares) total += static_cast<int64_t>(s.size);
+    return total;
+}

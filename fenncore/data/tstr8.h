@@ -166,8 +166,8 @@ bool str8delete(tstr8*& b, int32_t first1, int32_t count);
 // Diagnostics: live buffers and bytes held by all buffers.
 int64_t str8livecount();
 int64_t str8bytesinuse();
-// Large blocks of emptied buffers are kept for the next buffer of their
-// size; a long piece of work that made them gives the memory back with this
-// when it ends.
+// The large blocks of the last two buffers emptied are kept for the next
+// buffers of their size; a long piece of work that made them gives the
+// memory back with this when it ends.
 void str8releasespare();
 int64_t str8sparebytes();

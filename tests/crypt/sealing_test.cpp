@@ -93,6 +93,27 @@ TEST(sealing, SealsAndOpensAtEveryStrengthWithAndWithoutCompression) {
     }
 }
 
+// A caller that knows the plain length lets the payload inflate into a
+// buffer of exactly that size; a wrong length must still give the right
+// bytes, and a damaged payload the same failure.
+TEST(sealing, AnExpectedLengthIsOnlyAHint) {
+    const std::string plain = prose(300000);
+    const std::string sealed = sealtext(plain, 60, true);
+    const int64_t n = static_cast<int64_t>(plain.size());
+    for (const int64_t expected : {int64_t{-1}, n, n - 1, n + 4096, int64_t{0}}) {
+        tbuf b(sealed);
+        std::string message;
+        ASSERT_TRUE(openbuffer(b.b, "open sesame", message, expected)) << expected << ": " << message;
+        EXPECT_EQ(b.text(), plain) << expected;
+    }
+    std::string damaged = sealtext(plain, 60, true);
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x40);
+    tbuf b(damaged);
+    std::string message;
+    EXPECT_FALSE(openbuffer(b.b, "open sesame", message, n));
+    EXPECT_EQ(b.text(), "");
+}
+
 TEST(sealing, ContentIsPayloadAndTrailer) {
     auto content = [](const std::string& plain, bool compress) {
         tbuf b(sealtext(plain, 8, compress));
