@@ -459,10 +459,8 @@ FENN_MIX_INLINE void streamlarge(uint8_t* key, int32_t len, int32_t count, uint8
     std::memcpy(key, work, static_cast<size_t>(len));
 }
 
-// The same kernels compiled twice: with the SSE encodings, and with the
-// three-operand AVX encodings of the same 128-bit instructions, which save
-// the register copies that the two-operand forms need.
-FENN_MIX_TARGET void mixstreamsse(uint8_t* key, int32_t len, int32_t count, uint8_t* stream) {
+// Picks the kernel for a key length; inlined into both entry points below.
+FENN_MIX_INLINE void streamdispatch(uint8_t* key, int32_t len, int32_t count, uint8_t* stream) {
     if (len >= waveminkey && len <= wavemaxkey) {
         if (len % 2 == 0) {
             streamwave<true>(key, len, count, stream);
@@ -478,20 +476,15 @@ FENN_MIX_TARGET void mixstreamsse(uint8_t* key, int32_t len, int32_t count, uint
     }
 }
 
+// The same kernels compiled twice: with the SSE encodings, and with the
+// three-operand AVX encodings of the same 128-bit instructions, which save
+// the register copies that the two-operand forms need.
+FENN_MIX_TARGET void mixstreamsse(uint8_t* key, int32_t len, int32_t count, uint8_t* stream) {
+    streamdispatch(key, len, count, stream);
+}
+
 __attribute__((target("avx"))) void mixstreamavx(uint8_t* key, int32_t len, int32_t count, uint8_t* stream) {
-    if (len >= waveminkey && len <= wavemaxkey) {
-        if (len % 2 == 0) {
-            streamwave<true>(key, len, count, stream);
-        } else {
-            streamwave<false>(key, len, count, stream);
-        }
-    } else if (len <= 4) {
-        streamsmall<1>(key, len, count, stream);
-    } else if (len <= 16) {
-        streamsmall<3>(key, len, count, stream);
-    } else {
-        streamlarge(key, len, count, stream);
-    }
+    streamdispatch(key, len, count, stream);
 }
 
 using tmixstream = void (*)(uint8_t*, int32_t, int32_t, uint8_t*);

@@ -1,5 +1,6 @@
 #include "fenncore/crypt/sealing.h"
 #include "fenncore/system/taskreport.h"
+#include "tests/support/testbuffers.h"
 #include "tests/support/testfolder.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,6 @@
 
 namespace {
 
-std::string randomtext(size_t n, uint32_t seed) {
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(gen());
-    return s;
-}
-
 std::string prose(size_t n) {
     static const char* words[] = {"the ", "cipher ", "stirs ", "a ", "key ", "once ", "per ", "block.\n", "Files ", "compress "};
     std::mt19937 gen(7);
@@ -25,13 +19,6 @@ std::string prose(size_t n) {
     s.resize(n);
     return s;
 }
-
-struct tbuf {
-    tstr8* b;
-    explicit tbuf(const std::string& s = "") : b(str8newtext(s)) {}
-    ~tbuf() { str8free(b); }
-    std::string text() const { return b->astext(); }
-};
 
 std::string sealtext(const std::string& plain, int32_t strength, bool compress) {
     tbuf b(plain);

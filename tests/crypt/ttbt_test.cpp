@@ -1,5 +1,6 @@
 #include "fenncore/crypt/ttbt.h"
 #include "fenncore/system/taskreport.h"
+#include "tests/support/testbuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,21 +10,6 @@
 #include <vector>
 
 namespace {
-
-std::string randomtext(size_t n, uint32_t seed) {
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(gen());
-    return s;
-}
-
-// A buffer owned by the test.
-struct tbuf {
-    tstr8* b;
-    explicit tbuf(const std::string& s = "") : b(str8newtext(s)) {}
-    ~tbuf() { str8free(b); }
-    std::string text() const { return b->astext(); }
-};
 
 int32_t readint4(const std::string& s, size_t at) {
     uint32_t v = 0;
