@@ -1,8 +1,9 @@
 #include "corvane/corvane1.h"
 
 #include "corvane/tbatchcli.h"
-#include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/tbasicscroll.h"
 #include "fenncore/files/settingsstores.h"
+#include "fenncore/platform/platformsecrecy.h"
 #include "fenncore/platform/platformterminal.h"
 #include "fenncore/platform/tnulldriver.h"
 #include "fenncore/platform/tsdldriver.h"
@@ -28,11 +29,12 @@ void startupmark(const char* step) {
     if (tracing) std::fprintf(stderr, "corvane: %lld ms %s\n", static_cast<long long>(msclock() - starttime), step);
 }
 
-// The base window closes the program on Alt+F4, as the window manager's own
-// close does; everything else is the base control's.
-class tbasewindow : public tbasiccontrol {
+// The base window is the program's scroll container. It closes the program
+// on Alt+F4, as the window manager's own close does; everything else is the
+// container's.
+class tbasewindow : public tbasicscroll {
 public:
-    using tbasiccontrol::tbasiccontrol;
+    using tbasicscroll::tbasicscroll;
     std::string classname() const override { return "tbasewindow"; }
     bool shortcut(int32_t code) override {
         if (keyof(code) == keycode::f1 + 3 && (code & keycode::altbit) != 0) {
@@ -149,6 +151,9 @@ void TForm1::writesnapshot() {
 
 int corvanemain(int argc, char** argv) {
     starttime = msclock();
+    // Before any password is read: a crash must not write the process's
+    // memory, passwords and plain text among it, to a core file.
+    platformnocoredumps();
     if (tbatchcli::wants(argc, argv)) {
         tbatchcli cli;
         return cli.run(argc, argv);

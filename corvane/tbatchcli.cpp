@@ -6,6 +6,7 @@
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/paths.h"
+#include "fenncore/platform/platformfiles.h"
 #include "fenncore/platform/platformterminal.h"
 #include "fenncore/system/taskreport.h"
 
@@ -44,9 +45,47 @@ const char* const usage =
 
 constexpr int32_t minpassword = 3;
 constexpr int32_t maxpassword = 1000;
-// A password line longer than this cannot be a valid password; reading
-// stops there so a wrong file cannot make us hold gigabytes.
-constexpr size_t passwordreadlimit = 8 * maxpassword;
+// The longest valid password: 1,000 characters of up to 4 bytes each.
+// Reading stops past it, so a source that never ends (/dev/zero) or a wrong
+// file cannot hold the program or make it take all memory.
+constexpr size_t passwordreadlimit = 4 * maxpassword;
+
+// Whether the bytes are well-formed UTF-8: no stray continuation bytes, no
+// truncated or overlong sequences, no surrogates, nothing past U+10FFFF.
+bool validutf8(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t more = 0;
+        uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + more >= text.size()) return false;
+        for (size_t k = 1; k <= more; ++k) {
+            const auto d = static_cast<unsigned char>(text[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if ((more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
 
 std::string lower(std::string s) {
     for (char& c : s)
@@ -241,38 +280,36 @@ bool tbatchcli::parse(const std::vector<std::string>& args, std::string& error) 
 
 bool tbatchcli::readpassword(std::string& error) {
     std::string message;
+    tlineread got = tlineread::nothing;
     if (!passwordfile.empty()) {
-        if (!platformreadfirstlineoffile(passwordfile, passwordreadlimit, password, message)) {
-            error = "Cannot read the password file: " + message;
-            return false;
-        }
+        got = platformreadfirstlineoffile(passwordfile, passwordreadlimit, password, message);
+        if (got == tlineread::nothing) error = "Cannot read the password file: " + (message.empty() ? "it is empty" : message);
     } else if (passwordfd >= 0) {
-        if (!platformreadfirstline(passwordfd, passwordreadlimit, password, message)) {
-            error = "Cannot read the password from descriptor " + std::to_string(passwordfd);
-            return false;
-        }
+        got = platformreadfirstline(passwordfd, passwordreadlimit, password);
+        if (got == tlineread::nothing) error = "Cannot read the password from descriptor " + std::to_string(passwordfd);
     } else {
-        if (!platformreadsecret("Password: ", password, message)) {
-            error = message;
-            return false;
-        }
-        if (encrypt) {
+        got = platformreadsecret("Password: ", passwordreadlimit, password, message);
+        if (got == tlineread::ok && encrypt) {
             std::string again;
-            if (!platformreadsecret("Repeat password: ", again, message)) {
-                platformwipe(again);
-                error = message;
-                return false;
-            }
+            got = platformreadsecret("Repeat password: ", passwordreadlimit, again, message);
             const bool same = again == password;
             platformwipe(again);
-            if (!same) {
+            if (got == tlineread::ok && !same) {
                 error = "The passwords do not match";
                 return false;
             }
         }
+        if (got == tlineread::nothing || got == tlineread::interrupted) error = message;
+    }
+    if (got == tlineread::nothing || got == tlineread::interrupted) return false;
+    // Bytes that are not UTF-8 cannot be counted as characters, so they get
+    // their own message rather than a length that would mislead.
+    if (got == tlineread::ok && !validutf8(password)) {
+        error = "The password is not valid UTF-8";
+        return false;
     }
     const int32_t chars = passwordchars(password);
-    if (chars < minpassword || chars > maxpassword) {
+    if (got == tlineread::toolong || chars < minpassword || chars > maxpassword) {
         error = "The password must have 3 to 1,000 characters";
         return false;
     }
@@ -297,7 +334,8 @@ int tbatchcli::run(int argc, char** argv) {
     if (!readpassword(error)) {
         platformwipe(password);
         std::fprintf(stderr, "corvane: %s\n", error.c_str());
-        return 2;
+        // Ctrl+C at the prompt is a cancel, not a usage error.
+        return platforminterrupted() ? 1 : 2;
     }
 
     std::vector<tjobentry> entries;
@@ -307,7 +345,9 @@ int tbatchcli::run(int argc, char** argv) {
         const std::string p = absolutepath(given, cwd);
         tjobentry e;
         e.path = p;
-        if (folderexists(p)) {
+        // The path names something on the disk: the system alone says what,
+        // whatever characters the name holds.
+        if (platformfolderexists(p)) {
             e.region = tjobregion::folder;
         } else {
             // Reading no bytes still tells the size; a missing file keeps
@@ -315,7 +355,9 @@ int tbatchcli::run(int argc, char** argv) {
             tstr8* probe = str8new();
             std::string message;
             int64_t from = 0, size = -1;
-            if (loadrange(p, probe, message, 0, from, size)) e.size = size;
+            tfileoptions found;
+            found.existingname = true;
+            if (loadrange(p, probe, message, 0, from, size, found)) e.size = size;
             str8free(probe);
         }
         entries.push_back(e);
@@ -333,11 +375,13 @@ int tbatchcli::run(int argc, char** argv) {
     platformcatchinterrupt();
     settasksink(&progress);
     tbatchjob job;
+    job.warningsapart = true;
     tstr8* log = str8new();
     std::string message;
     job.run(entries, settings, log, message);
     settasksink(nullptr);
     platformwipe(settings.password);
+    for (const std::string& warning : job.warnings) std::fprintf(stderr, "corvane: %s\n", warning.c_str());
 
     // The log is kept with "\r\n" line ends; scripts get plain "\n".
     std::string text = log->astext();

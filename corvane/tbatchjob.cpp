@@ -2,6 +2,7 @@
 
 #include "fenncore/crypt/contentcheck.h"
 #include "fenncore/crypt/sealing.h"
+#include "fenncore/crypt/ttbt.h"
 #include "fenncore/data/textformat.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/fileaccess.h"
@@ -16,11 +17,38 @@ namespace {
 const char* const vrexext = "vrex";
 const char* const folderpicture = ".wz.tea";
 
+// The last step of a path. Only the system's separator divides it: a "\" is
+// an ordinary character in a name here.
+std::string filepart(const std::string& path) {
+    const size_t at = path.rfind(pathsep);
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
 // The name a log line shows: the file name, or the whole path when the path
-// ends in a separator.
+// ends in a separator. A name may hold any byte but "/" and NUL, so control
+// characters are shown as escapes ("\n", "\x1b"): one entry stays one line,
+// and a name cannot move the cursor of a terminal that shows the log.
 std::string logname(const std::string& path) {
-    const std::string n = nameof(path);
-    return n.empty() ? path : n;
+    const std::string n = filepart(path);
+    static const char hex[] = "0123456789abcdef";
+    std::string shown;
+    for (const char c : n.empty() ? path : n) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 32 && u != 127) {
+            shown += c;
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\r') {
+            shown += "\\r";
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else {
+            shown += "\\x";
+            shown += hex[u >> 4];
+            shown += hex[u & 15];
+        }
+    }
+    return shown;
 }
 
 // A failure line: the failure text ("Error" when there is none), ": " and
@@ -38,6 +66,24 @@ bool sameignoringcase(const std::string& a, const std::string& b) {
         if (x != y) return false;
     }
     return true;
+}
+
+// The job works on names that came from a listing or the command line, so
+// any name the file system holds is taken as it is.
+tfileoptions foundname() {
+    tfileoptions options;
+    options.existingname = true;
+    return options;
+}
+
+// A target takes the permission bits and the modification time of its
+// source, as archivers do: a private file stays private when it is sealed
+// and when it is opened again.
+tfileoptions keepingstamp(const tfilestamp& source) {
+    tfileoptions options = foundname();
+    options.mode = source.mode;
+    options.mtimens = source.mtimens;
+    return options;
 }
 
 // While the job reads a target back to verify it, the loader and the cipher
@@ -64,25 +110,61 @@ private:
 bool verifytarget(const std::string& target, const tcontentcheck& expected, bool sealed, const std::string& password, tstr8* work) {
     tquietreports quiet;
     std::string message;
-    bool ok = loadfile(target, work, message);
+    tfilestamp stamp;
+    bool ok = loadfile(target, work, message, foundname(), stamp);
     if (ok && sealed) ok = openbuffer(work, password, message, expected.len);
     return ok && contentcheck(work) == expected;
 }
 
+// Reads just the head of a file named as encrypted and checks it, so that a
+// large file that is not one is refused before it is loaded whole.
+bool headerfits(const std::string& path, tstr8* work, std::string& message) {
+    int64_t from = 0;
+    int64_t size = 0;
+    const bool ok = loadrange(path, work, message, ttbt::headerbytes, from, size, foundname()) &&
+                    ttbt::checkheader(work->memory, work->len, size, message);
+    work->clear();
+    return ok;
+}
+
 } // namespace
+
+tbatchjob::toutcome tbatchjob::finishentry(const tjobentry& entry, const tfilestamp& loaded, const std::string& target,
+                                           const tcontentcheck& expected, bool sealed, const tjobsettings& settings,
+                                           tstr8* work, std::string& line, std::string& message) {
+    const std::string name = logname(entry.path);
+    ++savedcount;
+    if (onsaved) onsaved(target);
+    tfilestamp now;
+    if (!verifytarget(target, expected, sealed, settings.password, work)) {
+        message = "Verify failed";
+    } else if (!platformstampname(entry.path, now) || !now.unchanged(loaded)) {
+        // Something wrote to the source while it was being worked on; what it
+        // wrote is not in the target, so the source has to stay.
+        message = "File changed";
+    } else if (!filedelete(entry.path, foundname())) {
+        message = "Delete failed";
+    } else {
+        line = (settings.encrypt ? "Encrypted: " : "Decrypted: ") + name;
+        return toutcome::done;
+    }
+    line = failline(message, name);
+    return toutcome::failed;
+}
 
 tbatchjob::toutcome tbatchjob::encryptentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work, std::string& line, std::string& message) {
     const std::string name = logname(entry.path);
     // Encrypting through a symbolic link would seal the bytes it leads to
     // and then delete only the link, leaving the plain file in place while
     // the log says "Encrypted"; links are therefore passed over.
-    if (extlower(entry.path) == vrexext || sameignoringcase(nameof(entry.path), folderpicture) ||
+    if (extlower(entry.path) == vrexext || sameignoringcase(filepart(entry.path), folderpicture) ||
         platformislink(entry.path)) {
         line = "Skipped: " + name;
         return toutcome::skipped;
     }
     const std::string target = entry.path + "." + vrexext;
-    if (!loadfile(entry.path, work, message)) {
+    tfilestamp loaded;
+    if (!loadfile(entry.path, work, message, foundname(), loaded)) {
         line = failline(message, name);
         return toutcome::failed;
     }
@@ -90,24 +172,22 @@ tbatchjob::toutcome tbatchjob::encryptentry(const tjobentry& entry, const tjobse
     // been opened again and checked against it; a second copy of a large
     // file would cost more in fresh memory than the whole cipher run.
     const tcontentcheck plain = contentcheck(work);
-    toutcome outcome = toutcome::failed;
     if (!sealbuffer(work, settings.password, settings.strength, settings.compress, message)) {
         line = failline(message, name);
-    } else if (!savefile(target, work, message)) {
+        return toutcome::failed;
+    }
+    if (!savefile(target, work, message, keepingstamp(loaded))) {
         line = failline(message, logname(target));
-    } else {
-        ++savedcount;
-        if (onsaved) onsaved(target);
-        if (!verifytarget(target, plain, true, settings.password, work)) {
-            message = "Verify failed";
-            line = failline(message, name);
-        } else if (!filedelete(entry.path)) {
-            message = "Delete failed";
-            line = failline(message, name);
-        } else {
-            line = "Encrypted: " + name;
-            outcome = toutcome::done;
-        }
+        return toutcome::failed;
+    }
+    const toutcome outcome = finishentry(entry, loaded, target, plain, true, settings, work, line, message);
+    // Another name of the same file still shows the plain bytes; the job
+    // cannot reach it, but the user has to know.
+    if (outcome == toutcome::done && loaded.links > 1) {
+        const int64_t others = loaded.links - 1;
+        warnings.push_back("Warning: " + name + " has " + std::to_string(loaded.links) +
+                           " hard links; the plain content stays under the other " +
+                           (others == 1 ? std::string("name") : std::to_string(others) + " names"));
     }
     return outcome;
 }
@@ -119,33 +199,18 @@ tbatchjob::toutcome tbatchjob::decryptentry(const tjobentry& entry, const tjobse
         return toutcome::skipped;
     }
     const std::string target = noext(entry.path);
-    if (!loadfile(entry.path, work, message)) {
+    tfilestamp loaded;
+    if (!headerfits(entry.path, work, message) || !loadfile(entry.path, work, message, foundname(), loaded) ||
+        !openbuffer(work, settings.password, message)) {
         line = failline(message, name);
         return toutcome::failed;
     }
-    if (!openbuffer(work, settings.password, message)) {
-        line = failline(message, name);
-        return toutcome::failed;
-    }
-    if (!savefile(target, work, message)) {
+    if (!savefile(target, work, message, keepingstamp(loaded))) {
         line = failline(message, logname(target));
         return toutcome::failed;
     }
-    ++savedcount;
-    if (onsaved) onsaved(target);
     const tcontentcheck opened = contentcheck(work);
-    if (!verifytarget(target, opened, false, settings.password, work)) {
-        message = "Verify failed";
-        line = failline(message, name);
-        return toutcome::failed;
-    }
-    if (!filedelete(entry.path)) {
-        message = "Delete failed";
-        line = failline(message, name);
-        return toutcome::failed;
-    }
-    line = "Decrypted: " + name;
-    return toutcome::done;
+    return finishentry(entry, loaded, target, opened, false, settings, work, line, message);
 }
 
 bool tbatchjob::run(const std::vector<tjobentry>& entries, const tjobsettings& settings, tstr8* log, std::string& message) {
@@ -154,6 +219,7 @@ bool tbatchjob::run(const std::vector<tjobentry>& entries, const tjobsettings& s
     busy = true;
     donecount = skippedcount = failedcount = savedcount = 0;
     cancelled = false;
+    warnings.clear();
 
     ttasksink* sink = tasksink();
     if (sink) sink->begintask(3);
@@ -170,6 +236,7 @@ bool tbatchjob::run(const std::vector<tjobentry>& entries, const tjobsettings& s
     reportline(nexttime, 2, "State\t-");
 
     const size_t total = entries.size();
+    size_t shownwarnings = 0;
     for (size_t i = 0; i < total; ++i) {
         const double percent = static_cast<double>(i) * 100.0 / static_cast<double>(total);
         if (sink) sink->updatetask(verb, percent);
@@ -211,6 +278,11 @@ bool tbatchjob::run(const std::vector<tjobentry>& entries, const tjobsettings& s
             case toutcome::failed: ++failedcount; break;
         }
         log->addtext(line + "\r\n");
+        // A warning follows its entry's line, unless the caller shows
+        // warnings apart (the command line writes them to standard error).
+        if (!warningsapart)
+            for (size_t w = shownwarnings; w < warnings.size(); ++w) log->addtext(warnings[w] + "\r\n");
+        shownwarnings = warnings.size();
     }
 
     str8free(work);

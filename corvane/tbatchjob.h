@@ -1,5 +1,8 @@
 #pragma once
 
+#include "fenncore/crypt/contentcheck.h"
+#include "fenncore/platform/platformfiles.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -33,7 +36,10 @@ struct tjobsettings {
 // source: an encrypted target must open to the plain bytes, a decrypted
 // target must hold the opened bytes, both compared by length, CRC-32 and
 // Adler-32 (tcontentcheck). A mismatch keeps both files and logs "Verify
-// failed".
+// failed". Just before the source is deleted it must still be the file that
+// was loaded, with the same size and modification time; otherwise both
+// files stay and the entry logs "File changed". A target takes the source's
+// permission bits and modification time.
 class tbatchjob {
 public:
     // Runs over all entries and appends the log to `log` (lines ended by
@@ -47,6 +53,12 @@ public:
     int32_t failedcount = 0;
     int32_t savedcount = 0;     // targets written, so a listing needs a reload
     bool cancelled = false;
+    // Warnings of the last run, one line each: a file encrypted under one of
+    // several hard links, whose other names still show the plain bytes.
+    std::vector<std::string> warnings;
+
+    // The log gets each warning after its entry's line unless this is set.
+    bool warningsapart = false;
 
     // Called with the target's path after it was saved and before it is
     // read back; empty normally. Tests damage the target here to see that
@@ -58,5 +70,10 @@ private:
 
     enum class toutcome { done, skipped, failed };
     toutcome encryptentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work, std::string& line, std::string& message);
+    // Counts the saved target, checks it and the source, and deletes the
+    // source: the part both directions share once the target is saved.
+    toutcome finishentry(const tjobentry& entry, const tfilestamp& loaded, const std::string& target,
+                         const tcontentcheck& expected, bool sealed, const tjobsettings& settings, tstr8* work,
+                         std::string& line, std::string& message);
     toutcome decryptentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work, std::string& line, std::string& message);
 };

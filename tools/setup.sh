@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake g++ pkg-config python3 zlib1g-dev libdeflate-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-          libsdl2-dev libsdl2-image-dev libgif-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-font-awesome
+          libsdl2-dev libsdl2-image-dev libgif-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-dejavu-extra fonts-font-awesome
           xvfb xauth x11-apps xdotool imagemagick)
 
 missing=()
@@ -26,6 +26,19 @@ fi
 
 jobs=$(nproc)
 mode=${1:-run}
+
+# Runs a command with DISPLAY set to a private Xvfb started for it, so the
+# tests that open real windows run on a machine without a screen too and are
+# never skipped for the want of one. Answers the command's exit status.
+withxvfb() (
+  work=$(mktemp -d)
+  xpid=""
+  trap '[ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
+  # shellcheck source=tools/xvfb.sh
+  . tools/xvfb.sh
+  startxvfb
+  DISPLAY=":$number" "$@"
+)
 [ $# -gt 0 ] && shift
 
 case "$mode" in
@@ -37,14 +50,14 @@ case "$mode" in
   test)
     cmake -S . -B build -DCORVANE_WERROR=ON
     cmake --build build -j "$jobs"
-    ctest --test-dir build --output-on-failure -j "$jobs"
+    withxvfb ctest --test-dir build --output-on-failure -j "$jobs"
     ;;
   sanitize)
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCORVANE_WERROR=ON -DCORVANE_SANITIZE=ON -DCORVANE_BENCH=OFF
     cmake --build build-asan -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" \
-      ctest --test-dir build-asan --output-on-failure -j "$jobs"
+      withxvfb ctest --test-dir build-asan --output-on-failure -j "$jobs"
     ;;
   fuzz)
     seconds=${1:-60}

@@ -1,16 +1,22 @@
 # Sourced by the scripts that start the program on a private X display.
-# startxvfb starts Xvfb on a display number of its own (in $number, its
-# process in $xpid) and waits until it accepts connections; the caller has
-# made $work and kills $xpid when it is done. Exit 77 means skipped.
+# startxvfb starts Xvfb on a display number that the server picks itself
+# among the free ones (in $number, its process in $xpid) and waits until it
+# accepts connections; the caller has made $work and kills $xpid when it is
+# done. Exit 77 means skipped: no Xvfb on this machine.
 startxvfb() {
     command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb missing: skipped"; exit 77; }
-    number=$(( 100 + $$ % 500 ))
-    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    # -displayfd makes the server choose a free display and write its number
+    # once it listens, so two runs at once never take the same display.
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xpid=$!
     i=0
-    while [ ! -S "/tmp/.X11-unix/X$number" ]; do
+    while ! grep -q '[0-9]' "$work/display" 2>/dev/null; do
         i=$((i + 1))
-        [ $i -gt 50 ] && { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+        if [ $i -gt 100 ] || ! kill -0 "$xpid" 2>/dev/null; then
+            echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1
+        fi
         sleep 0.1
     done
+    number=$(tr -dc '0-9' <"$work/display")
 }

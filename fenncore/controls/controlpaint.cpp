@@ -97,6 +97,44 @@ uint32_t namedcolour(const std::string& name) {
     return 230u | (230u << 8) | (230u << 16);
 }
 
+// A scheme's text colour may lie too close to a darkened fill; it then
+// moves towards black or white, whichever stands out more.
+uint32_t contrasting(uint32_t text, uint32_t background) {
+    auto luminance = [](uint32_t c) {
+        return (299 * static_cast<int32_t>(channel(c, 0)) + 587 * static_cast<int32_t>(channel(c, 8)) +
+                114 * static_cast<int32_t>(channel(c, 16))) / 1000;
+    };
+    const int32_t back = luminance(background);
+    if (std::abs(luminance(text) - back) >= 90) return text;
+    const uint32_t dark = mixcolour(30, text, 0x000000);
+    const uint32_t light = mixcolour(30, text, 0xFFFFFF);
+    return std::abs(luminance(dark) - back) >= std::abs(luminance(light) - back) ? dark : light;
+}
+
+// The one rule from state to colour. A disabled control keeps the disabled
+// colours paintinfo resolved. Otherwise hover (and a held press) fill with
+// the Hover colour, a checked thing that is not hot fills with the Border
+// colour, both write in Text Highlight (kept readable against the fill), and
+// anything hot, held, checked or focused is outlined in the Highlight colour. The "enhanced" look darkens
+// the outline a little and the fill more.
+tstatecolours statecolours(const tpaintinfo& info, bool hovered, bool held, bool checked, bool focused) {
+    tstatecolours out{info.background, info.text, info.border};
+    if (!info.enabled || info.colours == nullptr) return out;
+    const tvirtualinfo& set = *info.colours;
+    const bool enhanced = guisettings().enhanced;
+    const bool hot = hovered || held;
+    if (hot) {
+        out.background = held && hovered ? shade(info.hover, -10) : info.hover;
+    } else if (checked) {
+        out.background = info.border;
+    }
+    if ((hot || checked) && !info.highlighted) out.text = set.texthighlight;
+    if (enhanced && (hot || checked)) out.background = shade(out.background, -40);
+    if (hot || checked || focused) out.border = enhanced ? shade(set.highlight, -10) : set.highlight;
+    if (hot || checked) out.text = contrasting(out.text, out.background);
+    return out;
+}
+
 // ---- colour sets and paintinfo -----------------------------------------------
 
 const tvirtualinfo& tbasiccontrol::colourset() const { return standardcolours ? standardset() : titleset(); }

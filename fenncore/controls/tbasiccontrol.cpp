@@ -7,6 +7,9 @@
 //   input, frame drag and the popup menu
 #include "fenncore/controls/tbasiccontrol.h"
 
+#include "fenncore/controls/menubuffer.h"
+#include "fenncore/controls/menupopup.h"
+#include "fenncore/controls/tbasictitle.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/imaging/tbasicimage.h"
 #include "fenncore/platform/tplatformdriver.h"
@@ -108,6 +111,20 @@ tbasiccontrol* tbasiccontrol::addpanel(const std::string& text, const std::strin
     panel->setcaption(text);
     panel->help = helptextvalue;
     return panel;
+}
+
+tbasictitle* tbasiccontrol::addtitle(ttitlestyle style, const std::string& text, const std::string& helptextvalue) {
+    auto* title = new tbasictitle(this, text, style);
+    if (title->failed()) {
+        delete title;
+        return nullptr;
+    }
+    title->help = helptextvalue;
+    return title;
+}
+
+tbasictitle* tbasiccontrol::addlabel(const std::string& text, const std::string& helptextvalue) {
+    return addtitle(ttitlestyle::label, text, helptextvalue);
 }
 
 // ---- state -------------------------------------------------------------------
@@ -519,6 +536,7 @@ void tbasiccontrol::showmenunamed(const std::string& rawname) {
     std::string title;
     int32_t iconalign = 1;
     menubuffer = new tstr8();
+    beginmenu(*menubuffer);
     const int32_t focusbefore = sys->focus();
     try {
         for (tmenuhook* hook : {&onmenubuild}) {
@@ -527,10 +545,24 @@ void tbasiccontrol::showmenunamed(const std::string& rawname) {
         buildmenu(name, *menubuffer, title, iconalign);
         if (onmenuafter) onmenuafter(*this, name, title, iconalign, *menubuffer);
         if (onmenulast) onmenulast(*this, name, title, iconalign, *menubuffer);
-        int32_t value = 0;
+        finishmenu(*menubuffer);
+        int32_t value = unsetvalue;
         std::string command;
         int32_t code = 0;
-        if (menubuffer->notempty() && sys->menushower && sys->menushower(*this, title, value, command, code)) {
+        bool chosen = false;
+        if (menucount(*menubuffer) > 0) {
+            if (sys->menushower) {
+                chosen = sys->menushower(*this, title, value, command, code);
+            } else {
+                tmenuchoice choice;
+                chosen = showpopupmenu(*sys, *menubuffer, title, tbasicmenu::tstyle::plain, iconalign, nullptr, "",
+                                       choice);
+                value = choice.value;
+                command = choice.command;
+                code = choice.code;
+            }
+        }
+        if (chosen) {
             bool handled = onmenuchosen && onmenuchosen(*this, name, value, command, code);
             if (!handled) handled = menuchosen(name, value, command, code);
             if (!handled) handled = onmenuchosen2 && onmenuchosen2(*this, name, value, command, code);

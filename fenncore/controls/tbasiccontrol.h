@@ -16,9 +16,17 @@
 #include <memory>
 #include <string>
 
+class tbasicedit;
 class tbasicimage;
+class tbasickel;
+class tbasicscroll;
+class tbasicscrollbar;
 class tbasicsystem;
+class tbasictitle;
+class tbasictoolbar;
+enum class ttitlestyle : int32_t;
 class tstr8;
+class tvars8;
 struct tfont;
 struct tvirtualinfo;
 
@@ -50,6 +58,19 @@ struct tpaintinfo {
     uint32_t barbackground = 0;
     uint32_t accent = 0;
 };
+
+// The colours of a clickable thing in its state: every control that shows
+// hover, press, a checked (marked, down) state or the focus takes them from
+// `statecolours`, so that toolbars, title bars, menus and dialogs match.
+struct tstatecolours {
+    uint32_t background = 0;
+    uint32_t text = 0;
+    uint32_t border = 0;
+};
+tstatecolours statecolours(const tpaintinfo& info, bool hovered, bool held, bool checked, bool focused);
+// The text colour, moved towards black or white when it would not stand out
+// from the background.
+uint32_t contrasting(uint32_t text, uint32_t background);
 
 // Colour helpers. Colours are 0x00BBGGRR.
 uint32_t shade(uint32_t colour, int32_t amount);
@@ -110,6 +131,21 @@ public:
     virtual bool input();
     virtual void focuschanged() {}
     virtual int64_t idletime() const;
+    // Pages. A container that shows one page of its children at a time
+    // answers true from `haspages`, names its current page and switches it;
+    // toolbars find such containers above them for their page links.
+    virtual bool haspages() const { return false; }
+    virtual std::string currentpage() const { return ""; }
+    virtual void setpage(const std::string&) {}
+    // Settings and toolbar cooperation. A control keeps its own settings in
+    // a store under a key prefix; a control that offers commands fills an
+    // owner's toolbar with its links, keeps their states current and runs
+    // the command a link of that toolbar reported.
+    virtual bool loadsettings(tvars8&, const std::string&) { return true; }
+    virtual bool savesettings(tvars8&, const std::string&) { return true; }
+    virtual bool filltoolbar(tbasictoolbar&) { return false; }
+    virtual bool synctoolbar(tbasictoolbar&) { return false; }
+    virtual bool toolbarcommand(tbasictoolbar&) { return false; }
 
     // ---- State ----------------------------------------------------------
     void setready();
@@ -175,6 +211,20 @@ public:
     int32_t childcount() const { return children.count; }
     int32_t childchanges = 0;
     tbasiccontrol* addpanel(const std::string& caption, const std::string& help);
+    // A scroll bar and a scroll container owned by this control (defined
+    // with their classes).
+    tbasicscrollbar* addscrollbar(const std::string& help, bool fullwidth);
+    tbasicscroll* addscroll(const std::string& help);
+    // A text viewer showing `document` (none: empty), wrapping in the given
+    // style (defined with its class).
+    tbasickel* addviewer(const std::string& help, const tstr8* document, bool fill, bool shadedpage, int32_t wrapstyle);
+    // A heading or a label as a child; nullptr when it could not be created.
+    tbasictitle* addtitle(ttitlestyle style, const std::string& caption, const std::string& help);
+    tbasictitle* addlabel(const std::string& caption, const std::string& help);
+    // An edit box and a password box owned by this control (defined with
+    // their class); nullptr when they could not be created.
+    tbasicedit* addedit(const std::string& cue, const std::string& help, bool fullwidth);
+    tbasicedit* addpassword(const std::string& cue, const std::string& help);
 
     // ---- Colours and paint ----------------------------------------------
     const tvirtualinfo& colourset() const;

@@ -1,11 +1,13 @@
 #include "sealing.h"
 
+#include "keywipe.h"
 #include "ttbt.h"
 
 #include "fenncore/data/tstr8lease.h"
 
 #include <algorithm>
 #include <cstring>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -18,10 +20,34 @@ namespace {
 
 constexpr int32_t fullstrength = 1000;
 constexpr int64_t largestbuffer = std::numeric_limits<int32_t>::max();
+// No file this program writes holds more than about 100 MB, so a stream that
+// inflates past this is a bomb (or damage), and inflating stops there instead
+// of taking all the memory there is.
+constexpr int64_t inflatecap = int64_t{1} << 30;
+// The piece that counting a stream's inflated size writes into, over and
+// over.
+constexpr uInt countpiece = 65536;
 
-voidpf zliballoc(voidpf, uInt items, uInt size) { return std::malloc(static_cast<size_t>(items) * static_cast<size_t>(size)); }
+// zlib's window and state hold plain text, so its blocks carry their size
+// in front of them and are wiped before they go back to the heap.
+constexpr size_t zlibfront = alignof(std::max_align_t);
 
-void zlibfree(voidpf, voidpf p) { std::free(p); }
+voidpf zliballoc(voidpf, uInt items, uInt size) {
+    const size_t n = static_cast<size_t>(items) * static_cast<size_t>(size);
+    auto* block = static_cast<uint8_t*>(std::malloc(n + zlibfront));
+    if (block == nullptr) return nullptr;
+    std::memcpy(block, &n, sizeof n);
+    return block + zlibfront;
+}
+
+void zlibfree(voidpf, voidpf p) {
+    if (p == nullptr) return;
+    uint8_t* block = static_cast<uint8_t*>(p) - zlibfront;
+    size_t n = 0;
+    std::memcpy(&n, block, sizeof n);
+    wipebytes(p, n);
+    std::free(block);
+}
 
 int64_t roundup256(int64_t n) { return (n + 255) / 256 * 256; }
 
@@ -55,12 +81,15 @@ constexpr size_t sampledfrom = 4 * 1024 * 1024;
 bool looksincompressible(libdeflate_compressor* c, const uint8_t* p, size_t n) {
     if (n < sampledfrom) return false;
     std::vector<uint8_t> scratch(libdeflate_deflate_compress_bound(c, samplebytes));
-    for (int32_t k = 0; k < samplecount; ++k) {
+    bool shrinks = false;
+    for (int32_t k = 0; k < samplecount && !shrinks; ++k) {
         const size_t at = (n - samplebytes) / (samplecount - 1) * static_cast<size_t>(k);
         const size_t got = libdeflate_deflate_compress(c, p + at, samplebytes, scratch.data(), scratch.size());
-        if (got != 0 && got < samplebytes - samplebytes * 3 / 100) return false;
+        shrinks = got != 0 && got < samplebytes - samplebytes * 3 / 100;
     }
-    return true;
+    // A packed sample still gives the plain text back to whoever reads it.
+    wipebytes(scratch.data(), scratch.size());
+    return !shrinks;
 }
 
 // A zlib stream of stored deflate blocks: what a level-1 deflater writes for
@@ -126,12 +155,12 @@ bool fastdeflate(tstr8* buffer, toutput& out) {
 // inflate here. A caller that knows the length to expect gives it instead
 // (negative: unknown), so the output is no larger than it has to be and can
 // take the memory of a buffer freed before. Answers 1 on success, 0 when
-// the stream is damaged, and -1 when the guess was too small, so that
-// zlib's growing inflate takes over.
+// the stream is damaged, and -1 when the guess was too small, so that the
+// stream's size is counted first.
 int fastinflate(tstr8* buffer, toutput& out, int64_t expected) {
     const int64_t n = buffer->len;
-    const int64_t guess = expected >= 0 ? std::min(expected, largestbuffer)
-                                        : std::min<int64_t>(roundup256(n * 4 + 65536), largestbuffer);
+    const int64_t guess = expected >= 0 ? std::min(expected, inflatecap)
+                                        : std::min<int64_t>(roundup256(n * 4 + 65536), inflatecap);
     if (!out.reserve(guess)) return -1;
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     if (d == nullptr) return -1;
@@ -142,6 +171,64 @@ int fastinflate(tstr8* buffer, toutput& out, int64_t expected) {
     if (r == LIBDEFLATE_INSUFFICIENT_SPACE) return -1;
     if (r != LIBDEFLATE_SUCCESS) return 0;
     return out.buffer->setcapacity(static_cast<int32_t>(produced), true) && out.buffer->len == static_cast<int32_t>(produced) ? 1 : 0;
+}
+
+// The number of bytes the zlib stream inflates to, found by inflating it into
+// one small piece over and over; -1 when the stream is damaged or inflates
+// past `cap`. Memory stays at the piece and zlib's window whatever the
+// stream claims.
+int64_t inflatedsize(const uint8_t* in, int64_t n, int64_t cap) {
+    z_stream zs{};
+    zs.zalloc = zliballoc;
+    zs.zfree = zlibfree;
+    if (inflateInit(&zs) != Z_OK) return -1;
+    std::vector<uint8_t> piece(countpiece);
+    zs.next_in = const_cast<uint8_t*>(in);
+    zs.avail_in = static_cast<uInt>(n);
+    int64_t total = 0;
+    int result = Z_OK;
+    while (total <= cap) {
+        zs.next_out = piece.data();
+        zs.avail_out = countpiece;
+        result = inflate(&zs, Z_NO_FLUSH);
+        total += countpiece - zs.avail_out;
+        if (result == Z_STREAM_END) break;
+        // Z_BUF_ERROR with room left means the input ended inside the stream.
+        if (result != Z_OK || zs.avail_out != 0) {
+            result = Z_DATA_ERROR;
+            break;
+        }
+    }
+    wipebytes(piece.data(), piece.size());
+    inflateEnd(&zs);
+    return result == Z_STREAM_END && total <= cap ? total : -1;
+}
+
+// Inflates a zlib stream whose output length is not known: a first guess
+// serves most files; beyond it the stream's size is counted first and then
+// inflated into a buffer of exactly that size. A growing buffer would hold
+// its old and new blocks at once while it moves, so the counting keeps
+// memory at the cap plus the input even for a stream made to blow up.
+bool inflatebuffer(tstr8* buffer, int64_t expected) {
+    toutput out;
+    int quick = expected > inflatecap ? 0 : fastinflate(buffer, out, expected);
+    if (quick == -1) {
+        const int64_t size = inflatedsize(buffer->memory, buffer->len, inflatecap);
+        if (size < 0) {
+            quick = 0;
+        } else {
+            // The guess's block goes before the exact one is asked for.
+            out.buffer->clear();
+            quick = fastinflate(buffer, out, size);
+        }
+    }
+    if (quick != 1) {
+        buffer->clear();
+        return false;
+    }
+    buffer->clear();
+    buffer->swapcontent(out.buffer);
+    return true;
 }
 
 // zlibbuffer, with the length that inflating should give when it is known.
@@ -162,36 +249,21 @@ bool runzlib(tstr8* buffer, std::string& message, bool compress, bool fast, int6
         buffer->swapcontent(out.buffer);
         return true;
     }
-    if (!compress) {
-        toutput out;
-        const int quick = fastinflate(buffer, out, expected);
-        if (quick == 0) {
-            buffer->clear();
-            return false;
-        }
-        if (quick == 1) {
-            buffer->clear();
-            buffer->swapcontent(out.buffer);
-            return true;
-        }
-    }
+    if (!compress) return inflatebuffer(buffer, expected);
 
     z_stream zs{};
     zs.zalloc = zliballoc;
     zs.zfree = zlibfree;
     zs.opaque = nullptr;
-    const int init = compress ? deflateInit(&zs, fast ? 1 : 9) : inflateInit(&zs);
-    if (init != Z_OK) {
+    if (deflateInit(&zs, fast ? 1 : 9) != Z_OK) {
         buffer->clear();
         return false;
     }
 
     toutput out;
-    // Compressed data is seldom much bigger than its input; the inflater
-    // starts at the input's size and then grows by half of what it has, so a
-    // stream that expands a lot needs few reallocations while the block never
-    // runs more than half past what the stream really produces.
-    const int64_t first = compress ? roundup256(n + n / 10 + 12) : roundup256(n);
+    // Compressed data is seldom much bigger than its input; the output grows
+    // by a quarter when a stream does not fit after all.
+    const int64_t first = roundup256(n + n / 10 + 12);
     bool ok = out.reserve(first);
     int result = Z_OK;
     zs.next_in = buffer->memory;
@@ -200,23 +272,21 @@ bool runzlib(tstr8* buffer, std::string& message, bool compress, bool fast, int6
     while (ok) {
         zs.next_out = out.block() + used;
         zs.avail_out = static_cast<uInt>(out.capacity() - used);
-        result = compress ? deflate(&zs, Z_FINISH) : inflate(&zs, Z_FINISH);
+        result = deflate(&zs, Z_FINISH);
         used = out.capacity() - zs.avail_out;
         if (result == Z_STREAM_END) break;
-        // Z_BUF_ERROR with room left means the input ended inside the stream.
         const bool full = zs.avail_out == 0;
         if (!(result == Z_OK || (result == Z_BUF_ERROR && full))) {
             ok = false;
             break;
         }
         if (full) {
-            const int64_t step = compress ? std::max<int64_t>(256, roundup256(out.capacity() / 4)) : std::max(first, roundup256(out.capacity() / 2));
-            int64_t next = out.capacity() + step;
+            int64_t next = out.capacity() + std::max<int64_t>(256, roundup256(out.capacity() / 4));
             if (next > largestbuffer && out.capacity() < largestbuffer) next = largestbuffer;
             ok = out.reserve(next);
         }
     }
-    const int end = compress ? deflateEnd(&zs) : inflateEnd(&zs);
+    const int end = deflateEnd(&zs);
     if (!ok || result != Z_STREAM_END || end != Z_OK) {
         buffer->clear();
         return false;

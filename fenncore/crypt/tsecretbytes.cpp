@@ -2,9 +2,23 @@
 
 #include "keywipe.h"
 
+#include "fenncore/platform/platformsecrecy.h"
+
 #include <cstring>
 
-tsecretbytes::~tsecretbytes() { wipe(); }
+tsecretbytes::tsecretbytes(size_t reservebytes) {
+    bytes.reserve(reservebytes);
+    lockblock();
+}
+
+tsecretbytes::~tsecretbytes() {
+    wipe();
+    unlockblock();
+}
+
+void tsecretbytes::lockblock() { platformlockmemory(bytes.data(), bytes.capacity()); }
+
+void tsecretbytes::unlockblock() { platformunlockmemory(bytes.data(), bytes.capacity()); }
 
 void tsecretbytes::assign(const void* p, size_t n) {
     wipebytes(bytes.data(), bytes.size());
@@ -26,8 +40,10 @@ void tsecretbytes::resize(size_t n) {
         // Move into a new block by hand so the old one can be wiped first.
         std::vector<uint8_t> grown;
         grown.reserve(n < 2 * bytes.capacity() ? 2 * bytes.capacity() : n);
+        platformlockmemory(grown.data(), grown.capacity());
         grown.assign(bytes.begin(), bytes.end());
         wipebytes(bytes.data(), bytes.size());
+        unlockblock();
         bytes.swap(grown);
     }
     bytes.resize(n);

@@ -5,12 +5,13 @@
 #include <vector>
 
 // A byte array for key material that is wiped when it is resized, cleared or
-// destroyed. Growing reserves first, so the old block is never freed unwiped
-// as long as the capacity given to reserve() covers the largest size.
+// destroyed. Growing moves into a new block by hand, so the old block is
+// never freed unwiped. The block is locked in memory where the system allows
+// it, so that key material does not reach the swap area.
 class tsecretbytes {
 public:
     tsecretbytes() = default;
-    explicit tsecretbytes(size_t reservebytes) { bytes.reserve(reservebytes); }
+    explicit tsecretbytes(size_t reservebytes);
     ~tsecretbytes();
 
     tsecretbytes(const tsecretbytes&) = delete;
@@ -28,5 +29,8 @@ public:
     void wipe();
 
 private:
+    void lockblock();
+    void unlockblock();
+
     std::vector<uint8_t> bytes;
 };

@@ -8,6 +8,7 @@
 #include "fenncore/data/textformat.h"
 #include "fenncore/data/tstr8lease.h"
 #include "fenncore/platform/platformrandom.h"
+#include "fenncore/platform/platformsecrecy.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/taskreport.h"
@@ -114,6 +115,7 @@ void expandkey(const uint8_t* seed, size_t n, std::string& out) {
     mixstir(grown.data(), keysize);
     wipestring(out);
     out.assign(reinterpret_cast<const char*>(grown.data()), grown.size());
+    platformlockmemory(out.data(), out.capacity());
 }
 
 // Progress and yielding for the block loops: every 50 blocks the window
@@ -249,6 +251,42 @@ int32_t readint4(const uint8_t* p) {
     return static_cast<int32_t>(v);
 }
 
+// What the header of either layout says.
+struct tlayout {
+    int32_t stirs = 0;
+    int64_t check = 0;
+    int32_t length = 0;
+    int32_t block = keysize;     // block and wrapped key size
+    int64_t start = 0;           // where the cipher data begins
+};
+
+// Reads the header from the first `have` bytes of a file of `size` bytes.
+// "Unknown format" when neither layout's magic is there (or the file is too
+// short to hold it), "Data corrupt" when the fields are out of range or the
+// stated length needs more bytes than the file has.
+bool readlayout(const uint8_t* in, int64_t have, int64_t size, tlayout& layout, std::string& message) {
+    bool four = false;
+    if (size >= header4 && have >= header4 && magicis(in, "TBT4")) {
+        four = true;
+    } else if (!(size >= header3 + keysize && have >= header3 && magicis(in, "TBT3"))) {
+        message = "Unknown format";
+        return false;
+    }
+    message = "Data corrupt";
+    layout.stirs = in[4];
+    layout.check = readint4(in + 5);
+    layout.length = readint4(in + 9);
+    if (layout.check < 0 || layout.length < 0) return false;
+    layout.block = keysize;
+    layout.start = header3 + keysize;
+    if (four) {
+        layout.block = in[13] | (in[14] << 8);
+        if (layout.block < minstrength || layout.block > keysize) return false;
+        layout.start = header4 + layout.block;
+    }
+    return size >= layout.start + layout.length;
+}
+
 void writeint4(uint8_t* p, int32_t v) {
     const auto u = static_cast<uint32_t>(v);
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
@@ -257,14 +295,19 @@ void writeint4(uint8_t* p, int32_t v) {
 } // namespace
 
 ttbt::~ttbt() {
-    wipestring(password);
-    wipestring(filekey);
-    wipestring(passkey);
+    for (std::string* secret : {&password, &filekey, &passkey}) {
+        wipestring(*secret);
+        platformunlockmemory(secret->data(), secret->capacity());
+    }
 }
 
 void ttbt::setpassword(const std::string& text) {
     if (text == password) return;
     wipestring(password);
+    // Room for the longest password from the start, so the block never moves
+    // and leaves a copy behind, and can stay locked out of the swap area.
+    password.reserve(std::max<size_t>(text.size(), 4 * keysize + 2));
+    platformlockmemory(password.data(), password.capacity());
     password = text;
     dirty = true;
 }
@@ -436,6 +479,17 @@ bool ttbt::encrypttbt4(tstr8* source, std::string& message) {
     }
 }
 
+bool ttbt::checkheader(const uint8_t* head, int32_t have, int64_t filesize, std::string& message) {
+    if (head == nullptr || have < 0) have = 0;
+    tlayout layout;
+    if (!readlayout(head, have, filesize, layout, message)) return false;
+    // decrypt reads no further than the block that holds the last byte of
+    // the stated length; a file that goes on past it did not come from this
+    // cipher.
+    const int64_t blocks = layout.length == 0 ? 1 : (static_cast<int64_t>(layout.length) + layout.block - 1) / layout.block;
+    return filesize <= layout.start + blocks * layout.block;
+}
+
 bool ttbt::decrypt(tstr8* source, tstr8* dest, std::string& message) {
     tstr8lease holdsource(source);
     tstr8lease holddest(dest);
@@ -461,26 +515,13 @@ bool ttbt::decrypt(tstr8* source, std::string& message) {
 
         const int32_t size = source->len;
         const uint8_t* in = source->memory;
-        bool four = false;
-        if (size >= header4 && magicis(in, "TBT4")) {
-            four = true;
-        } else if (!(size >= header3 + keysize && magicis(in, "TBT3"))) {
-            message = "Unknown format";
-            return false;
-        }
-        const int32_t stirs = in[4];
-        int64_t check = readint4(in + 5);
-        const int32_t length = readint4(in + 9);
-        if (check < 0 || length < 0) return false;
-
-        int32_t b = keysize;
-        int64_t start = header3 + keysize;
-        if (four) {
-            b = in[13] | (in[14] << 8);
-            if (b < minstrength || b > keysize) return false;
-            start = header4 + b;
-        }
-        if (static_cast<int64_t>(size) < start + length) return false;
+        tlayout layout;
+        if (!readlayout(in, size, size, layout, message)) return false;
+        const int32_t stirs = layout.stirs;
+        int64_t check = layout.check;
+        const int32_t length = layout.length;
+        const int32_t b = layout.block;
+        const int64_t start = layout.start;
 
         tsecretbytes passpart(keysize);
         tsecretbytes key(keysize);

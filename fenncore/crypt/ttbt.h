@@ -55,6 +55,15 @@ public:
     bool encrypttbt4(tstr8* source, std::string& message);
     bool decrypt(tstr8* source, std::string& message);
 
+    // Bytes enough to tell the layout and its fields: checkheader needs no
+    // more than these from the start of a file.
+    static constexpr int32_t headerbytes = 15;
+    // Checks the first `have` bytes of a file of `filesize` bytes before the
+    // rest is read: false with "Unknown format" when neither layout is there,
+    // or with "Data corrupt" when its fields cannot match the file's size,
+    // the same texts decrypt would give for the whole file.
+    static bool checkheader(const uint8_t* head, int32_t have, int64_t filesize, std::string& message);
+
     // Prepares the pass key and a fresh random file key when dirty.
     bool makekeys();
     // One stir of `key` (at least 2 bytes, else false and nothing changes);

@@ -1,6 +1,7 @@
 #include "tstr8.h"
 
 #include "fenncore/platform/platformmemory.h"
+#include "fenncore/platform/platformsecrecy.h"
 
 #include <algorithm>
 #include <bit>
@@ -77,8 +78,12 @@ struct tspareblock {
 constexpr int sparecount = 2;
 tspareblock spares[sparecount];
 
+// Buffers carry file contents, plain text among them, so every block is
+// wiped before it goes back to the heap or on to the next buffer: freed
+// memory must not keep what a user encrypted.
 void releaseblock(void* block, size_t size) {
     if (block == nullptr) return;
+    platformwipebytes(block, size);
     if (size < platformbulksize) {
         std::free(block);
         return;
@@ -171,8 +176,21 @@ bool tstr8::setcapacity(int32_t n, bool exact) {
             // Large blocks stay whole huge pages when they shrink too, so that
             // the block can later take a buffer a little larger than this one.
             const size_t size = want >= platformbulksize ? (want + platformhugesize - 1) & ~(platformhugesize - 1) : want;
-            void* block = std::realloc(memory, size);
-            if (!block) return false;
+            void* block = nullptr;
+            if (size <= blockbytes) {
+                // Shrinking: the bytes given up are wiped first, then the
+                // block shrinks where it is.
+                platformwipebytes(memory + size, blockbytes - size);
+                block = std::realloc(memory, size);
+                if (!block) return false;
+            } else {
+                // Growing: realloc could move the bytes and free the old
+                // block unwiped, so the move is made by hand.
+                block = std::malloc(size);
+                if (!block) return false;
+                if (capacity > 0) std::memcpy(block, memory, std::min(static_cast<size_t>(capacity), size));
+                releaseblock(memory, blockbytes);
+            }
             if (size >= platformbulksize) platformadvisebulk(block, size);
             memory = static_cast<uint8_t*>(block);
             blockbytes = size;
@@ -235,6 +253,7 @@ bool tstr8::insertraw(const uint8_t* src, int32_t count, int32_t at) {
         std::memcpy(memory + at, src, static_cast<size_t>(count));
         len += count;
     }
+    if (aside) platformwipebytes(aside, static_cast<size_t>(count));
     std::free(aside);
     return ok;
 }

@@ -9,6 +9,7 @@
 #include "fenncore/system/taskreport.h"
 
 #include <algorithm>
+#include <string_view>
 #include <cstdint>
 #include <limits>
 
@@ -27,17 +28,44 @@ constexpr int64_t maxbuffer = std::numeric_limits<int32_t>::max();
 constexpr int64_t loadroomfrom = int64_t{1} << 20;  // files from this size get room to grow
 constexpr int64_t loadroom = 4096;                  // at least: a trailer byte and the largest cipher header
 
+// Whether a step of the path is "." or "..": a name found on the disk never
+// has one once it is resolved, so such a step can only be an attempt to
+// reach another folder.
+bool hasdotstep(const std::string& name) {
+    size_t from = 0;
+    while (from <= name.size()) {
+        size_t to = name.find(pathsep, from);
+        if (to == std::string::npos) to = name.size();
+        const std::string_view step(name.data() + from, to - from);
+        if (step == "." || step == "..") return true;
+        from = to + 1;
+    }
+    return false;
+}
+
+// Whether a name breaks the rules it must pass: those of typed names, or for
+// a name found on the disk only those of the system.
+bool unsafename(const std::string& name, bool existing) { return existing ? hasdotstep(name) : unsafepath(name); }
+
 // Refuses the names that must never reach the disk, with their texts.
-bool refused(const std::string& name, std::string& message) {
+bool refused(const std::string& name, std::string& message, bool existing) {
     if (name.empty() || name[0] == '@') {
         message = "Bad file name";
         return true;
     }
-    if (unsafepath(name)) {
+    if (unsafename(name, existing)) {
         message = "Task failed";
         return true;
     }
     return false;
+}
+
+// fileexists for a name that may be a typed one or one found on the disk;
+// the drive test also applies the rules of typed names, so a found name
+// asks the system alone.
+bool present(const std::string& name, bool existing) {
+    if (!existing) return fileexists(name);
+    return !name.empty() && name[0] != '@' && platformfileexists(name);
 }
 
 // The folder that will hold the file, up to and including the last platform
@@ -47,6 +75,10 @@ std::string holdingfolder(const std::string& name) {
     const size_t at = name.rfind(pathsep);
     return at == std::string::npos ? std::string() : name.substr(0, at + 1);
 }
+
+// loadrange, answering the stamp of the open file; the size is stamp.size.
+bool loadpart(const std::string& name, tstr8* buffer, std::string& message, int64_t count, int64_t& from,
+              const tfileoptions& options, tfilestamp& stamp);
 
 // Closes the file on every exit path.
 struct tcloser {
@@ -64,12 +96,14 @@ bool folderexists(const std::string& name) {
     return !name.empty() && name[0] != '@' && driveok(name) && platformfolderexists(name);
 }
 
-bool filedelete(const std::string& name) {
-    if (unsafepath(name)) return false;
-    if (!fileexists(name)) return true;
+bool filedelete(const std::string& name) { return filedelete(name, tfileoptions{}); }
+
+bool filedelete(const std::string& name, const tfileoptions& options) {
+    if (unsafename(name, options.existingname)) return false;
+    if (!present(name, options.existingname)) return true;
     platformclearreadonly(name);
     platformdeletefile(name);
-    return !fileexists(name);
+    return !present(name, options.existingname);
 }
 
 bool makefolder(const std::string& name) {
@@ -87,34 +121,57 @@ bool makefolder(const std::string& name) {
 }
 
 bool loadfile(const std::string& name, tstr8* buffer, std::string& message) {
+    tfilestamp stamp;
+    return loadfile(name, buffer, message, tfileoptions{}, stamp);
+}
+
+bool loadfile(const std::string& name, tstr8* buffer, std::string& message, const tfileoptions& options,
+              tfilestamp& stamp) {
     tstr8lease lease(buffer);
     int64_t from = 0;
-    int64_t size = 0;
-    return loadrange(name, buffer, message, -1, from, size);
+    return loadpart(name, buffer, message, -1, from, options, stamp);
 }
 
 bool loadrange(const std::string& name, tstr8* buffer, std::string& message, int64_t count, int64_t& from,
                int64_t& size) {
+    return loadrange(name, buffer, message, count, from, size, tfileoptions{});
+}
+
+bool loadrange(const std::string& name, tstr8* buffer, std::string& message, int64_t count, int64_t& from,
+               int64_t& size, const tfileoptions& options) {
     tstr8lease lease(buffer);
+    tfilestamp stamp;
+    const bool ok = loadpart(name, buffer, message, count, from, options, stamp);
+    size = std::max<int64_t>(stamp.size, 0);
+    return ok;
+}
+
+namespace {
+
+bool loadpart(const std::string& name, tstr8* buffer, std::string& message, int64_t count, int64_t& from,
+              const tfileoptions& options, tfilestamp& stamp) {
     int64_t nexttime = msclock();
     message = "Out of memory";
-    size = 0;
+    stamp = tfilestamp{};
     if (buffer == nullptr) return false;
-    buffer->clear();
-    if (refused(name, message)) return false;
+    // Emptied but not given back: a buffer that is loaded again keeps its
+    // block, which the new bytes overwrite, so the old ones never have to be
+    // wiped and the pages never faulted in afresh.
+    buffer->len = 0;
+    if (refused(name, message, options.existingname)) return false;
 
     message = "File not found";
-    if (!fileexists(name)) return false;
+    if (!present(name, options.existingname)) return false;
 
     message = "File in use / access denied";
     tfilehandle file = platformopenread(name);
     if (file == nofile) return false;
     tcloser closer{file};
-    size = platformfilesize(file);
-    if (size < 0) {
-        size = 0;
+    if (!platformstampfile(file, stamp) || stamp.size < 0) {
+        stamp = tfilestamp{};
         return false;
     }
+    const int64_t size = stamp.size;
     if (from < 0) from = 0;
     if (from >= size) return true;
     if (!platformseek(file, from)) return false;
@@ -164,12 +221,18 @@ bool loadrange(const std::string& name, tstr8* buffer, std::string& message, int
     return false;
 }
 
+} // namespace
+
 bool savefile(const std::string& name, tstr8* buffer, std::string& message) {
+    return savefile(name, buffer, message, tfileoptions{});
+}
+
+bool savefile(const std::string& name, tstr8* buffer, std::string& message, const tfileoptions& options) {
     tstr8lease lease(buffer);
     int64_t nexttime = msclock();
     message = "Out of memory";
     if (buffer == nullptr) return false;
-    if (refused(name, message)) return false;
+    if (refused(name, message, options.existingname)) return false;
 
     // The old file stays in place until the new one is complete, so nothing
     // is removed here; only a folder, or a name that ends like one, can never
@@ -177,9 +240,18 @@ bool savefile(const std::string& name, tstr8* buffer, std::string& message) {
     message = "File in use / access denied";
     if (name.back() == pathsep || platformfolderexists(name)) return false;
     const std::string folder = holdingfolder(name);
-    if (!folder.empty() && !makefolder(folder)) return false;
+    // A name found on the disk lies in a folder that exists; making it would
+    // judge the folder's name by the rules of typed names.
+    const bool folderready = folder.empty() || (options.existingname && platformfolderexists(folder));
+    if (!folderready && !makefolder(folder)) return false;
+    // Creating the temporary would still succeed, and only the rename fail,
+    // with a text that points the wrong way.
+    if (static_cast<int64_t>(name.size() - folder.size()) > platformnamemax(folder)) {
+        message = "Name too long";
+        return false;
+    }
     std::string tempname;
-    tfilehandle file = platformcreatetemp(name, tempname);
+    tfilehandle file = platformcreatetemp(name, tempname, options.mode);
     if (file == nofile) return false;
 
     message = "Out of disk space";
@@ -217,7 +289,7 @@ bool savefile(const std::string& name, tstr8* buffer, std::string& message) {
         done += piece;
     }
 
-    if (!platformflushtemp(file, name)) {
+    if (!platformflushtemp(file, options.mode, options.mtimens)) {
         platformdiscardtemp(file, tempname);
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fenncore/data/tstr8.h"
+#include "fenncore/platform/platformfiles.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,18 @@
 // cancelled" when the user cancels; otherwise they neither report nor stop.
 // Nothing here pumps messages.
 
+// How the operations below that take it treat a name and a new file.
+struct tfileoptions {
+    // The name was found on the disk (a folder listing, the command line)
+    // rather than typed: the rules for typed names (no < > ? | * and no ":"
+    // past the third character) then do not apply, since any name the file
+    // system holds must be usable. A "." or ".." step in the path is still
+    // refused with "Task failed".
+    bool existingname = false;
+    int32_t mode = -1;        // save: permission bits of the new file; below 0: 0644 less the umask
+    int64_t mtimens = -1;     // save: its modification time, nanoseconds since 1970; below 0: the time of writing
+};
+
 // The file is present: the name is not empty and does not begin with "@",
 // its drive answers and it names an existing file.
 bool fileexists(const std::string& name);
@@ -30,6 +43,7 @@ bool folderexists(const std::string& name);
 // Removes the file, read-only or not. True when no file of that name remains,
 // also when there was none; false for a name that unsafepath refuses.
 bool filedelete(const std::string& name);
+bool filedelete(const std::string& name, const tfileoptions& options);
 
 // Creates the folder with any missing parents. True when it exists
 // afterwards.
@@ -37,6 +51,10 @@ bool makefolder(const std::string& name);
 
 // The whole file into `buffer`. After a failure the buffer is empty.
 bool loadfile(const std::string& name, tstr8* buffer, std::string& message);
+// The same with options, answering in `stamp` what the system said about the
+// file when it was opened, before any byte was read.
+bool loadfile(const std::string& name, tstr8* buffer, std::string& message, const tfileoptions& options,
+              tfilestamp& stamp);
 
 // `count` bytes (all when below 0) from offset `from` into `buffer`. `from`
 // advances by the bytes read and `size` answers the file's size. An offset
@@ -44,12 +62,19 @@ bool loadfile(const std::string& name, tstr8* buffer, std::string& message);
 // buffer is empty.
 bool loadrange(const std::string& name, tstr8* buffer, std::string& message, int64_t count, int64_t& from,
                int64_t& size);
+bool loadrange(const std::string& name, tstr8* buffer, std::string& message, int64_t count, int64_t& from,
+               int64_t& size, const tfileoptions& options);
 
 // Writes all of `buffer` as the file, replacing any file of that name and
 // creating missing folders. The new content goes to a temporary beside the
 // target and replaces the old file only once it is complete and on the disk,
 // so a failed or cancelled save, or a crash, leaves the old file as it was.
+// The new file is created with its final permission bits (0644 less the
+// umask unless the options say otherwise) and never takes the owner or bits
+// of the file it replaces. A name longer than its file system allows fails
+// with "Name too long".
 bool savefile(const std::string& name, tstr8* buffer, std::string& message);
+bool savefile(const std::string& name, tstr8* buffer, std::string& message, const tfileoptions& options);
 
 // loadfile and savefile with a string.
 bool loadtext(const std::string& name, std::string& text, std::string& message);

@@ -90,6 +90,39 @@ void sweeporphans(const std::string& target) {
 
 } // namespace
 
+namespace {
+
+void stampfrom(const struct stat& st, tfilestamp& stamp) {
+    stamp.device = static_cast<uint64_t>(st.st_dev);
+    stamp.inode = static_cast<uint64_t>(st.st_ino);
+    stamp.size = static_cast<int64_t>(st.st_size);
+    stamp.mtimens = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.mode = static_cast<int32_t>(st.st_mode & 0777);
+    stamp.links = static_cast<int64_t>(st.st_nlink);
+}
+
+} // namespace
+
+bool platformstampfile(tfilehandle file, tfilestamp& stamp) {
+    struct stat st {};
+    if (file < 0 || fstat(file, &st) != 0) return false;
+    stampfrom(st, stamp);
+    return true;
+}
+
+bool platformstampname(const std::string& name, tfilestamp& stamp) {
+    struct stat st {};
+    if (name.empty() || stat(name.c_str(), &st) != 0) return false;
+    stampfrom(st, stamp);
+    return true;
+}
+
+int64_t platformnamemax(const std::string& folder) {
+    errno = 0;
+    const long n = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return n > 0 ? static_cast<int64_t>(n) : 255;
+}
+
 bool platformfileexists(const std::string& name) {
     struct stat st {};
     return !name.empty() && stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -186,15 +219,11 @@ void platformclosefile(tfilehandle& file) {
     file = nofile;
 }
 
-tfilehandle platformcreatetemp(const std::string& target, std::string& tempname) {
+tfilehandle platformcreatetemp(const std::string& target, std::string& tempname, int32_t wanted) {
     tempname.clear();
     if (namepart(target).empty()) return nofile;
     sweeporphans(target);
-    // While the temporary is being written it is private to its owner when
-    // it replaces a file (the old bits are put on it at the end); a new file
-    // gets the usual bits at once, less the umask.
-    struct stat st {};
-    const mode_t mode = stat(target.c_str(), &st) == 0 ? 0600 : 0644;
+    const mode_t mode = wanted < 0 ? 0644 : static_cast<mode_t>(wanted) & 0777;
     const std::string base = folderpart(target) + tempprefix(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = base;
@@ -237,18 +266,15 @@ bool platformsetsize(tfilehandle file, int64_t size) {
     return rt == 0;
 }
 
-bool platformflushtemp(tfilehandle file, const std::string& target) {
+bool platformflushtemp(tfilehandle file, int32_t mode, int64_t mtimens) {
     if (file < 0) return false;
-    struct stat old {};
-    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        struct stat mine {};
-        // Ownership can be given back only by a privileged process; for
-        // everybody else the new file simply belongs to whoever saved it.
-        if (fstat(file, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid)) {
-            const int ignored = fchown(file, old.st_uid, old.st_gid);
-            (void)ignored;
-        }
-        fchmod(file, old.st_mode & 0777);
+    // The umask may have narrowed the bits the file was created with; the
+    // wanted ones are put back now, which only ever narrows them further or
+    // restores them, never beyond what was asked.
+    if (mode >= 0 && fchmod(file, static_cast<mode_t>(mode) & 0777) != 0) return false;
+    if (mtimens >= 0) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(mtimens / 1000000000), static_cast<long>(mtimens % 1000000000)}};
+        if (futimens(file, times) != 0) return false;
     }
     int rc = 0;
     do {

@@ -12,6 +12,31 @@
 using tfilehandle = int;
 inline constexpr tfilehandle nofile = -1;
 
+// What the system says about a file at one moment: which file it is, its
+// size and modification time, its permission bits and how many names it has.
+struct tfilestamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = -1;
+    int64_t mtimens = 0;     // modification time, nanoseconds since 1970
+    int32_t mode = 0;        // permission bits (0777 at most)
+    int64_t links = 0;       // hard links to the file
+
+    // The same file with the same size and modification time: nothing was
+    // written to it in between, as far as the system can tell.
+    bool unchanged(const tfilestamp& other) const {
+        return device == other.device && inode == other.inode && size == other.size && mtimens == other.mtimens;
+    }
+};
+
+// The stamp of an open file, or of the file a name leads to (links followed).
+bool platformstampfile(tfilehandle file, tfilestamp& stamp);
+bool platformstampname(const std::string& name, tfilestamp& stamp);
+
+// The longest file name (one step of a path, in bytes) that the file system
+// holding `folder` takes; 255 when the system cannot say.
+int64_t platformnamemax(const std::string& folder);
+
 // Existence. Both follow symbolic links. A "file" is a regular file only, so
 // that nobody opens a pipe or a device by accident and blocks on it.
 bool platformfileexists(const std::string& name);
@@ -61,17 +86,23 @@ void platformclosefile(tfilehandle& file);
 
 // Creates the temporary for `target` and answers it open for writing, with
 // its name in `tempname`. Before that, removes the orphaned temporaries of
-// the same target.
-tfilehandle platformcreatetemp(const std::string& target, std::string& tempname);
+// the same target. The temporary is created with the permission bits `mode`
+// (less the umask), or with 0644 less the umask when mode is below 0, so it
+// is never readable by more people than the finished file, not even while
+// it is being written.
+tfilehandle platformcreatetemp(const std::string& target, std::string& tempname, int32_t mode = -1);
 
 // Sets the size of a file being written to `size` bytes, reserving the disk
 // space where the file system can, so that a full disk shows up at once.
 bool platformsetsize(tfilehandle file, int64_t size);
 
-// Completes the writing of a temporary: gives it the permission bits of the
-// file it is going to replace (a new file keeps 0644 less the umask) and
-// flushes it to the disk. The file stays open and locked.
-bool platformflushtemp(tfilehandle file, const std::string& target);
+// Completes the writing of a temporary: gives it exactly the permission bits
+// `mode` (none are changed when it is below 0) and the modification time
+// `mtimens` in nanoseconds since 1970 (below 0: left as written), and
+// flushes it to the disk. The owner and bits of a file that it is going to
+// replace are never taken over: that file may belong to somebody else. The
+// file stays open and locked.
+bool platformflushtemp(tfilehandle file, int32_t mode = -1, int64_t mtimens = -1);
 
 // Renames a flushed temporary over the target, flushes the folder and closes
 // the file, so the target holds either its old or its new content at every

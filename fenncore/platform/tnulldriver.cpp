@@ -78,6 +78,7 @@ void tnulldriver::pointerclient(int32_t& x, int32_t& y) const {
 }
 
 bool tnulldriver::setclipboardtext(const std::string& text) {
+    if (clipboardfails) return false;
     clipboard = text;
     return true;
 }

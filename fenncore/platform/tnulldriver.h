@@ -42,8 +42,12 @@ public:
     void capturepointer(bool capture) override { hostcaptured = capture; }
 
     bool hasclipboardtext() const override { return !clipboard.empty(); }
-    std::string clipboardtext() const override { return clipboard; }
+    std::string clipboardtext() const override { return clipboardfails ? std::string() : clipboard; }
     bool setclipboardtext(const std::string& text) override;
+    // Scripted clipboard trouble, as when another program holds the
+    // clipboard: while set, reading gives no text and writing fails and
+    // leaves the clipboard as it was.
+    bool clipboardfails = false;
 
     void present(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, const tplatformrect& rect) override;
     void flush() override { ++flushes; }

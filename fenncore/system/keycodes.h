@@ -16,6 +16,10 @@ constexpr int32_t escape = 100005;        // on release
 constexpr int32_t shiftdown = 100006;     // synthesised before the key
 constexpr int32_t shiftup = 100007;
 constexpr int32_t enterchar = 100008;     // Enter as a character
+// A typed character without a key code of its own: one above 255 (another
+// script, an emoji, what an input method composed) or one typed with AltGr
+// (ctrl and alt). tbasicsystem::characternow holds its code point.
+constexpr int32_t typed = 100009;
 constexpr int32_t left = 100020;          // +1 right, +2 up, +3 down
 constexpr int32_t right = 100021;
 constexpr int32_t up = 100022;

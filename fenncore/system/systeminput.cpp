@@ -31,6 +31,22 @@ void tbasicsystem::dispatch(const tplatformevent& event, void* data) {
 
 void tbasicsystem::userinput() { lastinput = msclock(); }
 
+namespace {
+
+// Text the key codes cannot carry still reaches the focused control, so any
+// keyboard layout and input method can type: characters above 255, and those
+// typed with AltGr (ctrl and alt together). Control characters, surrogates
+// and anything past U+10FFFF are not text.
+bool typedcharacter(uint32_t codepoint, uint32_t modifiers) {
+    const uint32_t held = modifiers & (pmctrl | pmalt);
+    if (held != 0 && held != (pmctrl | pmalt)) return false;
+    if (codepoint < 32 || (codepoint >= 127 && codepoint < 160)) return false;
+    if (codepoint >= 0xD800 && codepoint <= 0xDFFF) return false;
+    return codepoint <= 0x10FFFF;
+}
+
+} // namespace
+
 void tbasicsystem::handleevent(const tplatformevent& event) {
     if (destroying || hostdriver == nullptr) return;
     switch (event.kind) {
@@ -55,7 +71,12 @@ void tbasicsystem::handleevent(const tplatformevent& event) {
     }
     case tplatformeventkind::character: {
         int32_t code = 0;
-        if (translator.character(event.character, code)) queueaction('k', 0, 0, code);
+        const auto codepoint = static_cast<int32_t>(event.character);
+        if (translator.character(event.character, code)) {
+            queueaction('k', 0, codepoint, code);
+        } else if (typedcharacter(event.character, translator.modifiers())) {
+            queueaction('k', 0, codepoint, keycode::typed);
+        }
         break;
     }
     case tplatformeventkind::resize:
@@ -149,8 +170,10 @@ void tbasicsystem::runone(const taction& action) {
         ctrl = (code & keycode::ctrlbit) != 0;
         alt = (code & keycode::altbit) != 0;
         currentkey = code;
+        currentchar = action.data;
         routeaction('k');
         currentkey = keycode::none;
+        currentchar = 0;
         break;
     }
     case 'd': press(action); break;
@@ -379,7 +402,10 @@ void tbasicsystem::eventchain(tbasiccontrol* target) {
     bool helpkept = false;
     std::string help;
     for (tbasiccontrol* c = target; c != nullptr && c->visible(); c = c->parent()) {
-        if (!helpkept) {
+        const bool first = !helpkept;
+        const int32_t slotno = c->slot;
+        const int32_t serialno = c->serial;
+        if (first) {
             help = c->helptext();
             helpkept = true;
         }
@@ -388,6 +414,9 @@ void tbasicsystem::eventchain(tbasiccontrol* target) {
             handled = c->input();
         } catch (...) {
         }
+        // A control may change its help for the part now under the pointer
+        // (a title bar button); read it again if the control is still there.
+        if (first && controlat(slotno) == c && c->serial == serialno) help = c->helptext();
         if (handled) break;
     }
     const int32_t key = keyof(currentkey);

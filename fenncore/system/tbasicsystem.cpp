@@ -16,6 +16,7 @@
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tguisettings.h"
 #include "fenncore/system/tlivesystemtable.h"
+#include "fenncore/system/tstatuswindow.h"
 #include "fenncore/system/tvirtualinfo.h"
 
 #include <algorithm>
@@ -95,9 +96,11 @@ tbasicsystem::tbasicsystem(int32_t requiredversion, int32_t height, int32_t widt
     relayoutlevel = 2;
     repaintlevel = 2;
     hostdriver->acceptfiles(true);
+    if (tasksink() == nullptr) settasksink(this);
 }
 
 tbasicsystem::~tbasicsystem() {
+    finishtasks();
     destroying = true;
     if (hostdriver != nullptr) {
         hostdriver->acceptfiles(false);

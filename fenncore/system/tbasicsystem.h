@@ -8,20 +8,25 @@
 //                     routing, focus, hover, drop target, pointer speed
 //   systempaint.cpp   paint levels, dirty rectangles, level mask, drag
 //                     frames, buffer sizing, ecomode throttle, present
+//   systemtask.cpp    task status service, status window, scalesize
 
 #include "fenncore/imaging/tbmp.h"
 #include "fenncore/imaging/trect.h"
 #include "fenncore/system/keycodes.h"
+#include "fenncore/system/taskreport.h"
+#include "fenncore/system/tmenumemory.h"
 #include "fenncore/system/tlivesystem.h"
 #include "fenncore/system/tslotlist.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class tbasiccontrol;
 class tplatformdriver;
+class tstatuswindow;
 struct tplatformevent;
 
 // Where a control index is expected: no control, and outside the client.
@@ -32,7 +37,7 @@ constexpr int32_t outsidetarget = -2;
 // window through the platform driver, keeps the registry of the controls
 // painted into it, stacks the windows among them, queues and routes input,
 // and paints everything into an off-screen bitmap that it copies to the host.
-class tbasicsystem : public tlivesystem {
+class tbasicsystem : public tlivesystem, public ttasksink {
 public:
     static constexpr int32_t frameworkversion = 40030275;
     static constexpr int32_t maxcontrols = 1000;
@@ -110,6 +115,13 @@ public:
     bool confirmclose = false;
     std::function<bool(tbasicsystem&)> closequery;
     bool promptopen() const { return closepromptopen; }
+    // Yes/no questions for the user, such as "Clear password?". The query
+    // dialog installs itself here; while no hook is set every question is
+    // answered yes.
+    std::function<bool(const std::string& question)> queryhook;
+    // Messages for the user, such as "Task failed"; while no hook is set they
+    // go to the platform error box.
+    std::function<void(const std::string& message)> messagehook;
 
     // ---- System timer -----------------------------------------------------
     // One pass of the system timer; the modal loop calls it directly.
@@ -163,6 +175,9 @@ public:
     std::string helpline;
     // The host's own close handling; the program's host form replaces it.
     std::function<void(tbasicsystem&)> onhostclose;
+    // "sys:" commands of links and menus that the system does not run itself
+    // (options, help, about, splash, mixer) are offered here; true when run.
+    std::function<bool(tbasicsystem&, const std::string& command)> onsystemcommand;
 
     // Pointer queries for controls.
     bool leftheld() const { return held && button == 1; }
@@ -179,6 +194,9 @@ public:
     bool ctrlheld() const { return ctrl; }
     bool altheld() const { return alt; }
     int32_t keycodenow() const { return currentkey; }
+    // The code point of the typed character being routed (with a printable
+    // key code or keycode::typed), 0 while no character is routed.
+    int32_t characternow() const { return currentchar; }
     int32_t wheelnow() const { return currentwheel; }
     int32_t buttonnow() const { return button; }
     bool lefttarget = false;   // a held pointer left the pressed control
@@ -244,16 +262,69 @@ public:
     // Colour behind all windows.
     uint32_t backgroundcolour() const;
 
-    // The menu window arrives with the menus; until then a control's popup
-    // menu is offered to this hook, which answers the chosen item.
+    // Where each popup menu title was left (see showpopupmenu).
+    tmenumemory menumemory;
+    // When set, a control's popup menu is offered to this hook instead of
+    // being shown, and the hook answers the chosen item; tests script menus
+    // through it.
     std::function<bool(tbasiccontrol& owner, const std::string& title, int32_t& value, std::string& command,
                        int32_t& code)>
         menushower;
 
     static int64_t livecontrols();
 
+    // ---- Task status (systemtask.cpp) ------------------------------------
+    // Long work runs on this one thread inside a command handler. While it
+    // runs, a modal status window shows a title, up to ten lines and a
+    // "Cancel" link that fills with the progress, and every update gives the
+    // interface a slice of time so that the window paints and Cancel works.
+    // The first system created becomes the process's task sink, so the
+    // file layer's and the cipher's reportline texts arrive here.
+    static constexpr int32_t maxstatuslines = 10;
+    void begintask(int32_t lines) override;
+    void setlinestyle(int32_t style) override;
+    void setstatusline(int32_t line, const std::string& text) override;
+    void updatetask(const std::string& title, double percent) override;
+    bool taskcancelled() override;
+    void endtask() override;
+    void refreshtask() override;
+    double taskpercent() const override { return taskstate.percent; }
+    // The status window's toolbar hands every link command here:
+    // "status.cancel" sets the cancel flag; every command counts as handled.
+    bool taskcommand(const std::string& command);
+    const std::string& statustitle() const { return taskstate.title; }
+    const std::string& statusline(int32_t line) const;
+    int32_t statuslinecount() const { return taskstate.lines; }
+    int32_t statuslinestyle() const { return taskstate.style; }
+    bool cancelflag() const { return taskstate.cancelled; }
+    // The status window while a task shows progress, else nullptr.
+    tstatuswindow* statuswindow() const { return taskstate.window.get(); }
+    // A design size scaled by the zoom factor and the font scale (both
+    // 1.2 times larger for touch), never below the design size.
+    static void scalesize(int32_t& width, int32_t& height);
+
 private:
     friend class tbasiccontrol;
+
+    struct ttaskstate {
+        std::string title = "Status";
+        std::string text[maxstatuslines];
+        int32_t lines = 0;
+        int32_t style = 1;
+        double percent = 0;
+        bool cancelled = false;
+        std::unique_ptr<tstatuswindow> window;
+        int32_t reactivate = -1;
+        int64_t lastrefresh = 0;
+        int64_t lastdispatch = 0;
+    };
+    ttaskstate taskstate;
+    // One turn of the interface inside a task: the scheduler, a system timer
+    // pass (queued input, control timers, painting) and, at most every
+    // 100 ms, the waiting platform events.
+    void taskslice();
+    void closestatuswindow();
+    void finishtasks();
 
     static void systemtimer(void* data);
     static void dispatch(const tplatformevent& event, void* data);
@@ -352,6 +423,7 @@ private:
     bool movingguard = false;
     bool shift = false, ctrl = false, alt = false;
     int32_t currentkey = keycode::none;
+    int32_t currentchar = 0;
     int32_t currentwheel = 0;
     int32_t focusindex = notarget;
     int32_t hoverindex = notarget;

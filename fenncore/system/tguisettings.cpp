@@ -53,6 +53,15 @@ void readguisettings(const tplatformdriver* driver) {
     s.fontfeather = readint(store, "fontfeather", 1, 0, 4);
     s.sparkle = readint(store, "sparkle", 10, 0, 20);
     s.fontsize = readint(store, "fontsize", 10, 6, 72);
+    s.headlarge = store.getbdef("headlarge", true);
+    s.headcenter = store.getbdef("headcenter", false);
+    s.realtimehelp = store.getbdef("realtimehelp", true);
+    s.shaderound = store.getbdef("shaderound", true);
+    // Pixel sizes as the window system makes its fonts: points at 96 dots
+    // per inch, times the zoom.
+    const int32_t fontpixels = (s.fontsize * zoom * 4 + 1) / 3;
+    const int32_t eightpoint = (8 * zoom * 4 + 1) / 3;
+    s.fontscale = fontpixels > 0 ? static_cast<double>(fontpixels) / eightpoint : 1.0;
     current = s;
     ++generation;
 }

@@ -27,6 +27,14 @@ struct tguisettings {
     int32_t fontfeather = 1;     // 0..4
     int32_t sparkle = 10;        // 0..20
     int32_t fontsize = 10;       // points 6..72
+    bool headlarge = true;       // title bars 34 units high instead of 26
+    bool headcenter = false;     // window titles centred
+    bool realtimehelp = true;    // help bars follow the pointer
+    bool shaderound = true;      // curved shading ("g50"), else flattened ("g-50")
+    // The interface font's height over that of an 8 point font at the same
+    // zoom; sizes given in font units (status cells, toolbar widths) and
+    // scalesize multiply by it.
+    double fontscale = 1.0;
 };
 
 // The process-wide record.

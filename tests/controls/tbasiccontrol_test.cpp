@@ -1,5 +1,6 @@
 #include "tests/system/guifixture.h"
 
+#include "fenncore/controls/menubuffer.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/imaging/tbasicimage.h"
 #include "fenncore/system/tguisettings.h"
@@ -83,7 +84,7 @@ TEST_F(tcontrol, RightClickOpensTheMenuOfAnEnabledControlOnly) {
         ++built;
         EXPECT_EQ(name, "");
         title = "Test";
-        menu.addtext("item");
+        additem(menu, 0, "item", true, menunoshortcut, 1, "menu.one", "");
     };
     c->onmenuclosed = [&](tbasiccontrol&) { ++closed; };
     c->onmenuchosen = [&](tbasiccontrol&, const std::string&, int32_t, const std::string& command, int32_t) {

@@ -3,6 +3,7 @@
 #include "fenncore/crypt/sealing.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/system/taskreport.h"
+#include "tests/corvane/jobrunner.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/testfolder.h"
 
@@ -29,25 +30,8 @@ struct jobresult {
     tbatchjob job;
 };
 
-// Runs the job and answers its log with "\n" line ends, header left out.
-std::string runjob(tbatchjob& job, const std::vector<tjobentry>& entries, bool encrypt, const std::string& pass = password,
-                   bool compress = true) {
-    tjobsettings s;
-    s.encrypt = encrypt;
-    s.compress = compress;
-    s.password = pass;
-    s.strength = keybytes(keybits(levelnominal, passwordchars(pass)));
-    tstr8* log = str8new();
-    std::string message;
-    EXPECT_TRUE(job.run(entries, s, log, message));
-    std::string text = log->astext();
-    str8free(log);
-    std::string out;
-    for (char c : text)
-        if (c != '\r') out += c;
-    const size_t header = out.find('\n');
-    EXPECT_EQ(out.substr(0, header), encrypt ? "---< Encryption Log >---" : "---< Decryption Log >---");
-    return out.substr(header + 1);
+std::string runjob(tbatchjob& job, const std::vector<tjobentry>& entries, bool encrypt) {
+    return runjob(job, entries, encrypt, password);
 }
 
 // Seals `content` (the plain content with its trailer byte already on it)

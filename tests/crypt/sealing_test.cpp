@@ -1,5 +1,6 @@
 #include "fenncore/crypt/sealing.h"
 #include "fenncore/system/taskreport.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/testbuffers.h"
 #include "tests/support/testfolder.h"
 
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <zlib.h>
 
 namespace {
 
@@ -147,6 +150,53 @@ TEST(sealing, FailureTextsOfSealingAndOpening) {
     EXPECT_FALSE(sealbuffer(nullptr, "pw", 8, false, message));
     EXPECT_FALSE(cryptbuffer(nullptr, "pw", 8, message, true));
     EXPECT_EQ("Task failed", message);
+}
+
+// A stream that inflates to far more than any file this program writes:
+// 1.5 GiB of zeros in about 1.5 MB. One mebibyte of zeros is packed with a
+// full flush, which leaves a piece that refers to nothing before it, and the
+// piece is repeated; a final empty block and the checksum of the zeros (whose
+// Adler-32 is 1 plus the count in its high half) end the stream.
+std::string zlibbomb() {
+    constexpr uint64_t mebibytes = 1536;
+    const std::string zeros(1 << 20, '\0');
+    std::string packed(1 << 16, '\0');
+    z_stream zs{};
+    EXPECT_EQ(deflateInit(&zs, 9), Z_OK);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    zs.avail_in = static_cast<uInt>(zeros.size());
+    zs.next_out = reinterpret_cast<Bytef*>(packed.data());
+    zs.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&zs, Z_FULL_FLUSH), Z_OK);
+    packed.resize(packed.size() - zs.avail_out);
+    deflateEnd(&zs);
+    const std::string piece = packed.substr(2);
+    std::string out = packed.substr(0, 2);
+    for (uint64_t i = 0; i < mebibytes; ++i) out += piece;
+    out += std::string("\x01\x00\x00\xff\xff", 5);
+    const uint32_t adler = static_cast<uint32_t>(((mebibytes << 20) % 65521) << 16) | 1;
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((adler >> shift) & 0xFF);
+    return out;
+}
+
+// The largest resident size this process has had, in bytes.
+int64_t peakmemory() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<int64_t>(u.ru_maxrss) * 1024;
+}
+
+TEST(sealing, AnInflatingBombStopsAtTheCapWithoutTheMemory) {
+    const std::string sealed = encryptcontent(zlibbomb() + "\x11");
+    ASSERT_LT(sealed.size(), 4u << 20);
+    // In a copy of the test process, whose peak starts at what it holds now.
+    const int rc = runforked([&] {
+        const int64_t before = peakmemory();
+        const bool refused = opentext(sealed) == "Failed to decompress";
+        const int64_t grown = peakmemory() - before;
+        return !refused ? 1 : (grown > (int64_t{1} << 30) + static_cast<int64_t>(sealed.size()) + (int64_t{64} << 20) ? 2 : 0);
+    });
+    EXPECT_EQ(rc, 0) << "1: not refused, 2: memory grew past the cap";
 }
 
 class recordingsink : public ttasksink {

@@ -57,6 +57,28 @@ std::string sealed(const std::string& password, int32_t strength, const std::str
     return out;
 }
 
+// The layout with the 32-bit field at `at` set to v.
+std::string withint4(std::string s, size_t at, int32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+    return s;
+}
+
+// The "TBT4" layout with its block size field set to b.
+std::string withblock(std::string s, int b) {
+    s[13] = static_cast<char>(b & 0xFF);
+    s[14] = static_cast<char>(b >> 8);
+    return s;
+}
+
+// What checkheader says from the first bytes of `file`: "" when they fit.
+std::string headerverdict(const std::string& file) {
+    const std::string head = file.substr(0, ttbt::headerbytes);
+    std::string message;
+    const bool fits = ttbt::checkheader(reinterpret_cast<const uint8_t*>(head.data()), static_cast<int32_t>(head.size()),
+                                        static_cast<int64_t>(file.size()), message);
+    return fits ? "" : message;
+}
+
 TEST(ttbt, RoundTripsAtTheBlockEdgesWithExactLayoutSizes) {
     for (int32_t b : {2, 8, 60, 123, 259, 507, 999, 1000}) {
         const int32_t header = b == 1000 ? 13 : 15;
@@ -221,15 +243,6 @@ TEST(ttbt, DamageIsCaughtOnFirstBytesAndLocalElsewhere) {
 TEST(ttbt, DecryptionRecognisesLayoutsAndRejectsBrokenOnes) {
     const std::string enc4 = sealed("pw", 8, "some plain text");
     const std::string enc3 = sealed("pw", 1000, "some plain text");
-    auto withint4 = [](std::string s, size_t at, int32_t v) {
-        for (int i = 0; i < 4; ++i) s[at + static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-        return s;
-    };
-    auto withblock = [](std::string s, int b) {
-        s[13] = static_cast<char>(b & 0xFF);
-        s[14] = static_cast<char>(b >> 8);
-        return s;
-    };
     std::string lower4 = enc4, lower3 = enc3;
     lower4.replace(0, 4, "tbt4");
     lower3.replace(0, 4, "tBt3");
@@ -260,7 +273,12 @@ TEST(ttbt, DecryptionRecognisesLayoutsAndRejectsBrokenOnes) {
         {withint4(enc4, 9, 8), "Access Denied"},
         {withint4(enc4, 5, 0), "Access Denied"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.message, decrypterror("pw", c.input)) << c.input.size();
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.message, decrypterror("pw", c.input)) << c.input.size();
+        if (std::string(c.message) != "Access Denied") {
+            EXPECT_EQ(c.message, headerverdict(c.input)) << c.input.size();
+        }
+    }
 
     // With length 0 the first block is read and weighed even when it holds
     // only extra bytes, so they upset the check; with none there, all is well.
@@ -278,6 +296,21 @@ TEST(ttbt, DecryptionRecognisesLayoutsAndRejectsBrokenOnes) {
     EXPECT_FALSE(cipher.encrypttbt3(b.b, nullptr, message));
     EXPECT_FALSE(cipher.encrypttbt4(nullptr, nullptr, message));
     EXPECT_EQ("untouched", message);
+}
+
+// The head of a file is enough to accept what decrypt can open, and (in the
+// table above) to refuse what it refuses for want of a layout or of bytes;
+// a file that runs past its last block is refused too, since this cipher
+// never writes one.
+TEST(ttbt, TheHeaderAloneTellsAFileThatCannotOpen) {
+    const std::string enc4 = sealed("pw", 8, "some plain text");
+    const std::string enc3 = sealed("pw", 1000, "some plain text");
+    std::string lower4 = enc4;
+    lower4.replace(0, 4, "tbt4");
+    for (const std::string& fits : {enc4, enc3, lower4, enc4 + "x", sealed("pw", 8, "")}) EXPECT_EQ(headerverdict(fits), "");
+    // Bytes past the last block are ignored by decrypt.
+    EXPECT_EQ(headerverdict(enc4 + "extra bytes"), "Data corrupt");
+    EXPECT_EQ(headerverdict(enc3 + std::string(1000, 'x')), "Data corrupt");
 }
 
 TEST(ttbt, TemporariesAreConsumedAndOwnBuffersKept) {

@@ -193,28 +193,75 @@ TEST_F(fileaccesstest, FileLargerThanABufferFailsWithoutWrapping) {
     EXPECT_EQ(size, huge);
 }
 
-TEST_F(fileaccesstest, SaveReplacesReadOnlyFilesAndKeepsTheirPermissions) {
+// A replaced file lends the new one neither its owner nor its bits: it may
+// have been planted by somebody else. Without a mode the new file gets 0644
+// less the umask; with one, exactly that mode and the time asked for.
+TEST_F(fileaccesstest, SaveReplacesReadOnlyFilesAndSetsItsOwnPermissions) {
     dir.write("readonly", "old");
     fs::permissions(dir.file("readonly"), fs::perms::owner_read | fs::perms::group_read);
-    dir.write("private", "old");
-    fs::permissions(dir.file("private"), fs::perms::owner_read | fs::perms::owner_write);
+    dir.write("open", "old");
+    fs::permissions(dir.file("open"), fs::perms::all);
 
     EXPECT_TRUE(savetext(dir.file("readonly"), "new", message)) << message;
-    EXPECT_TRUE(savetext(dir.file("private"), "newer", message)) << message;
+    EXPECT_TRUE(savetext(dir.file("open"), "newer", message)) << message;
     EXPECT_TRUE(savetext(dir.file("fresh"), "newest", message)) << message;
+    tfileoptions exact;
+    exact.mode = 0640;
+    exact.mtimens = 1000000000000000007;
+    EXPECT_TRUE(savefile(dir.file("exact"), str8temptext("bits"), message, exact)) << message;
 
     EXPECT_EQ(dir.read("readonly"), "new");
-    EXPECT_EQ(dir.read("private"), "newer");
+    EXPECT_EQ(dir.read("open"), "newer");
     EXPECT_EQ(dir.read("fresh"), "newest");
-    EXPECT_EQ(permsof(dir.file("readonly")), fs::perms::owner_read | fs::perms::group_read);
-    EXPECT_EQ(permsof(dir.file("private")), fs::perms::owner_read | fs::perms::owner_write);
-    // A new file gets 0644 less the umask: readable and writable by its owner,
-    // never writable by anybody else.
-    const fs::perms fresh = permsof(dir.file("fresh"));
-    EXPECT_EQ(fresh & (fs::perms::owner_read | fs::perms::owner_write), fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(fresh & ~(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read),
-              fs::perms::none);
-    EXPECT_EQ(dir.listing(), "fresh private readonly");
+    // 0644 less the umask: readable and writable by its owner, never
+    // writable by anybody else.
+    const fs::perms usual = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    for (const char* name : {"readonly", "open", "fresh"}) {
+        const fs::perms p = permsof(dir.file(name));
+        EXPECT_EQ(p & (fs::perms::owner_read | fs::perms::owner_write), fs::perms::owner_read | fs::perms::owner_write) << name;
+        EXPECT_EQ(p & ~usual, fs::perms::none) << name;
+    }
+    EXPECT_EQ(permsof(dir.file("exact")), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    tfilestamp stamp;
+    ASSERT_TRUE(platformstampname(dir.file("exact"), stamp));
+    EXPECT_EQ(stamp.mtimens, 1000000000000000007);
+    EXPECT_EQ(dir.listing(), "exact fresh open readonly");
+}
+
+// Names that came from the disk pass whatever characters the file system
+// allows; only steps that climb are refused. Typed names keep their rules.
+TEST_F(fileaccesstest, FoundNamesPassTheRulesOfTypedNames) {
+    tfileoptions found;
+    found.existingname = true;
+    for (const std::string name : {"a:b", "why?", "<x>", "p|q", "star*", "x..\\y", "..%2f"}) {
+        SCOPED_TRACE(name);
+        tbuffer buf;
+        EXPECT_TRUE(savefile(dir.file(name), str8temptext("found " + name), message, found)) << message;
+        tfilestamp stamp;
+        EXPECT_TRUE(loadfile(dir.file(name), buf.b, message, found, stamp)) << message;
+        EXPECT_EQ(buf.b->astext(), "found " + name);
+        EXPECT_EQ(stamp.size, static_cast<int64_t>(name.size() + 6));
+        EXPECT_FALSE(loadfile(dir.file(name), buf.b, message));
+        EXPECT_EQ(message, "Task failed");
+        EXPECT_TRUE(filedelete(dir.file(name), found));
+        EXPECT_FALSE(dir.exists(name));
+    }
+    tbuffer buf;
+    tfilestamp stamp;
+    dir.write("f", "keep");
+    for (const std::string& name : {dir.file("sub/../f"), dir.file("./f"), dir.file("..")}) {
+        EXPECT_FALSE(loadfile(name, buf.b, message, found, stamp)) << name;
+        EXPECT_EQ(message, "Task failed");
+        EXPECT_FALSE(filedelete(name, found));
+    }
+    EXPECT_EQ(dir.read("f"), "keep");
+}
+
+TEST_F(fileaccesstest, NamesPastTheFileSystemsLimitAreTooLong) {
+    EXPECT_FALSE(savetext(dir.file(std::string(256, 'n')), "long", message));
+    EXPECT_EQ(message, "Name too long");
+    EXPECT_TRUE(savetext(dir.file(std::string(255, 'n')), "longest", message)) << message;
+    EXPECT_EQ(dir.listing(), std::string(255, 'n'));
 }
 
 TEST_F(fileaccesstest, FoldersAreMadeAsNeeded) {

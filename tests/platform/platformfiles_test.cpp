@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
 std::string lastname(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+int modeof(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
 
 } // namespace
 
@@ -62,9 +69,57 @@ TEST(platformfiles, LongTargetNamesStillGetATemporary) {
     EXPECT_TRUE(platformistempname(lastname(tempname)));
     const char text[] = "content";
     EXPECT_TRUE(platformwriteall(file, text, 7));
-    EXPECT_TRUE(platformflushtemp(file, target));
+    EXPECT_TRUE(platformflushtemp(file));
     EXPECT_TRUE(platformrenametemp(file, tempname, target));
     EXPECT_EQ(file, nofile);
     EXPECT_EQ(dir.read(std::string(250, 'n')), "content");
     EXPECT_EQ(dir.listing(), std::string(250, 'n'));
+}
+
+// A temporary has its final bits from its creation, whatever the umask
+// would let through, and is never widened for a moment.
+TEST(platformfiles, TemporariesAreCreatedWithTheirFinalBits) {
+    testfolder dir;
+    const mode_t oldmask = umask(0);
+    for (const int mode : {0600, 0640, 0755}) {
+        const std::string target = dir.file("t" + std::to_string(mode));
+        std::string tempname;
+        tfilehandle file = platformcreatetemp(target, tempname, mode);
+        ASSERT_NE(file, nofile);
+        EXPECT_EQ(modeof(tempname), mode);
+        tfilestamp stamp;
+        ASSERT_TRUE(platformstampfile(file, stamp));
+        EXPECT_EQ(stamp.mode, mode);
+        EXPECT_EQ(stamp.links, 1);
+        EXPECT_TRUE(platformflushtemp(file, mode, 1234567890123456789));
+        EXPECT_TRUE(platformrenametemp(file, tempname, target));
+        tfilestamp done;
+        ASSERT_TRUE(platformstampname(target, done));
+        EXPECT_EQ(done.mode, mode);
+        EXPECT_EQ(done.mtimens, 1234567890123456789);
+        EXPECT_EQ(done.inode, stamp.inode);
+        EXPECT_TRUE(done.unchanged(done));
+    }
+    // Without a mode a file gets 0644 less the umask, and a file it replaces
+    // lends it nothing.
+    umask(022);
+    const std::string target = dir.file("open");
+    std::FILE* f = std::fopen(target.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    ASSERT_EQ(chmod(target.c_str(), 0777), 0);
+    std::string tempname;
+    tfilehandle file = platformcreatetemp(target, tempname);
+    ASSERT_NE(file, nofile);
+    EXPECT_EQ(modeof(tempname), 0644);
+    EXPECT_TRUE(platformflushtemp(file));
+    EXPECT_TRUE(platformrenametemp(file, tempname, target));
+    EXPECT_EQ(modeof(target), 0644);
+    umask(oldmask);
+}
+
+TEST(platformfiles, NameLimitComesFromTheFileSystem) {
+    testfolder dir;
+    EXPECT_GE(platformnamemax(dir.path()), 14);
+    EXPECT_EQ(platformnamemax(dir.file("no such folder")), 255);
 }

@@ -30,11 +30,14 @@ bool waitfor(tsdldriver& driver, tplatformeventkind kind, int32_t ms, tplatforme
 
 } // namespace
 
-// Needs a display; CI runs it under a virtual one.
+// Needs a display. `bash tools/setup.sh test` runs every test inside a
+// private Xvfb, so the test fails rather than skips where there is none: a
+// skip would pass unnoticed on every machine without a screen.
 TEST(tsdldriver, ShowsAWindowPresentsAndPollsEvents) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no DISPLAY: run the tests through 'bash tools/setup.sh test', "
+                                                  "which gives them a private Xvfb";
     tsdldriver driver;
-    if (!driver.ready()) GTEST_SKIP() << "no video: " << driver.lasterror();
+    ASSERT_TRUE(driver.ready()) << "no video: " << driver.lasterror();
 
     ASSERT_TRUE(driver.createwindow("Corvane test", {40, 40, 200, 120})) << driver.lasterror();
     EXPECT_TRUE(driver.haswindow());

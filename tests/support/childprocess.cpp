@@ -17,7 +17,7 @@ childprocess::~childprocess() {
 }
 
 bool childprocess::start(const std::vector<std::string>& argv, const std::string& input, const std::string& outpath,
-                         const std::string& cwd) {
+                         const std::string& cwd, const std::string& errpath) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -25,7 +25,8 @@ bool childprocess::start(const std::vector<std::string>& argv, const std::string
     posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
     posix_spawn_file_actions_addopen(&actions, 1, outpath.empty() ? "/dev/null" : outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errpath.empty() ? "/dev/null" : errpath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -5,8 +5,8 @@
 #include <vector>
 
 // A program started by a test: its standard input is fed from a text and
-// closed, its standard error is thrown away. Tests use it to kill a run at a random
-// moment.
+// closed, its standard error is thrown away unless a file is named for it.
+// Tests use it to kill a run at a random moment.
 class childprocess {
 public:
     childprocess() = default;
@@ -14,10 +14,11 @@ public:
     childprocess(const childprocess&) = delete;
     childprocess& operator=(const childprocess&) = delete;
 
-    // Standard output goes to the file `outpath` when one is given; the
-    // program starts in the folder `cwd` when one is given.
+    // Standard output goes to the file `outpath` and standard error to
+    // `errpath` when they are given; the program starts in the folder `cwd`
+    // when one is given.
     bool start(const std::vector<std::string>& argv, const std::string& input, const std::string& outpath = "",
-               const std::string& cwd = "");
+               const std::string& cwd = "", const std::string& errpath = "");
     void kill();
     // The exit status, or 128 + the signal number when a signal ended it.
     int wait();

@@ -1,0 +1,289 @@
+#include "tgallery.h"
+
+#include "fenncore/controls/menubuffer.h"
+#include "fenncore/controls/menupopup.h"
+#include "fenncore/controls/tbasiccols.h"
+#include "fenncore/controls/tbasichead.h"
+#include "fenncore/controls/tbasicedit.h"
+#include "fenncore/controls/tbasichelp.h"
+#include "fenncore/controls/tbasickel.h"
+#include "fenncore/controls/tbasicmenu.h"
+#include "fenncore/controls/tbasicnav.h"
+#include "fenncore/controls/tbasicscroll.h"
+#include "fenncore/controls/tbasicstatus.h"
+#include "fenncore/controls/tbasictick.h"
+#include "fenncore/controls/tbasictitle.h"
+#include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/data/tstr8.h"
+#include "fenncore/imaging/icons.h"
+#include "fenncore/platform/tnulldriver.h"
+#include "fenncore/system/mainloop.h"
+#include "fenncore/system/msclock.h"
+#include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/ttimerregistry.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// The gallery pictures are written by the null driver, which keeps every
+// frame presented to it; the path of an extra picture is the main one with
+// a suffix before its extension.
+std::string besides(const std::string& path, const std::string& suffix) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + suffix;
+    return path.substr(0, dot) + suffix + path.substr(dot);
+}
+
+tbasictitle* heading(tbasiccontrol* owner, const std::string& text) {
+    auto* t = new tbasictitle(owner, text, ttitlestyle::heading);
+    t->fullwidth = true;
+    return t;
+}
+
+tbasictitle* label(tbasiccontrol* owner, const std::string& text) {
+    auto* t = new tbasictitle(owner, text, ttitlestyle::label);
+    t->fullwidth = true;
+    return t;
+}
+
+// A toolbar in a column: links in every state a link can show.
+void linkstates(tbasiccontrol* owner) {
+    auto* bar = new tbasictoolbar(owner);
+    bar->fullwidth = true;
+    bar->addlink("Enabled", iconindex("encrypt20"), "Enabled | A link that can be clicked", "gallery.enabled");
+    bar->addlink("Disabled", iconindex("decrypt20"), "Disabled | A link that cannot be clicked now", "gallery.disabled");
+    bar->addlink("Marked", iconindex("ok20"), "Marked | The current choice", "gallery.marked");
+    bar->addlink("Down", iconindex("ok20"), "Down | A link held down", "gallery.down");
+    bar->addseparator();
+    bar->addlink("Progress", iconindex("cancel20"), "Progress | A link that fills with progress", "gallery.progress");
+    bar->setenabled("gallery.disabled", false);
+    bar->setmarked("gallery.marked", true);
+    bar->setdown("gallery.down", true);
+    bar->setprogress("gallery.progress", 40.0);
+}
+
+void ticks(tbasiccontrol* owner) {
+    auto* on = new tbasictick(owner, "Ticked");
+    on->settick(true);
+    new tbasictick(owner, "Not ticked");
+    auto* off = new tbasictick(owner, "Disabled");
+    off->settick(true);
+    off->setenabled(false);
+    auto* focused = new tbasictick(owner, "Focused");
+    focused->takefocus();
+}
+
+void list(tbasiccontrol* owner) {
+    tstr8* items = str8new();
+    addheading(*items, 0, "Strength", "The key size of the next encryption");
+    const char* const names[] = {"Variable", "Nominal", "Low", "Medium", "High", "Extreme"};
+    for (int32_t i = 0; i < 6; ++i)
+        additem(*items, iconindex("ok20"), names[i], i != 5, menunoshortcut, 0, "power." + std::to_string(i - 1),
+                std::string(names[i]) + " | Strength level");
+    addseparator(*items);
+    additem(*items, iconindex("encrypt20"), "Encrypt", true, 0, 0, "encrypt", "Encrypt | The selected files");
+    finishmenu(*items);
+    auto* menu = new tbasicmenu(owner);
+    menu->closeonchoose = false;
+    menu->setcursorlist();
+    menu->setitems(*items);
+    menu->select(3, 1);
+    menu->sethover(5);
+    menu->visiblerows = 6;
+    menu->fullwidth = true;
+    str8free(items);
+}
+
+// Takes the picture of an open popup menu from inside its modal loop, once
+// the menu has had a few passes to lay out and paint, then closes it.
+struct tmenushot {
+    tnulldriver* driver;
+    std::string path;
+    int32_t calls;
+    bool saved;
+    std::string message;
+};
+
+void menushottimer(void* data) {
+    auto* shot = static_cast<tmenushot*>(data);
+    if (++shot->calls == 4) {
+        shot->saved = shot->driver->savepng(shot->path, shot->message);
+        shot->driver->key(pkescape);
+    } else if (shot->calls > 40) {
+        // The menu did not close on Escape; a click far outside ends it.
+        shot->driver->press(2, 2, 1);
+        shot->driver->release(2, 2, 1);
+    }
+}
+
+void editboxes(tbasiccontrol* owner) {
+    if (tbasicedit* plain = owner->addedit("Type a name", "Edit box | A one-line text", true)) plain->settext("report-2026.txt");
+    if (tbasicedit* hidden = owner->addpassword("Password", "Password box | Shown as asterisks")) hidden->settext("correct horse");
+    if (tbasicedit* shown = owner->addpassword("Password", "Password box | Shown in the clear")) {
+        shown->settext("battery staple");
+        shown->setshown(true);
+    }
+    if (tbasicedit* off = owner->addedit("Disabled", "Edit box | Disabled", true)) {
+        off->settext("cannot change");
+        off->setenabled(false);
+    }
+}
+
+void viewer(tbasiccontrol* owner) {
+    tstr8* log = str8newtext("---< Encryption Log >---\r\nEncrypted: report-2026.txt\r\nSkipped: notes.txt.vrex\r\n"
+                             "Access Denied: budget.xlsx.vrex\r\nEncrypted: a file whose name is long enough to "
+                             "wrap onto a second row of the viewer.txt\r\nCancelled\r\n");
+    if (tbasickel* kel = owner->addviewer("Log viewer | The job's log", log, false, true, 0)) {
+        kel->fullwidth = true;
+        kel->minheight = 120;
+    }
+    str8free(log);
+}
+
+// A small folder for the navigator to show, made fresh for each picture so
+// that every run shows the same entries.
+std::string fixturefolder() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder = fs::temp_directory_path(error) / "corvane-gallery";
+    fs::remove_all(folder, error);
+    fs::create_directories(folder / "Letters", error);
+    fs::create_directories(folder / "Photos", error);
+    const char* const files[] = {"budget.xlsx.vrex", "notes.txt", "report-2026.txt", "tax-return.pdf.vrex"};
+    int32_t size = 600;
+    for (const char* name : files) {
+        std::ofstream out(folder / name, std::ios::binary);
+        out << std::string(static_cast<size_t>(size), 'x');
+        size += 1500;
+    }
+    return folder.string();
+}
+
+void navigator(tbasiccontrol* owner, const std::string& folder) {
+    auto* nav = new tbasicnav(owner);
+    if (nav->failed()) return;
+    nav->setbrowser();
+    nav->fullwidth = true;
+    nav->minheight = 250;
+    nav->gofolder(folder);
+}
+
+} // namespace
+
+tgallery::tgallery(tbasicsystem& system) : sys(system) { build(); }
+
+void tgallery::build() {
+    base = new tbasicscroll(&sys);
+    base->setmargin(0);
+    base->framestyle = 1;
+    base->resizable = true;
+    base->help = "The control gallery";
+    base->setlayer(1);
+
+    auto* head = new tbasichead(base);
+    head->setcaption("Control gallery");
+    base->setfixedpart(tscrollpart::titlebar, head);
+
+    auto* top = new tbasictoolbar(base);
+    top->addlink("Encrypt", iconindex("encrypt20"), "Encrypt | The top toolbar's first link", "gallery.encrypt");
+    top->addlink("Decrypt", iconindex("decrypt20"), "Decrypt | The top toolbar's second link", "gallery.decrypt");
+    top->addseparator();
+    top->addlink("Flashing", iconindex("ok20"), "Flashing | A link that asks to be looked at", "gallery.flash");
+    top->setflashing("gallery.flash", true);
+    base->setfixedpart(tscrollpart::toptoolbar, top);
+
+    auto* help = new tbasichelp(base);
+    help->sethelptext("Hints of the control under the pointer show here.");
+    base->setfixedpart(tscrollpart::helpbar, help);
+
+    auto* status = new tbasicstatus(base);
+    status->setcelltext(0, "Ready");
+    status->setcellwidth(0, 120);
+    status->setcelltext(1, "Progress 65%");
+    status->setcellwidth(1, 200);
+    status->setcellpercent(1, 65.0);
+    status->setcelltext(2, "3 files, 1.10 KB");
+    status->setcellwidth(2, 200);
+    base->setfixedpart(tscrollpart::statusline, status);
+
+    tbasiccols* cols = base->fillcolumns();
+    tbasicscroll* left = cols->column(0, 55);
+    tbasicscroll* right = cols->column(1, 45);
+
+    heading(left, "Toolbar links");
+    label(left, "Enabled, disabled, marked, held down and filling with progress:");
+    linkstates(left);
+    heading(left, "Tick boxes");
+    ticks(left);
+    heading(left, "Captions");
+    new tbasictitle(left, "A large heading", ttitlestyle::heading, true);
+    label(left, "A label, as above a password box");
+
+    heading(left, "Edit and password boxes");
+    editboxes(left);
+
+    heading(right, "Navigator");
+    navigator(right, fixturefolder());
+    heading(right, "Log viewer");
+    viewer(right);
+    heading(right, "Selection list");
+    label(right, "Cursor on \"Low\", pointer over \"High\", \"Extreme\" disabled:");
+    list(right);
+}
+
+void tgallery::settle() {
+    // A few system timer passes lay out, let the controls' timer steps see
+    // their state, and paint.
+    for (int32_t i = 0; i < 4; ++i) sys.timerpass();
+    sys.paintcycle(false);
+}
+
+bool tgallery::shoot(const std::string& path, std::string& message) {
+    auto* driver = dynamic_cast<tnulldriver*>(sys.host());
+    if (driver == nullptr) {
+        message = "Pictures are taken on the headless driver only";
+        return false;
+    }
+    settle();
+    if (!driver->savepng(path, message)) return false;
+
+    // A popup menu, opened as a click on the top toolbar opens one. The menu
+    // runs in the system's modal loop, so a timer inside that loop takes the
+    // picture and closes the menu with Escape, as a person would.
+    tstr8* items = str8new();
+    additem(*items, iconindex("encrypt20"), "Encrypt", true, 0, 1, "encrypt", "Encrypt | The selected files");
+    additem(*items, iconindex("decrypt20"), "Decrypt", true, 0, 2, "decrypt", "Decrypt | The selected files");
+    addseparator(*items);
+    additem(*items, iconindex("ok20"), "Disabled item", false, 0, 3, "none", "");
+    additem(*items, iconindex("cancel20"), "Close", true, 0, 4, "close", "Close | The menu");
+    finishmenu(*items);
+    tmenushot snap{driver, besides(path, "-menu"), 0, false, {}};
+    const ttimercallback callback{menushottimer, &snap};
+    timerregistry().add(&snap, 50, callback, msclock());
+    driver->move(130, 100);
+    pumpmessages();
+    tmenuchoice choice;
+    showpopupmenu(sys, *items, "Gallery", tbasicmenu::tstyle::plain, 1, nullptr, "decrypt", choice);
+    timerregistry().remove(&snap, callback);
+    str8free(items);
+    if (!snap.saved) {
+        message = snap.message.empty() ? "The menu picture was not taken" : snap.message;
+        return false;
+    }
+
+    // A task's status window, as the batch job shows it mid-file.
+    sys.begintask(3);
+    sys.setlinestyle(1);
+    sys.setstatusline(0, "File\treport-2026.txt");
+    sys.setstatusline(1, "Size\t1.20 MB");
+    sys.setstatusline(2, "Encrypting\t42.50%");
+    sys.updatetask("Encrypting", 42.5);
+    settle();
+    const bool statusshot = driver->savepng(besides(path, "-status"), message);
+    sys.endtask();
+    return statusshot;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+class tbasicscroll;
+class tbasicsystem;
+
+// Builds the gallery window in a window system: every control the framework
+// has, in its states (enabled, disabled, hovered, focused, marked, ticked,
+// with progress), laid out as a person would look through them.
+class tgallery {
+public:
+    explicit tgallery(tbasicsystem& system);
+
+    tbasicscroll* window() const { return base; }
+
+    // Headless pictures of the gallery: the window as built, then the same
+    // with a popup menu open, then with a task's status window running. The
+    // extra pictures go beside `path` as "<name>-menu.png" and
+    // "<name>-status.png". False (with `message`) when one could not be
+    // written.
+    bool shoot(const std::string& path, std::string& message);
+
+private:
+    void build();
+    void settle();
+
+    tbasicsystem& sys;
+    tbasicscroll* base = nullptr;
+};

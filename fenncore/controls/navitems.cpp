@@ -1,0 +1,196 @@
+// Section index:
+//   shown names
+//   entry display
+//   queries: iteminfo, fullname, selectedfolder, itemtype
+#include "fenncore/controls/menubuffer.h"
+#include "fenncore/controls/tbasicmenu.h"
+#include "fenncore/controls/tbasicnav.h"
+#include "fenncore/data/textformat.h"
+#include "fenncore/files/paths.h"
+
+// ---- shown names -------------------------------------------------------------------
+
+std::string shownname(const std::string& name) {
+    static const char replacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(name.size());
+    const size_t n = name.size();
+    size_t i = 0;
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        size_t length = 0;
+        uint32_t lowest = 0;
+        if (c < 0x80) length = 1;
+        else if (c >= 0xC2 && c <= 0xDF) length = 2, lowest = 0x80;
+        else if (c >= 0xE0 && c <= 0xEF) length = 3, lowest = 0x800;
+        else if (c >= 0xF0 && c <= 0xF4) length = 4, lowest = 0x10000;
+        bool valid = length > 0 && i + length <= n;
+        uint32_t code = length == 1 ? c : c & (0x7F >> length);
+        for (size_t k = 1; valid && k < length; ++k) {
+            const auto b = static_cast<unsigned char>(name[i + k]);
+            if ((b & 0xC0) != 0x80) valid = false;
+            code = (code << 6) | (b & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF are as
+        // broken as a stray byte.
+        if (valid && length > 1 && (code < lowest || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF))
+            valid = false;
+        if (valid) {
+            out.append(name, i, length);
+            i += length;
+        } else {
+            out += replacement;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// ---- entry display -----------------------------------------------------------------
+
+bool tbasicnav::entry(int32_t index, tlistitem& out) const {
+    if (index < 0 || index >= counts.total) return false;
+    return listget(&buffer, index, out);
+}
+
+std::string tbasicnav::summary() const {
+    std::string text = caption().empty() ? std::string() : caption() + "  ";
+    if (!listmessage.empty()) return text + listmessage;
+    text += thousands(counts.folders) + " folder" + (counts.folders == 1 ? "" : "s") + ", ";
+    text += thousands(counts.files) + " file" + (counts.files == 1 ? "" : "s");
+    return text;
+}
+
+namespace {
+
+// The last component of a place: "Documents" for "/home/ann/Documents/",
+// the root itself for "/", a drive root such as "c:\" as "C:".
+std::string placename(const std::string& name) {
+    std::string part = lastpart(name);
+    if (part == "?") part = name;
+    if (part.size() == 2 && part[1] == ':' && part[0] >= 'a' && part[0] <= 'z') part[0] = static_cast<char>(part[0] - 32);
+    return part;
+}
+
+} // namespace
+
+void tbasicnav::entryitem(int32_t index, tmenuitem& out) const {
+    out = tmenuitem{};
+    tlistitem e;
+    if (!entry(index, e)) {
+        out.caption = "list__" + std::to_string(index);
+        out.hint = "list.label__" + std::to_string(index);
+        out.icon = 2;
+        return;
+    }
+    out.icon = e.icon;
+    switch (e.kind) {
+    case listkindheading:
+        out.heading = true;
+        out.icon = 0;
+        if (index == 0 && e.name.empty()) {
+            out.caption = summary();
+        } else {
+            out.caption = shownname(e.name);
+            out.hint = e.label;
+        }
+        break;
+    case listkindpath:
+        if (e.name.empty()) {
+            out.caption = "Home";
+            out.icon = 3;
+            break;
+        }
+        out.caption = shownname(placename(e.name));
+        out.hint = shownname(e.label);
+        {
+            // Path entries step in by one level each below the home entry.
+            tlistitem first;
+            const int32_t home = entry(0, first) && first.kind == listkindpath ? 0 : 1;
+            out.indent = 5 * std::max(index - home, 0);
+        }
+        break;
+    case listkinddrive:
+        out.caption = shownname(placename(e.name));
+        out.hint = shownname(e.label);
+        break;
+    case listkindfolder:
+        out.caption = shownname(e.name);
+        out.hint = shownname(e.label);
+        break;
+    default:
+        out.caption = shownname(e.name);
+        break;
+    }
+}
+
+// ---- queries: iteminfo, fullname, selectedfolder, itemtype ---------------------------
+
+bool tbasicnav::iteminfo(int32_t index, bool wantname, tnavinfo& info) const {
+    info = tnavinfo{};
+    if (list == nullptr) return false;
+    if (index == currentitem) index = list->cursor();
+    if (index < 0 || index >= counts.total) return false;
+    if (!entry(index, info.entry)) return false;
+    info.current = list->cursor();
+    info.selected = list->selectionlength();
+    info.size = info.entry.kind == listkindfile ? info.entry.size : -1;
+    info.placecount = counts.places;
+    info.foldercount = counts.folders;
+    info.filecount = counts.files;
+    if (index < counts.places) {
+        info.inplaces = true;
+        info.relative = index;
+    } else if (index < counts.places + counts.folders) {
+        info.infolders = true;
+        info.relative = index - counts.places;
+    } else if (index < counts.places + counts.folders + counts.files) {
+        info.infiles = true;
+        info.relative = index - counts.places - counts.folders;
+    }
+    if (wantname) info.fullname = fullname(index);
+    return true;
+}
+
+std::string tbasicnav::fullname(int32_t index) const {
+    switch (navstyle) {
+    case 6:
+    case 7: return typedfullname();
+    case 5: return folder;
+    case 1:
+    case 2: {
+        const int32_t at = index == currentitem ? (favlist != nullptr ? favlist->cursor() : -1) : index;
+        return at >= 0 && at < favourites.count ? localpath(favourites.value(at)) : std::string();
+    }
+    case 3:
+    case 4:
+    case 8: {
+        if (list == nullptr) return std::string();
+        tlistitem e;
+        if (!entry(index == currentitem ? list->cursor() : index, e)) return std::string();
+        if (e.kind == listkindpath || e.kind == listkinddrive) return e.name;
+        if (e.kind == listkindfolder) return asfolder(folder + e.name);
+        if (e.kind == listkindfile) return folder + e.name;
+        return std::string();
+    }
+    default: return std::string();
+    }
+}
+
+std::string tbasicnav::selectedfolder() const {
+    tlistitem e;
+    if (list != nullptr && entry(list->cursor(), e)) {
+        if (e.kind == listkindpath || e.kind == listkinddrive) return e.name;
+        if (e.kind == listkindfolder) return withslash(folder + e.name);
+    }
+    return folder;
+}
+
+int32_t tbasicnav::itemtype() const {
+    if (navstyle == 6 || navstyle == 7) return listkindfile;
+    tlistitem e;
+    if (list == nullptr || !entry(list->cursor(), e)) return listkindreserved;
+    return e.kind;
+}
+
+std::string tbasicnav::currentext() const { return itemtype() == listkindfile ? extlower(fullname()) : std::string(); }

@@ -1,0 +1,45 @@
+#include "fenncore/controls/scrollparts.h"
+
+#include "fenncore/controls/tbasichead.h"
+#include "fenncore/controls/tbasichelp.h"
+#include "fenncore/controls/tbasicmenu.h"
+#include "fenncore/controls/tbasicstatus.h"
+#include "fenncore/controls/tbasictoolbar.h"
+
+tbasicscroll::tpartmakers standardpartmakers() {
+    tbasicscroll::tpartmakers makers;
+    makers.create = [](tbasicscroll& owner, tscrollpart kind) -> tbasiccontrol* {
+        switch (kind) {
+        case tscrollpart::titlebar: return new tbasichead(&owner);
+        case tscrollpart::helpbar: return new tbasichelp(&owner);
+        case tscrollpart::toptoolbar:
+        case tscrollpart::bottomtoolbar:
+        case tscrollpart::extrabar: return new tbasictoolbar(&owner);
+        case tscrollpart::statusline: return new tbasicstatus(&owner);
+        case tscrollpart::menu: {
+            // A list that stays embedded: choosing in it reports to the owner
+            // and never closes the window around it.
+            auto* list = new tbasicmenu(&owner);
+            list->closeonchoose = false;
+            return list;
+        }
+        default: return nullptr;
+        }
+    };
+    makers.addlink = [](tbasiccontrol& bar, const std::string& caption, int32_t icon, const std::string& hint,
+                        const std::string& command, int32_t code, int32_t seconds) {
+        auto* links = dynamic_cast<tbasictoolbar*>(&bar);
+        if (links == nullptr) return;
+        if (seconds > 0)
+            links->addtimedlink(caption, icon, seconds, hint, command, code);
+        else
+            links->addlink(caption, icon, hint, command, code);
+    };
+    makers.settitle = [](tbasiccontrol& bar, int32_t picture, const std::string& caption) {
+        auto* head = dynamic_cast<tbasichead*>(&bar);
+        if (head == nullptr) return;
+        if (picture != 0) head->settitlepicture(picture);
+        head->setcaption(caption);
+    };
+    return makers;
+}

@@ -1,0 +1,796 @@
+// Section index:
+//   creation, destruction and the factories of the control base
+//   modes and setters
+//   undo
+//   clipboard, questions and messages
+//   password commands and conditions
+//   popup menu, commands and shortcut keys
+//   geometry and the shown text
+//   timer work and the state signature
+//   paint
+//   input: keys and typing
+//   input: pointer
+#include "fenncore/controls/tbasicedit.h"
+
+#include "fenncore/controls/menubuffer.h"
+#include "fenncore/imaging/icons.h"
+#include "fenncore/platform/platformfonts.h"
+#include "fenncore/platform/tplatformdriver.h"
+#include "fenncore/system/keycodes.h"
+#include "fenncore/system/msclock.h"
+#include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tvirtualinfo.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int64_t caretwake = 750;
+constexpr int64_t blinkms = 600;
+constexpr int64_t checkms = 250;
+
+// Shortcut codes of the window system: ctrl with a letter.
+constexpr int32_t ctrlc = keycode::ctrlletter + 'C';
+constexpr int32_t ctrld = keycode::ctrlletter + 'D';
+constexpr int32_t ctrll = keycode::ctrlletter + 'L';
+constexpr int32_t ctrln = keycode::ctrlletter + 'N';
+constexpr int32_t ctrlp = keycode::ctrlletter + 'P';
+constexpr int32_t ctrlr = keycode::ctrlletter + 'R';
+constexpr int32_t ctrlt = keycode::ctrlletter + 'T';
+constexpr int32_t ctrlu = keycode::ctrlletter + 'U';
+
+int32_t textwidth(const tfont& font, const std::string& text) {
+    int32_t w = 0;
+    int32_t h = 0;
+    return !text.empty() && platformtextextent(font.handle(), text, w, h) ? w : 0;
+}
+
+int32_t iconheight(int32_t index) {
+    int32_t w = 0;
+    int32_t h = 0;
+    return index != 0 && iconsize(index, w, h) ? h : 0;
+}
+
+} // namespace
+
+// ---- creation, destruction and the factories of the control base --------------------
+
+tbasicedit::tbasicedit(tbasiccontrol* owner, const std::string& cue, bool ready)
+    : tbasiccontrol(owner, false), cuetext(cue) {
+    menuenabled = true;
+    standardcolours = true;
+    setmargin(1);
+    const int64_t now = msclock();
+    caretawakeuntil = now;
+    nextblink = now;
+    nextcheck = now;
+    if (!failed()) {
+        setheight(20);
+        if (ready) setready();
+    }
+}
+
+tbasicedit::~tbasicedit() {
+    onshowchange = nullptr;
+    ontextchange = nullptr;
+    onrighticon = nullptr;
+    onlefticon = nullptr;
+    line.clear();
+    wipetext(undotext);
+}
+
+tbasicedit* tbasiccontrol::addedit(const std::string& cue, const std::string& helptextvalue, bool fullwidthvalue) {
+    auto* made = new tbasicedit(this, cue);
+    if (made->failed()) {
+        delete made;
+        return nullptr;
+    }
+    made->help = helptextvalue;
+    made->fullwidth = fullwidthvalue;
+    return made;
+}
+
+tbasicedit* tbasiccontrol::addpassword(const std::string& cue, const std::string& helptextvalue) {
+    tbasicedit* made = addedit(cue, helptextvalue, true);
+    if (made != nullptr) made->setpasswordmode();
+    return made;
+}
+
+// ---- modes and setters --------------------------------------------------------------
+
+void tbasicedit::setpasswordmode() {
+    editmode = teditmode::password;
+    texttoolsflag = true;
+    menuenabled = true;
+    listmode = false;
+    readonlyflag = false;
+    passwordflag = true;
+    iconbox = true;
+    righticonindex = iconeye;
+    righticonshownindex = iconeye;
+    righticonsize = iconheight(iconeye);
+    righticonhint = "Show / hide password";
+    requestpaint();
+}
+
+void tbasicedit::setlistmode() {
+    editmode = teditmode::list;
+    texttoolsflag = false;
+    menuenabled = false;
+    listmode = true;
+    readonlyflag = true;
+    passwordflag = false;
+    iconbox = true;
+    righticonindex = iconlist;
+    righticonsize = iconheight(iconlist);
+    righticonhint = "Show list";
+    requestpaint();
+}
+
+int32_t tbasicedit::heightfor(int32_t) const {
+    const int32_t z = zoom();
+    const tvirtualinfo& set = colourset();
+    const int32_t inner = std::max({20 * z, lefticonsize * z, righticonsize * z, set.fontheight, set.boldheight});
+    int32_t h = 2 * borderwidth() + inner;
+    if (guisettings().touch) h = std::max(h, 26 * z);
+    return std::max(h, minheight);
+}
+
+void tbasicedit::setlefticon(int32_t index) {
+    if (index == lefticonindex) return;
+    lefticonindex = index;
+    lefticonsize = iconheight(index);
+    requestpaint();
+}
+
+void tbasicedit::settext(const std::string& value) {
+    if (line.settext(value)) textchanged();
+}
+
+void tbasicedit::setcue(const std::string& value) {
+    if (value == cuetext) return;
+    cuetext = value;
+    requestpaint();
+}
+
+void tbasicedit::setmaxlength(int32_t characters) {
+    const size_t before = line.text().size();
+    line.setmaximum(characters);
+    if (line.text().size() != before) textchanged();
+}
+
+void tbasicedit::setreadonly(bool value) {
+    if (value == readonlyflag) return;
+    readonlyflag = value;
+    requestpaint();
+}
+
+void tbasicedit::setshown(bool value) {
+    if (value == shownflag) return;
+    shownflag = value;
+    requestpaint();
+}
+
+void tbasicedit::select(size_t anchor, size_t caretoffset) {
+    bool moved = line.setcaret(anchor, false);
+    moved = line.setcaret(caretoffset, true) || moved;
+    selectionmoved(moved);
+}
+
+void tbasicedit::selectall() { selectionmoved(line.selectall()); }
+
+void tbasicedit::selectionmoved(bool moved) {
+    if (!moved) return;
+    // Typing somewhere else starts a new undo step.
+    lastkind = changenone;
+    wakecaret();
+    requestpaint();
+}
+
+void tbasicedit::wakecaret() { caretawakeuntil = msclock() + caretwake; }
+
+void tbasicedit::textchanged() {
+    wakecaret();
+    requestpaint();
+    callhook(ontextchange);
+}
+
+void tbasicedit::callhook(std::function<void(tbasicedit&)>& hook) {
+    if (!hook) return;
+    // A copy runs, so that a hook that frees the box does not free itself
+    // while it runs.
+    std::function<void(tbasicedit&)> run = hook;
+    tbasicsystem* s = system();
+    if (s == nullptr) return;
+    s->callsafely(
+        this, [](tbasiccontrol* control, void* data) {
+            (*static_cast<std::function<void(tbasicedit&)>*>(data))(*static_cast<tbasicedit*>(control));
+        },
+        &run);
+}
+
+// ---- undo -------------------------------------------------------------------------------
+
+bool tbasicedit::canundo() const { return undoflag && !readonlyflag; }
+
+void tbasicedit::undo() {
+    if (!canundo()) return;
+    const tscratchtext current(line.text());
+    const bool changed = line.settext(undotext);
+    replacewiped(undotext, current.text);
+    lastkind = changenone;
+    if (changed) textchanged();
+}
+
+void tbasicedit::clearundo() {
+    wipetext(undotext);
+    undoflag = false;
+}
+
+void tbasicedit::beginchange(int32_t kind) {
+    kind = std::clamp(kind, 0, 4);
+    if (kind == lastkind) return;
+    lastkind = kind;
+    saveundo();
+}
+
+void tbasicedit::saveundo() {
+    replacewiped(undotext, line.text());
+    undoflag = true;
+}
+
+// ---- clipboard, questions and messages -------------------------------------------
+
+bool tbasicedit::clipboardhastext() const {
+    const tplatformdriver* driver = system() != nullptr ? system()->host() : nullptr;
+    try {
+        return driver != nullptr && driver->hasclipboardtext();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool tbasicedit::readclipboard(std::string& text) const {
+    const tplatformdriver* driver = system() != nullptr ? system()->host() : nullptr;
+    if (driver == nullptr) return false;
+    try {
+        tscratchtext read(driver->clipboardtext());
+        replacewiped(text, read.text);
+    } catch (...) {
+        return false;
+    }
+    // The clipboard said it held text; nothing coming back means the read
+    // failed.
+    return !text.empty();
+}
+
+bool tbasicedit::writeclipboard(const std::string& text) const {
+    tplatformdriver* driver = system() != nullptr ? system()->host() : nullptr;
+    try {
+        return driver != nullptr && driver->setclipboardtext(text);
+    } catch (...) {
+        return false;
+    }
+}
+
+void tbasicedit::tell(const std::string& message) {
+    tbasicsystem* s = system();
+    try {
+        if (s != nullptr && s->messagehook) {
+            s->messagehook(message);
+        } else {
+            showerrorbox(message);
+        }
+    } catch (...) {
+    }
+}
+
+bool tbasicedit::ask(const std::string& question) {
+    tbasicsystem* s = system();
+    if (s == nullptr || !s->queryhook) return true;
+    try {
+        return s->queryhook(question);
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- password commands and conditions --------------------------------------------
+
+bool tbasicedit::cancut() const { return editable() && !line.empty(); }
+
+bool tbasicedit::canpaste() const { return editable() && clipboardhastext(); }
+
+bool tbasicedit::canclearpassword() const { return passwordflag && editable() && (!line.empty() || undoflag); }
+
+void tbasicedit::clearpassword() {
+    if (!canclearpassword()) return;
+    tbasicsystem* s = system();
+    const int32_t keepslot = slot;
+    const int32_t keepserial = serial;
+    const bool yes = ask("Clear password?");
+    // The question runs a dialog, which may have freed the box.
+    if (s == nullptr || s->controlat(keepslot) != this || serial != keepserial || !yes) return;
+    clearundo();
+    lastkind = changenone;
+    if (line.empty()) return;
+    line.clear();
+    textchanged();
+}
+
+void tbasicedit::pastepassword() {
+    if (!passwordflag || !canpaste()) return;
+    tscratchtext clip;
+    if (!readclipboard(clip.text)) {
+        tell("Task failed");
+        return;
+    }
+    saveundo();
+    settext(clip.text);
+}
+
+void tbasicedit::flipshown() {
+    shownflag = !shownflag;
+    requestpaint();
+    callhook(onshowchange);
+}
+
+// ---- popup menu, commands and shortcut keys ---------------------------------------
+
+void tbasicedit::buildmenu(const std::string&, tstr8& menu, std::string& title, int32_t&) {
+    title = "edit.1";
+    const bool edit = editable();
+    const bool hastext = edit && !line.empty();
+    const bool clip = edit && clipboardhastext();
+    if (edit) {
+        additem(menu, 16, "Undo", canundo(), ctrlu, 0, "edit.undo", "Undo last changes");
+        additem(menu, 10, "Cut", hastext, ctrlt, 0, "edit.cuttxt", "Cut text to clipboard");
+    }
+    additem(menu, 11, "Copy", !line.empty(), ctrlc, 0, "edit.copytxt", "Copy text to clipboard");
+    if (edit) {
+        additem(menu, 12, "Replace", clip, ctrlp, 0, "edit.paste", "Replace with text from clipboard");
+        additem(menu, 12, "Paste After", clip, menunoshortcut, 0, "edit.pasteafter",
+                "Paste text from clipboard after current text");
+        if (!passwordflag) additem(menu, 14, "Delete All", hastext, ctrld, 0, "edit.clear", "Clear all text");
+    }
+    if (passwordflag) {
+        addseparator(menu);
+        additem(menu, shownflag ? 5 : 4, "Show Password", true, menunoshortcut, 0, "edit.togglepass",
+                "Ticked: Show password characters");
+        additem(menu, 14, "Clear Password", hastext || undoflag, menunoshortcut, 0, "edit.clearpass",
+                "Remove password and clear undo");
+    }
+    if (edit && texttoolsflag) {
+        addseparator(menu);
+        additem(menu, 21, "Upper Case", hastext, ctrlr, 0, "edit.upper", "Make text upper case - ABCD");
+        additem(menu, 22, "Lower Case", hastext, ctrll, 0, "edit.lower", "Make text lower case - abcd");
+        additem(menu, 23, "Name Case", hastext, ctrln, 0, "edit.name", "Make text name case - Abcd");
+        additem(menu, 2, "Remove html brackets", hastext, menunoshortcut, 0, "edit.rem<>",
+                "Remove html brackets \"<\" and \">\" from text");
+        additem(menu, 2, "Remove Spaces", hastext, menunoshortcut, 0, "edit.remspace", "Remove spaces from text");
+        additem(menu, 2, "Remove Tabs", hastext, menunoshortcut, 0, "edit.remtab", "Remove tabs from text");
+        additem(menu, 2, "Remove Binary", hastext, menunoshortcut, 0, "edit.rembin",
+                "Remove binary characters (ASCII #0..#31) from text");
+    }
+}
+
+bool tbasicedit::menuchosen(const std::string&, int32_t, const std::string& command, int32_t) {
+    const bool edit = editable();
+    // Cut and copy take the selection when there is one, else the text.
+    auto part = [this] {
+        const size_t start = line.selectionstart();
+        return line.hasselection() ? line.text().substr(start, line.selectionend() - start) : line.text();
+    };
+    if (command == "edit.undo") {
+        undo();
+    } else if (command == "edit.cuttxt") {
+        if (edit && !line.empty()) {
+            const tscratchtext cut(part());
+            if (!writeclipboard(cut.text)) {
+                tell("Task failed");
+            } else {
+                beginchange(changedeleting);
+                if (!line.deleteselection()) line.clear();
+                textchanged();
+            }
+        }
+    } else if (command == "edit.copytxt") {
+        if (!line.empty()) {
+            const tscratchtext copy(part());
+            if (!writeclipboard(copy.text)) tell("Task failed");
+        }
+    } else if (command == "edit.paste" || command == "edit.pasteafter") {
+        if (edit && clipboardhastext()) {
+            tscratchtext clip;
+            if (!readclipboard(clip.text)) {
+                tell("Task failed");
+            } else if (command == "edit.paste") {
+                saveundo();
+                settext(clip.text);
+            } else {
+                const tscratchtext added(firstline(clip.text));
+                if (!added.text.empty()) {
+                    beginchange(changetyping);
+                    // Built in one block, so no copy of the text is left behind.
+                    tscratchtext joined;
+                    joined.text.reserve(line.text().size() + added.text.size());
+                    joined.text.append(line.text()).append(added.text);
+                    settext(joined.text);
+                }
+            }
+        }
+    } else if (command == "edit.clear" || command == "edit.delete") {
+        if (edit && !line.empty()) {
+            if (command == "edit.clear") {
+                saveundo();
+            } else {
+                beginchange(changedeleting);
+            }
+            line.clear();
+            textchanged();
+        }
+    } else if (command == "edit.clearpass") {
+        clearpassword();
+    } else if (command == "edit.flush") {
+        if (edit) {
+            clearundo();
+            lastkind = changenone;
+            if (!line.empty()) {
+                line.clear();
+                textchanged();
+            }
+        }
+    } else if (command == "edit.togglepass" || command == "edit.showpass" || command == "edit.hidepass") {
+        if (edit) {
+            shownflag = command == "edit.togglepass" ? !shownflag : command == "edit.showpass";
+            requestpaint();
+            callhook(onshowchange);
+        }
+    } else if (command == "edit.upper" || command == "edit.lower" || command == "edit.name" ||
+               command == "edit.remspace" || command == "edit.remtab" || command == "edit.rem<>" ||
+               command == "edit.rembin") {
+        if (edit && !line.empty()) {
+            const std::string& t = line.text();
+            tscratchtext changed;
+            if (command == "edit.upper") changed.text = uppercase(t);
+            else if (command == "edit.lower") changed.text = lowercase(t);
+            else if (command == "edit.name") changed.text = namecase(t);
+            else if (command == "edit.remspace") changed.text = removebytes(t, " ");
+            else if (command == "edit.remtab") changed.text = removebytes(t, "\t");
+            else if (command == "edit.rem<>") changed.text = removebytes(t, "<>");
+            else changed.text = removecontrols(t);
+            beginchange(changetransform);
+            settext(changed.text);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool tbasicedit::shortcut(int32_t code) {
+    // The window system offers shortcuts to every control once the focus
+    // declines them; only the box being typed in acts on them.
+    if (!isfocus() || !enabled()) return false;
+    std::string command;
+    switch (keyof(code)) {
+    case ctrlc: command = "edit.copytxt"; break;
+    case ctrld:
+        if (passwordflag) return false;
+        command = "edit.clear";
+        break;
+    case ctrll: command = "edit.lower"; break;
+    case ctrln: command = "edit.name"; break;
+    case ctrlp: command = "edit.paste"; break;
+    case ctrlr: command = "edit.upper"; break;
+    case ctrlt: command = "edit.cuttxt"; break;
+    case ctrlu: command = "edit.undo"; break;
+    default: return false;
+    }
+    return menuchosen("", unsetvalue, command, 0);
+}
+
+// ---- geometry and the shown text -----------------------------------------------------
+
+tbasicedit::tparts tbasicedit::parts() const {
+    tparts p;
+    const int32_t z = zoom();
+    const int32_t bw = borderwidth();
+    const trect inner{bw, bw, width() - 1 - bw, height() - 1 - bw};
+    int32_t textleft = inner.left + 3 * z;
+    int32_t textright = inner.right - 3 * z;
+    if (lefticonindex != 0) {
+        const int32_t size = std::clamp(std::max(lefticonsize, 1) * z, 0, std::max(inner.height(), 0));
+        const int32_t x = inner.left + 2 * z;
+        const int32_t y = inner.top + (inner.height() - size) / 2;
+        p.left = trect{x, y, x + size - 1, y + size - 1};
+        textleft = p.left.right + 1 + 5 * z;
+    }
+    if (righticonindex != 0) {
+        const int32_t size = std::clamp(std::max(righticonsize, 1) * z, 0, std::max(inner.height(), 0));
+        const int32_t pad = iconbox ? (guisettings().touch ? 26 : 5) * z : 2 * z;
+        const int32_t x = inner.right - pad - size + 1;
+        const int32_t y = inner.top + (inner.height() - size) / 2;
+        p.righticon = trect{x, y, x + size - 1, y + size - 1};
+        p.right = iconbox ? trect{x - pad, inner.top, inner.right, inner.bottom} : p.righticon;
+        textright = p.right.left - 1 - 5 * z;
+    }
+    p.text = trect{textleft, inner.top, textright, inner.bottom};
+    return p;
+}
+
+trect tbasicedit::lefticonrect() const { return parts().left; }
+
+trect tbasicedit::righticonrect() const { return parts().right; }
+
+trect tbasicedit::textarea() const { return parts().text; }
+
+bool tbasicedit::masked() const {
+    if (!passwordflag || shownflag) return false;
+    // Without an eye to click, holding the button down on the focused box
+    // shows the text.
+    const tbasicsystem* s = system();
+    return !(righticonindex == 0 && s != nullptr && s->leftheld() && isfocus());
+}
+
+std::string tbasicedit::showntext() const {
+    return masked() ? std::string(static_cast<size_t>(line.length()), '*') : line.text();
+}
+
+size_t tbasicedit::shownoffset(size_t offset) const {
+    return masked() ? static_cast<size_t>(line.indexof(offset)) : offset;
+}
+
+int32_t tbasicedit::shownwidth(const std::string& shown, size_t bytes) const {
+    const tvirtualinfo& set = colourset();
+    const tscratchtext prefix(shown.substr(0, bytes));
+    return textwidth(bold ? set.boldfont : set.font, prefix.text);
+}
+
+int32_t tbasicedit::scrolloffset(const std::string& shown, int32_t areawidth) const {
+    // The whole text shows when it fits; a longer one is shifted left just
+    // enough to keep the caret (at the end: the end of the text) in view.
+    const int32_t gap = 2 * zoom();
+    const int32_t full = shownwidth(shown, shown.size());
+    if (full + gap <= areawidth) return 0;
+    const int32_t caretx = shownwidth(shown, shownoffset(line.caret()));
+    return std::clamp(caretx + gap - areawidth, 0, full + gap - areawidth);
+}
+
+size_t tbasicedit::offsetatx(int32_t x) const {
+    const trect area = parts().text;
+    const tscratchtext shown(showntext());
+    const int32_t target = x - area.left + scrolloffset(shown.text, area.width());
+    const bool mask = masked();
+    auto widthat = [&](int32_t index) {
+        return shownwidth(shown.text, mask ? static_cast<size_t>(index) : line.offsetat(index));
+    };
+    // Prefix widths grow with the index: find the first boundary at or past
+    // the point, then take whichever neighbour is nearer.
+    int32_t low = 0;
+    int32_t high = line.length();
+    while (low < high) {
+        const int32_t middle = (low + high) / 2;
+        if (widthat(middle) < target) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    if (low > 0 && target - widthat(low - 1) < widthat(low) - target) --low;
+    return line.offsetat(low);
+}
+
+// ---- timer work and the state signature ----------------------------------------------
+
+bool tbasicedit::caretvisible() const {
+    if (!enabled() || readonlyflag || !isfocus()) return false;
+    return msclock() < caretawakeuntil || caretphase;
+}
+
+std::string tbasicedit::statesignature() const {
+    const tbasicsystem* s = system();
+    const bool heldfocus = passwordflag && s != nullptr && s->leftheld() && isfocus();
+    std::string sig;
+    for (const bool flag : {passwordflag, shownflag, heldfocus, rightpress.hovered, caretvisible(), isfocus(),
+                            pointerover(), visible(), enabled()}) {
+        sig += flag ? '1' : '0';
+    }
+    return sig;
+}
+
+void tbasicedit::checkstate() {
+    nextcheck = msclock() + checkms;
+    const std::string sig = statesignature();
+    if (sig == signature) return;
+    signature = sig;
+    requestpaint();
+}
+
+void tbasicedit::timerwork() {
+    const int64_t now = msclock();
+    if (now >= nextblink) {
+        nextblink = now + blinkms;
+        caretphase = !caretphase;
+        checkstate();
+    } else if (now >= nextcheck) {
+        checkstate();
+    }
+}
+
+void tbasicedit::focuschanged() {
+    selecting = false;
+    wakecaret();
+    checkstate();
+}
+
+// ---- paint ----------------------------------------------------------------------------
+
+void tbasicedit::paint() {
+    const tpaintinfo pi = barpaintinfo();
+    const tparts p = parts();
+    const int32_t z = zoom();
+    const tvirtualinfo& set = colourset();
+    const tfont& font = bold ? set.boldfont : set.font;
+    if (pi.rounded && parent() != nullptr && layer() == 0) fillrect(pi.local, parent()->paintinfo().background);
+    fillrect(pi.local, pi.background, pi.rounded, guisettings().shaderound ? "g50" : "g-50", pi.barbackground);
+
+    if (lefticonindex != 0) drawicon(p.left, lefticonindex, pi.text, !pi.enabled);
+    if (righticonindex != 0) {
+        if (iconbox) fillandoutline(p.right, shade(pi.hover, -10), rightpress.hovered ? pi.hover : pi.border);
+        const bool clear = passwordflag && !masked();
+        const int32_t icon = clear && righticonshownindex != 0 ? righticonshownindex : righticonindex;
+        drawicon(p.righticon, icon, pi.text, !pi.enabled);
+    }
+
+    const trect area = intersectrect(p.text, pi.inner);
+    const int32_t ty = area.top + (area.height() - pi.lineheight) / 2;
+    int32_t x = area.left;
+    const tscratchtext shown(line.empty() ? std::string() : showntext());
+    if (line.empty()) {
+        if (!cuetext.empty()) drawtext(area, area.left, ty, font, pi.feather, cuetext, shade(pi.background, 70));
+    } else {
+        x = area.left - scrolloffset(shown.text, area.width());
+        drawtext(area, x, ty, font, pi.feather, shown.text, pi.text);
+        if (line.hasselection()) {
+            const int32_t from = x + shownwidth(shown.text, shownoffset(line.selectionstart()));
+            const int32_t to = x + shownwidth(shown.text, shownoffset(line.selectionend()));
+            const trect selection = intersectrect(trect{from, area.top + z, to - 1, area.bottom - z}, area);
+            fillrect(selection, pi.enabled ? set.highlight : pi.border);
+            drawtext(selection, x, ty, font, pi.feather, shown.text, pi.enabled ? set.texthighlight : pi.text);
+        }
+    }
+    if (caretvisible()) {
+        const int32_t cx = x + (line.empty() ? 0 : shownwidth(shown.text, shownoffset(line.caret())));
+        for (int32_t i = 0; i < z; ++i) {
+            if (cx + i >= area.left && cx + i <= area.right) vline(cx + i, area.top + 2, area.bottom - 3, pi.text);
+        }
+    }
+    if (pi.borderwidth > 0) band(pi.local, pi.border, pi.rounded, pi.borderwidth, shade(pi.background, -20));
+}
+
+// ---- input: keys and typing ------------------------------------------------------------
+
+void tbasicedit::typecharacter(uint32_t codepoint) {
+    const tscratchtext typed(utf8of(codepoint));
+    if (typed.text.empty() || !line.hasroom(1)) return;
+    beginchange(changetyping);
+    if (line.insert(typed.text)) textchanged();
+}
+
+void tbasicedit::keyinput(int32_t code, int32_t character) {
+    const int32_t key = keyof(code);
+    const bool extend = (code & keycode::shiftbit) != 0;
+    if (key >= 0 && key <= 255) {
+        if (key != '\r' && key != '\n') typecharacter(static_cast<uint32_t>(key));
+        return;
+    }
+    switch (key) {
+    case keycode::typed:
+        if (character > 0) typecharacter(static_cast<uint32_t>(character));
+        return;
+    case keycode::tab: typecharacter('\t'); return;
+    case keycode::backspace:
+    case keycode::del: {
+        if (line.empty()) return;
+        if (key == keycode::backspace && !line.hasselection() && line.caret() == 0) return;
+        // Delete at the end of the text takes the last character, as it
+        // always did in a box that only appended.
+        const bool atend = !line.hasselection() && line.caret() >= line.text().size();
+        beginchange(changedeleting);
+        if (key == keycode::backspace || atend) {
+            line.backspace();
+        } else {
+            line.deleteforward();
+        }
+        textchanged();
+        return;
+    }
+    case keycode::left: selectionmoved(line.moveleft(extend)); return;
+    case keycode::right: selectionmoved(line.moveright(extend)); return;
+    // Word steps would tell where a hidden password has its spaces.
+    case keycode::left + keycode::ctrlarrow:
+        selectionmoved(masked() ? line.movehome(extend) : line.movewordleft(extend));
+        return;
+    case keycode::right + keycode::ctrlarrow:
+        selectionmoved(masked() ? line.moveend(extend) : line.movewordright(extend));
+        return;
+    case keycode::home: selectionmoved(line.movehome(extend)); return;
+    case keycode::end: selectionmoved(line.moveend(extend)); return;
+    default: return;
+    }
+}
+
+// ---- input: pointer ----------------------------------------------------------------------
+
+bool tbasicedit::input() {
+    tbasicsystem* s = system();
+    if (s == nullptr) return false;
+    const int32_t keepslot = slot;
+    const int32_t keepserial = serial;
+    auto alive = [&] { return s->controlat(keepslot) == this && serial == keepserial; };
+    bool claimed = false;
+    const int32_t code = s->keycodenow();
+    if (code != keycode::none) {
+        // Keys are claimed even where they change nothing, so a read-only or
+        // disabled box does not pass typing on to its window.
+        claimed = true;
+        if (enabled() && !readonlyflag) keyinput(code, s->characternow());
+        if (!alive()) return true;
+    } else if (s->wheelnow() == 0) {
+        const tparts p = parts();
+        const bool rightclick = righticonindex != 0 && rightpress.update(*this, p.right);
+        const bool leftclick = lefticonindex != 0 && leftpress.update(*this, p.left);
+        const trect at = pointerat();
+        const trect pressed = pressat();
+        const bool pressonicon = (righticonindex != 0 && p.right.contains(pressed.left, pressed.top)) ||
+                                 (lefticonindex != 0 && p.left.contains(pressed.left, pressed.top));
+        const bool live = enabled() && !readonlyflag && !listmode;
+        if (s->pressing() && s->buttonnow() == 1 && live && !pressonicon) {
+            selecting = true;
+            selectionmoved(line.setcaret(offsetatx(at.left), s->shiftheld()));
+        } else if (selecting && s->leftheld()) {
+            selectionmoved(line.setcaret(offsetatx(at.left), true));
+        }
+        if (!s->leftheld()) selecting = false;
+
+        const bool click = s->releasedafterpress() && s->buttonnow() == 1 && enabled();
+        if (click) {
+            const bool inside = pointerover() && localrect().contains(at.left, at.top);
+            if (rightclick) {
+                if (onrighticon) {
+                    callhook(onrighticon);
+                } else if (passwordflag) {
+                    flipshown();
+                }
+            } else if (leftclick && onlefticon) {
+                callhook(onlefticon);
+            } else if (!pressonicon && inside) {
+                if (listmode && onrighticon) {
+                    callhook(onrighticon);
+                } else if (passwordflag && s->doubleclick()) {
+                    flipshown();
+                } else if (editmode == teditmode::line && s->doubleclick() && live) {
+                    selectall();
+                }
+            }
+            if (!alive()) return false;
+        }
+        if (s->pressing() || s->leftheld() || click) wakecaret();
+        checkstate();
+        if (!s->leftheld() && !s->rightheld()) hoverhelp = rightpress.hovered ? righticonhint : std::string();
+    }
+    if (menuallowed()) {
+        showmenu();
+        claimed = true;
+        if (!alive()) return true;
+    }
+    if (oninput) {
+        try {
+            oninput(*s);
+        } catch (...) {
+        }
+    }
+    return claimed;
+}

@@ -1,0 +1,430 @@
+// Section index:
+//   creation and setters
+//   button geometry
+//   input: button presses, moving the window, double click
+//   button commands
+//   the program menu
+//   timer work and paint
+#include "fenncore/controls/tbasichead.h"
+
+#include "fenncore/controls/menubuffer.h"
+#include "fenncore/files/directive.h"
+#include "fenncore/files/settingsstores.h"
+#include "fenncore/files/tvars8.h"
+#include "fenncore/imaging/icons.h"
+#include "fenncore/platform/tplatformdriver.h"
+#include "fenncore/system/keycodes.h"
+#include "fenncore/system/msclock.h"
+#include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tvirtualinfo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The maker's address as the bar's help and the program menu show it.
+constexpr const char* makeraddress = "tarnwell.works";
+
+// The toggle button shows "maximise" (205) and "restore" (204); the icon set
+// draws those two under the numbers of its window icons.
+int32_t iconof(int32_t picture) {
+    if (picture == 205) return 201;
+    if (picture == 204) return 202;
+    return picture;
+}
+
+} // namespace
+
+// ---- creation and setters ------------------------------------------------------
+
+tbasichead::tbasichead(tbasiccontrol* owner) : tbasiccontrol(owner, false) {
+    menuenabled = true;
+    help = tbasicsystem::productname + " by " + makeraddress + " | Click and drag to position window";
+    setbutton(menubutton, 206, "i", "Show program menu");
+    setbutton(minimisebutton, 200, "-", "Minimise (hide) window");
+    setbutton(togglebutton, 201, "+", "Toggle between Window or Maximised");
+    setbutton(closebutton, 203, "x", "Close");
+    setheight(heightfor(width()));
+    setready();
+    headcommand("sync");
+}
+
+void tbasichead::setbutton(int32_t slot, int32_t picture, const std::string& command, const std::string& helptext) {
+    tbutton& b = buttons[slot];
+    b.picture = picture;
+    b.command = command;
+    b.help = helptext;
+    if (!iconsize(iconof(picture), b.width, b.height)) b.width = b.height = 0;
+}
+
+void tbasichead::setbuttonstyle(int32_t value) {
+    value = std::clamp(value, 0, 2);
+    if (value == style) return;
+    style = value;
+    requestpaint();
+}
+
+void tbasichead::setcompact(bool value) {
+    if (value == compactbar) return;
+    compactbar = value;
+    requestparentlayout();
+}
+
+void tbasichead::settitlepicture(int32_t number) {
+    if (number == picturenumber) return;
+    picturenumber = number;
+    requestpaint();
+}
+
+void tbasichead::setextratitle(const std::string& text) {
+    if (text == extra) return;
+    extra = text;
+    requestpaint();
+}
+
+void tbasichead::setanimation(const std::vector<int32_t>& pictures, const std::vector<int32_t>& delays,
+                              int64_t duration) {
+    animationcount = static_cast<int32_t>(std::min<size_t>(pictures.size(), maxanimation));
+    for (int32_t i = 0; i < animationcount; ++i) {
+        animationpictures[i] = pictures[static_cast<size_t>(i)];
+        animationdelays[i] = i < static_cast<int32_t>(delays.size()) ? std::max(delays[static_cast<size_t>(i)], 1) : 1;
+    }
+    animationcurrent = 0;
+    if (animationcount == 0) {
+        animationend = 0;
+        return;
+    }
+    const int64_t now = msclock();
+    animationnext = now + animationdelays[0];
+    animationend = now + std::max<int64_t>(duration, 1);
+    settitlepicture(animationpictures[0]);
+}
+
+std::string tbasichead::titletext() const {
+    return (caption().empty() ? tbasicsystem::productname : caption()) + extra;
+}
+
+int32_t tbasichead::heightfor(int32_t) const {
+    const int32_t units = compactbar ? 24 : (guisettings().headlarge ? 34 : 26);
+    return 2 * borderwidth() + units * zoom();
+}
+
+// ---- button geometry -------------------------------------------------------------
+
+// The buttons sit at the right, Close outermost and the other slots leftwards
+// in falling order, each its picture's width (twice that for touch) and the
+// inner height, 20 units apart and half as much again left of Close.
+trect tbasichead::buttonrect(int32_t slot) const {
+    if (slot < 0 || slot >= maxbuttons) return {};
+    const int32_t z = zoom();
+    const int32_t bw = borderwidth();
+    const int32_t top = bw;
+    const int32_t bottom = height() - 1 - bw;
+    const int32_t widen = guisettings().touch ? 2 : 1;
+    int32_t x = width() - bw - 10 * z;
+    auto place = [&](int32_t i, trect& out) {
+        const tbutton& b = buttons[i];
+        if (b.picture == 0 || !b.visible || b.width <= 0 || b.height <= 0) return false;
+        const int32_t w = b.width * z * widen;
+        out = trect{x - w + 1, top, x, bottom};
+        x -= w + (i == closebutton ? 30 : 20) * z;
+        return true;
+    };
+    trect r;
+    if (place(closebutton, r) && slot == closebutton) return r;
+    for (int32_t i = maxbuttons - 1; i >= 0; --i) {
+        if (i == closebutton) continue;
+        if (place(i, r) && i == slot) return r;
+    }
+    return {};
+}
+
+// A button takes clicks, and shows its highlight, a little beyond its
+// picture: a quarter of the gap on either side.
+trect tbasichead::hitrect(const trect& button) const {
+    const int32_t pad = 4 * zoom();
+    return trect{button.left - pad, button.top, button.right + pad, button.bottom};
+}
+
+// ---- input: button presses, moving the window, double click ---------------------
+
+bool tbasichead::onbasewindow() const {
+    const tbasiccontrol* w = windowof();
+    return w != nullptr && w->layer() == 1;
+}
+
+bool tbasichead::input() {
+    tbasicsystem* s = system();
+    if (s == nullptr) return false;
+    if (s->keycodenow() != keycode::none || s->wheelnow() != 0) {
+        if (oninput) oninput(*s);
+        return false;
+    }
+    const int32_t oldpressed = pressed;
+    const int32_t oldhover = hovered;
+    int32_t clicked = -1;
+    hovered = -1;
+    int32_t held = -1;
+    for (int32_t i = 0; i < maxbuttons; ++i) {
+        tbutton& b = buttons[i];
+        const trect r = buttonrect(i);
+        // A disabled button is no button: pressing there moves the window.
+        if (r.isempty() || !b.enabled) {
+            b.press.reset(*this);
+            continue;
+        }
+        if (b.press.update(*this, hitrect(r))) clicked = i;
+        if (b.press.hovered && hovered < 0) hovered = i;
+        if (b.press.held) held = i;
+    }
+    if (s->pressing()) {
+        pressed = held;
+        dragging = pressed < 0 && s->buttonnow() == 1;
+        if (const tbasiccontrol* w = windowof()) pressbounds = w->bounds();
+    }
+    hoverhelp = hovered >= 0 ? buttons[hovered].help : std::string();
+    if ((s->pressing() || s->leftheld()) && dragging) dragwindow();
+    // The release itself still names its button; later moves do not.
+    const bool released = s->releasedafterpress() && s->buttonnow() != 0;
+    if (released) {
+        dragging = false;
+        if (s->buttonnow() == 1) {
+            if (clicked >= 0 && clicked == pressed) {
+                const tbutton& b = buttons[clicked];
+                if (b.enabled && b.visible) headcommand(b.command);
+            } else if (pressed < 0 && s->doubleclick() && guisettings().doubleclicks && onbasewindow()) {
+                headcommand(s->windowstate() == 0 ? "+" : "n");
+            }
+        }
+        pressed = -1;
+    }
+    if (pressed != oldpressed || hovered != oldhover) {
+        changed();
+        requestpaint();
+    }
+    if (oninput) oninput(*s);
+    return true;
+}
+
+void tbasichead::dragwindow() {
+    tbasicsystem* s = system();
+    tbasiccontrol* w = windowof();
+    if (s == nullptr || w == nullptr) return;
+    boost();
+    const int32_t dx = s->screenx() - s->pressscreenx();
+    const int32_t dy = s->screeny() - s->pressscreeny();
+    if (w->layer() == 1) {
+        if (!s->isnormal() || !s->moved() || !s->leftheld() || guisettings().lockposition) return;
+        const trect h = s->presshostrect();
+        s->setposition(h.left + dx, h.top + dy, h.height(), h.width());
+        return;
+    }
+    if (!s->moved()) return;
+    const trect r{pressbounds.left + dx, pressbounds.top + dy, pressbounds.right + dx, pressbounds.bottom + dy};
+    if (w->setbounds(r)) {
+        w->requestlayout();
+        s->setdragwindow(w->slot);
+        s->invalidate();
+    }
+}
+
+// ---- button commands -------------------------------------------------------------
+
+bool tbasichead::runsbutton(const std::string& command) const {
+    if (command == "x") return style >= 1;
+    return style == 2;
+}
+
+void tbasichead::headcommand(const std::string& command) {
+    tbasicsystem* s = system();
+    if (s == nullptr) return;
+    tbasiccontrol* w = windowof();
+    const bool base = onbasewindow();
+    if (command != "sync" && runsbutton(command)) {
+        if (command == "i") {
+            showmenunamed("head.1");
+        } else if (command == "x") {
+            if (base) {
+                s->closeprompt();
+            } else if (w != nullptr) {
+                w->resultcode = 0;
+                w->setvisible(false);
+            }
+        } else if (base && command == "-") {
+            if (s->host() != nullptr) s->host()->setwindowstate(tplatformwindowstate::minimised);
+        } else if (base && command == "n") {
+            s->requeststate(0);
+        } else if (base && command == "+") {
+            s->requeststate(s->windowstate() == 0 ? 2 : 0);
+        }
+    }
+    // The buttons follow the window's state whatever the command was.
+    const bool minimised = s->host() != nullptr && s->host()->windowstate() == tplatformwindowstate::minimised;
+    const bool maximised = s->windowstate() == 2;
+    buttons[minimisebutton].enabled = !minimised;
+    const int32_t toggle = maximised ? 204 : 205;
+    if (buttons[togglebutton].picture != toggle) {
+        setbutton(togglebutton, toggle, buttons[togglebutton].command, buttons[togglebutton].help);
+        requestpaint();
+    }
+}
+
+// ---- the program menu ----------------------------------------------------------------
+
+void tbasichead::buildmenu(const std::string& name, tstr8& menu, std::string& title, int32_t&) {
+    if (name != "head.1") return;
+    const std::string& product = tbasicsystem::productname;
+    title = "head.1";
+    const tvars8& store = *sysvars();
+    const int32_t ontop = store.getbdef("ontop", false) ? 61 : 62;
+    const int32_t touch = guisettings().touch ? 61 : 62;
+    const bool zoomed = store.getidef("zoom", 0) != 0;
+    const bool normal = system() != nullptr && system()->windowstate() == 0;
+    const int32_t none = keycode::none;
+    addheading(menu, 0, "Visit Tarnwell Works", "");
+    additem(menu, 35, product + " Website", true, none, 100, "nprogram", "Visit " + product + " Website");
+    additem(menu, 35, std::string("Portal - ") + makeraddress, true, none, 100, "wz", "Visit Tarnwell Works' Portal Website");
+    addheading(menu, 0, "Settings and Information", "");
+    additem(menu, ontop, "On Top", true, none, 100, "toggle.ontop", "Toggle On Top");
+    additem(menu, touch, "Touch", true, none, 100, "toggle.touch", "Toggle Touch");
+    additem(menu, 18, "Options", true, none, 100, "options", "Show Options window");
+    additem(menu, 30, "Help", true, none, 100, "help", "Show / Hide Built-in Help");
+    additem(menu, 34, "About", true, none, 100, "about", "Show About window");
+    additem(menu, 36, "Restore Default Zoom...", zoomed, none, 100, "defaultzoom", "Restore default zoom");
+    additem(menu, 36, "Restore Defaults...", true, none, 100, "defaults", "Restore default settings");
+    addheading(menu, 0, "Position", "Position program on screen");
+    additem(menu, 88, "Top of Screen", normal, none, 100, "position.t", "Position at top of screen");
+    additem(menu, 86, "Left of Screen", normal, none, 100, "position.l", "Position at left of screen");
+    additem(menu, 87, "Right of Screen", normal, none, 100, "position.r", "Position at right of screen");
+    additem(menu, 89, "Bottom of Screen", normal, none, 100, "position.b", "Position at bottom of screen");
+    addheading(menu, 0, "Additional", "");
+    additem(menu, 174, "New Program Instance", true, none, 100, "newinstance", "Launch new instance of " + product);
+    additem(menu, 37, "Show Program Folder", true, none, 100, "folder", "Show Program Folder for " + product);
+}
+
+bool tbasichead::menuchosen(const std::string&, int32_t, const std::string& command, int32_t) {
+    tbasicsystem* s = system();
+    if (s == nullptr) return false;
+    auto runs = [](const std::string& name) { directive(name, tbasicsystem::productname, true); };
+    if (command == "toggle.ontop" || command == "toggle.touch") {
+        const std::string key = command.substr(7);
+        sysvars()->setb(key, !sysvars()->getbdef(key, false));
+        readguisettings(s->host());
+        s->refreshall();
+    } else if (command == "defaultzoom") {
+        sysvars()->seti("zoom", 0);
+        readguisettings(s->host());
+        savesystem();
+        s->refreshall();
+    } else if (command == "help") {
+        runs("showhelp");
+    } else if (command == "wz") {
+        runs("portal");
+    } else if (command == "vintage" || command == "software" || command == "nprogram" || command == "vprogram" ||
+               command == "instagram" || command == "facebook" || command == "twitter") {
+        runs(command);
+    } else if (command.rfind("position.", 0) == 0) {
+        s->positioncommand(command);
+    } else if (command == "newinstance") {
+        runs("newinstance");
+    } else if (command == "folder") {
+        runs("showroot");
+    } else {
+        // The options window, the about panel and restoring the defaults
+        // belong to the program and the window system above this bar.
+        return onprogramcommand && onprogramcommand(*this, command);
+    }
+    return true;
+}
+
+// ---- timer work and paint ----------------------------------------------------------
+
+std::string tbasichead::signature() const {
+    std::string out;
+    for (int32_t i = 0; i < maxbuttons; ++i) {
+        const tbutton& b = buttons[i];
+        out += std::to_string(i) + ":" + std::to_string(b.picture) + (b.enabled ? "e" : "-") + (b.visible ? "v" : "-");
+    }
+    const tbasicsystem* s = system();
+    const bool active = s != nullptr && s->activewindow() == windowslot();
+    const bool moving = s != nullptr && s->draggedwindow() >= 0;
+    out += active ? "|a" : "|-";
+    out += moving ? "|m" : "|-";
+    out += "|" + std::to_string(borderwidth()) + "|" + std::to_string(height()) + "|" + std::to_string(style);
+    return out;
+}
+
+void tbasichead::timerwork() {
+    const int64_t now = msclock();
+    if (animationend > 0) {
+        if (now >= animationend) {
+            animationend = 0;
+            animationcurrent = 0;
+            settitlepicture(animationpictures[0]);
+        } else if (now >= animationnext) {
+            animationcurrent = (animationcurrent + 1) % animationcount;
+            animationnext = now + animationdelays[animationcurrent];
+            settitlepicture(animationpictures[animationcurrent]);
+        }
+    }
+    if (now < nextsignature) return;
+    nextsignature = now + 250;
+    headcommand("sync");
+    std::string sig = signature();
+    if (sig != seen) {
+        seen = std::move(sig);
+        requestpaint();
+    }
+}
+
+void tbasichead::paint() {
+    const tpaintinfo pi = paintinfo();
+    tbasicsystem* s = system();
+    const tbasiccontrol* w = windowof();
+    uint32_t background = w != nullptr ? w->paintinfo().background : pi.background;
+    if (s != nullptr && s->activewindow() != windowslot()) background = shade(background, -7);
+    fillrect(pi.local, background, false, "g50");
+
+    const trect inner = pi.inner;
+    const int32_t innerh = inner.height();
+    const int32_t z = zoom();
+    int32_t textleft = inner.left + 4 * z;
+    if (picturenumber != 0) {
+        const trect square{inner.left + 2 * z, inner.top, inner.left + 2 * z + innerh - 1, inner.bottom};
+        if (drawicon(square, picturenumber, pi.text, !pi.enabled)) textleft = square.right + 1 + 4 * z;
+    }
+
+    // The title's line takes 90 % of the inner height; its em size is about
+    // five sixths of that.
+    tfont font = pi.colours != nullptr ? pi.colours->boldfont : tfont{};
+    const int32_t lineh = std::max(innerh * 9 / 10, 5);
+    font.size = std::max(lineh * 5 / 6, 5);
+    font.colour = pi.text;
+    const std::string title = titletext();
+    int32_t buttonsleft = inner.right;
+    for (int32_t i = 0; i < maxbuttons; ++i) {
+        const trect r = buttonrect(i);
+        if (!r.isempty()) buttonsleft = std::min(buttonsleft, r.left - 1);
+    }
+    int32_t x = textleft;
+    if (guisettings().headcenter && s != nullptr) {
+        tbmp& canvas = s->buffer();
+        canvas.font = font;
+        x = std::max(textleft, (pi.width - canvas.textwidth(title)) / 2);
+    }
+    const trect textarea{textleft, inner.top, buttonsleft, inner.bottom};
+    drawtext(textarea, x, inner.top + (innerh - lineh) / 2, font, pi.feather, title, pi.text);
+
+    for (int32_t i = 0; i < maxbuttons; ++i) {
+        const trect r = buttonrect(i);
+        if (r.isempty()) continue;
+        const tbutton& b = buttons[i];
+        const bool works = runsbutton(b.command) && b.enabled;
+        const bool hot = b.press.hovered || b.press.held;
+        const tstatecolours c = statecolours(pi, b.press.hovered, b.press.held, false, false);
+        if (hot) fillrect(hitrect(r), c.background, true);
+        drawicon(r, iconof(b.picture), b.press.hovered ? c.text : pi.text, !works || !pi.enabled);
+    }
+}

@@ -1,0 +1,704 @@
+// Section index:
+//   helpers
+//   creation and styles
+//   parts and layout
+//   timer work and listing
+//   list clicks
+//   formats and the name box
+//   preview
+//   settings and dialogs
+#include "fenncore/controls/tbasicnav.h"
+
+#include "fenncore/controls/menupopup.h"
+#include "fenncore/controls/tbasicedit.h"
+#include "fenncore/controls/tbasicmenu.h"
+#include "fenncore/controls/tbasictitle.h"
+#include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/controls/tnavhistory.h"
+#include "fenncore/files/filetypes.h"
+#include "fenncore/files/drives.h"
+#include "fenncore/files/fileaccess.h"
+#include "fenncore/files/listfolder.h"
+#include "fenncore/files/paths.h"
+#include "fenncore/files/tvars8.h"
+#include "fenncore/system/keycodes.h"
+#include "fenncore/system/msclock.h"
+#include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tguisettings.h"
+
+#include <algorithm>
+
+// ---- helpers ------------------------------------------------------------------------
+
+namespace {
+
+bool sametext(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+bool liststyles(int32_t style) { return style >= 3 && style <= 8; }
+bool favouritestyles(int32_t style) { return style == 1 || style == 2 || style == 5 || style == 6 || style == 7; }
+bool formstyles(int32_t style) { return style == 6 || style == 7; }
+bool ownbars(int32_t style) { return style == 1 || style == 3 || style == 5 || style == 6 || style == 7; }
+
+// The ";"-separated parts of the masks that begin with ".": masks that name
+// hidden files on purpose.
+std::string dotmasks(const std::string& masks) {
+    std::string out;
+    size_t at = 0;
+    while (at <= masks.size()) {
+        size_t end = masks.find(';', at);
+        if (end == std::string::npos) end = masks.size();
+        const std::string part = masks.substr(at, end - at);
+        if (!part.empty() && part[0] == '.') out += (out.empty() ? "" : ";") + part;
+        at = end + 1;
+    }
+    return out;
+}
+
+// The folder picture of a folder belongs to the folder, not to its contents.
+constexpr const char* folderpicture = ".wz.tea";
+
+// Each navigator gets its own owner number for the folder pictures of its
+// list and of its favourites.
+int32_t nextowner() {
+    static int32_t counter = 1000;
+    return ++counter;
+}
+
+} // namespace
+
+// ---- creation and styles ------------------------------------------------------------
+
+tbasicnav::tbasicnav(tbasiccontrol* owner) : tbasiccontrol(owner, false) {
+    fill = true;
+    setmargin(0);
+    listowner = nextowner();
+    favowner = nextowner();
+    setready();
+}
+
+tbasicnav::~tbasicnav() = default;
+
+void tbasicnav::setstyle(int32_t value) {
+    if (value < 0 || value > 8) value = 0;
+    navstyle = value;
+    createparts();
+    showparts();
+    fillbottombar();
+    if (favlist != nullptr) favlist->closeonchoose = navstyle == 1;
+    rebuild = true;
+    requestlayout();
+    requestpaint();
+}
+
+void tbasicnav::setname(const std::string& value) {
+    const bool renamed = !sametext(value, navname);
+    navname = value;
+    if (list == nullptr) return;
+    tnavhistory::shared().record(navname, folder, list->scrollposition(), list->cursor(), renamed);
+}
+
+void tbasicnav::gofolder(const std::string& target) {
+    if (navstyle == 1 || navstyle == 2) return;
+    pending = target.empty() || sametext(target, "home") ? std::string("home") : withslash(target);
+}
+
+void tbasicnav::gopath(const std::string& path) {
+    size_t at = std::string::npos;
+    for (size_t i = path.size(); i > 0; --i) {
+        if (isseparator(path[i - 1])) {
+            at = i - 1;
+            break;
+        }
+    }
+    std::string where;
+    std::string name;
+    if (at == std::string::npos) {
+        if (path.size() >= 2 && path[1] == ':') where = path;
+        else name = path;
+    } else {
+        where = path.substr(0, at + 1);
+        name = path.substr(at + 1);
+    }
+    pending = where.empty() ? std::string("home") : where;
+    pendingname = name;
+}
+
+bool tbasicnav::openpath(const std::string& text) {
+    size_t from = text.find_first_not_of(" \t");
+    size_t to = text.find_last_not_of(" \t\r\n");
+    std::string path = from == std::string::npos ? std::string() : text.substr(from, to - from + 1);
+    if (path == "~" || path.compare(0, 2, "~/") == 0) path = homefolder() + path.substr(std::min<size_t>(path.size(), 2));
+    if (path.empty() || unsafefolder(path)) return false;
+    if (folderexists(path)) {
+        gofolder(path);
+        return true;
+    }
+    if (fileexists(path)) {
+        gopath(path);
+        selectonce = true;
+        return true;
+    }
+    if (system() != nullptr) system()->helpline = "Not found: \"" + shownname(path) + "\"";
+    return false;
+}
+
+void tbasicnav::setsort(int32_t order) {
+    order = std::clamp(order, 0, sortordercount - 1);
+    if (order == sortorder) return;
+    sortorder = order;
+    resort = true;
+}
+
+std::string tbasicnav::currentfolder() const { return navstyle == 1 || navstyle == 2 ? std::string() : folder; }
+
+bool tbasicnav::hasprev() const { return list != nullptr && tnavhistory::shared().hasprev(navname); }
+
+bool tbasicnav::hasnext() const { return list != nullptr && tnavhistory::shared().hasnext(navname); }
+
+void tbasicnav::setmasks(const std::string& include, const std::string& exclude) {
+    if (include == includemask && exclude == excludemask) return;
+    includemask = include;
+    excludemask = exclude;
+    rebuild = true;
+}
+
+void tbasicnav::setalwaysmask(const std::string& mask) {
+    if (mask == alwaysmask) return;
+    alwaysmask = mask;
+    rebuild = true;
+}
+
+void tbasicnav::setsizewindow(int64_t minimum, int64_t maximum) {
+    if (minimum == sizemin && maximum == sizemax) return;
+    sizemin = minimum;
+    sizemax = maximum;
+    rebuild = true;
+}
+
+// ---- parts and layout ---------------------------------------------------------------
+
+void tbasicnav::createparts() {
+    const int32_t s = navstyle;
+    if (liststyles(s) && list == nullptr) {
+        listtitle = new tbasictitle(this, "Navigation");
+        list = new tbasicmenu(this);
+        list->help = "Select a file or folder";
+        list->closeonchoose = false;
+        list->setcustomcount(0);
+        list->menuenabled = true;
+        list->onitem = [this](const tbasicmenu&, int32_t index, tmenuitem& it) { entryitem(index, it); };
+        list->onchoose = [this](tbasicmenu& m) { listchosen(m); };
+        list->onmenuafter = [this](tbasiccontrol&, const std::string&, std::string&, int32_t&, tstr8& menu) {
+            buildlistmenu(menu);
+        };
+        list->onmenuchosen = [this](tbasiccontrol&, const std::string&, int32_t, const std::string& text, int32_t) {
+            return command(text);
+        };
+        // The list handles its own pointer input; a right click there opens
+        // the navigator's list menu.
+        list->oninput = [this](tbasicsystem&) {
+            if (list->menuallowed()) showmenu();
+            return true;
+        };
+    }
+    if (favouritestyles(s) && favlist == nullptr) {
+        favtitle = new tbasictitle(this, "Favourites");
+        favlist = new tbasicmenu(this);
+        favlist->help = "Jump to favourite folder";
+        favlist->setcursorlist();
+        favlist->onchoose = [this](tbasicmenu& m) { favouritechosen(m); };
+    }
+    if (formstyles(s) && previewarea == nullptr) {
+        previewtitle = new tbasictitle(this, "Preview");
+        previewarea = new tbasiccontrol(this);
+        previewarea->setcaption("Preview");
+        previewarea->help = "File Preview";
+        previewarea->picturemode = 1;
+        nametitle = new tbasictitle(this, "Name");
+        namebox = new tbasicedit(this, "Type a filename");
+        namebox->help = "Type a filename";
+        // What the user types is taken as it stands; it is made safe when the
+        // full name is put together.
+        namebox->ontextchange = [this](tbasicedit& box) { boxname = box.text(); };
+        formattitle = new tbasictitle(this, "Format");
+        formatbox = new tbasictoolbar(this);
+        formatbox->help = "Select file format";
+        formatbox->oncommand = [this](tbasictoolbar& t) { toolbarcommand(t); };
+        setformat(formatindex);
+    }
+    if (ownbars(s) && topbar == nullptr) {
+        topbar = new tbasictoolbar(this);
+        filltoolbar(*topbar);
+        topbar->oncommand = [this](tbasictoolbar& t) { toolbarcommand(t); };
+    }
+    if (ownbars(s) && bottombar == nullptr) {
+        bottombar = new tbasictoolbar(this);
+        bottombar->oncommand = [this](tbasictoolbar& t) { toolbarcommand(t); };
+    }
+}
+
+void tbasicnav::showparts() {
+    const int32_t s = navstyle;
+    const auto show = [](tbasiccontrol* c, bool value) {
+        if (c != nullptr) c->setvisible(value);
+    };
+    show(list, liststyles(s));
+    show(listtitle, liststyles(s));
+    show(favlist, favouritestyles(s));
+    show(favtitle, favouritestyles(s));
+    show(previewtitle, formstyles(s) && showpreview);
+    show(previewarea, formstyles(s) && showpreview);
+    show(nametitle, formstyles(s));
+    show(namebox, formstyles(s));
+    show(formattitle, formstyles(s));
+    show(formatbox, formstyles(s));
+    show(topbar, ownbars(s));
+    show(bottombar, ownbars(s));
+}
+
+void tbasicnav::fillbottombar() {
+    if (bottombar == nullptr) return;
+    bottombar->clearlinks();
+    if (navstyle == 1) {
+        bottombar->addtimedlink("Close", 14, 300, "Close window", "dlg:", 0);
+        return;
+    }
+    if (navstyle == 3 || navstyle == 5) bottombar->addlink("Select", 6, "Select folder", "dlg:", 1);
+    if (navstyle == 6) bottombar->addlink("Open", 7, "Open file", "nav.openprompt");
+    if (navstyle == 7) bottombar->addlink("Save", 8, "Save file", "nav.saveprompt");
+    if (navstyle == 3 || navstyle == 5 || formstyles(navstyle)) {
+        bottombar->addtimedlink("Cancel", 14, 300, "Close window", "dlg:", 0);
+        bottombar->addlink("Common Folder", 3, "Goto common folder", "nav.commonfolder");
+    }
+}
+
+void tbasicnav::arrange() {
+    const int32_t z = zoom();
+    const int32_t gap = 2 * z;
+    const int32_t bw = borderwidth();
+    const trect b = bounds();
+    const int32_t left = b.left + bw;
+    const int32_t right = b.right - bw;
+    const int32_t width = std::max(right - left + 1, 0);
+    int32_t top = b.top + bw;
+    int32_t bottom = b.bottom - bw;
+    if (bottombar != nullptr && bottombar->visible()) {
+        const int32_t h = bottombar->heightfor(width);
+        bottombar->setbounds(trect{left, bottom - h + 1, right, bottom});
+        bottom -= h + gap;
+    }
+    if (topbar != nullptr && topbar->visible()) {
+        const int32_t h = topbar->heightfor(width);
+        topbar->setbounds(trect{left, top, right, top + h - 1});
+        top += h + gap;
+    }
+    // A title with the part below it, from `from` down to `to`.
+    const auto stack = [](tbasictitle* title, tbasiccontrol* part, int32_t l, int32_t r, int32_t from, int32_t to) {
+        int32_t y = from;
+        if (title != nullptr) {
+            const int32_t h = title->heightfor(r - l + 1);
+            title->setbounds(trect{l, y, r, y + h - 1});
+            y += h;
+        }
+        if (part != nullptr) part->setbounds(trect{l, y, r, std::max(to, y - 1)});
+    };
+    const int32_t leftright = left + width * 35 / 100 - 1;
+    const int32_t rightleft = leftright + 1 + gap;
+    switch (navstyle) {
+    case 1:
+    case 2: stack(favtitle, favlist, left, right, top, bottom); break;
+    case 3:
+    case 4:
+    case 8: stack(listtitle, list, left, right, top, bottom); break;
+    case 5:
+        stack(favtitle, favlist, left, leftright, top, bottom);
+        stack(listtitle, list, rightleft, right, top, bottom);
+        break;
+    case 6:
+    case 7: {
+        const int32_t boxh =
+            std::max(formatbox->heightfor(leftright - left + 1), namebox->heightfor(right - rightleft + 1));
+        const int32_t titleh = nametitle->heightfor(right - rightleft + 1);
+        const int32_t boxtop = bottom - boxh + 1;
+        const int32_t titletop = boxtop - titleh;
+        formatbox->setbounds(trect{left, boxtop, leftright, bottom});
+        namebox->setbounds(trect{rightleft, boxtop, right, bottom});
+        formattitle->setbounds(trect{left, titletop, leftright, boxtop - 1});
+        nametitle->setbounds(trect{rightleft, titletop, right, boxtop - 1});
+        const int32_t above = titletop - gap;
+        if (showpreview) {
+            const int32_t middle = (top + above) / 2;
+            stack(previewtitle, previewarea, left, leftright, top, middle);
+            stack(favtitle, favlist, left, leftright, middle + 1 + gap, above);
+        } else {
+            stack(favtitle, favlist, left, leftright, top, above);
+        }
+        stack(listtitle, list, rightleft, right, top, above);
+        break;
+    }
+    default: break;
+    }
+    tbasiccontrol::arrange();
+}
+
+void tbasicnav::paint() {
+    // The parts draw everything; the navigator only fills the gaps between
+    // them.
+    tbasiccontrol::paint();
+}
+
+int64_t tbasicnav::idletime() const {
+    int64_t least = tbasiccontrol::idletime();
+    for (const tbasiccontrol* c : {static_cast<const tbasiccontrol*>(list), static_cast<const tbasiccontrol*>(favlist),
+                                   static_cast<const tbasiccontrol*>(namebox), static_cast<const tbasiccontrol*>(formatbox)}) {
+        if (c != nullptr) least = std::min(least, c->idletime());
+    }
+    return least;
+}
+
+// ---- timer work and listing ---------------------------------------------------------
+
+void tbasicnav::timerwork() {
+    bool changed = false;
+    if (!pending.empty()) {
+        openpending();
+        changed = true;
+    }
+    if (rebuild) {
+        rebuild = false;
+        changed = true;
+    }
+    const int64_t now = msclock();
+    if (changed || now >= nextcheck) {
+        nextcheck = now + 250;
+        if (list != nullptr) list->keepposition = true;
+        if (favlist != nullptr) favlist->keepposition = true;
+        if (formstyles(navstyle) && formatindex < formatcount()) includemask = formats[formatindex].filter;
+        if (everlisted && includemask + "|" + excludemask + "|" + alwaysmask != listedmasks) changed = true;
+        // A folder that went away while shown is listed again, which leaves
+        // its path entries and says why the rest is missing.
+        if (everlisted && listmessage.empty() && !folder.empty() && !folderexists(folder)) changed = true;
+        if (topbar != nullptr && topbar->visible()) synctoolbar(*topbar);
+        if (bottombar != nullptr && bottombar->visible()) synctoolbar(*bottombar);
+    }
+    if (list != nullptr && (changed || resort)) relist(!changed);
+    else if (changed) loadfavourites();
+    takependingname();
+    updatepreview();
+}
+
+void tbasicnav::openpending() {
+    std::string target = pending;
+    pending.clear();
+    const bool historymove = !target.empty() && target[0] == ':';
+    if (historymove) target.erase(0, 1);
+    target = sametext(target, "home") ? std::string() : asfolder(target);
+    if (!historymove && list != nullptr) tnavhistory::shared().record(navname, target, 0, 0, false);
+    folder = target;
+}
+
+void tbasicnav::relist(bool sortonly) {
+    resort = false;
+    if (!sortonly || !everlisted) {
+        listmessage.clear();
+        const bool files = navstyle == 3 || navstyle == 4 || formstyles(navstyle) || navstyle == 8;
+        const bool folders = navstyle >= 3 && navstyle <= 7;
+        // Hidden files stay out unless a mask names them, as in the desktop's
+        // file managers; the folder picture always stays out.
+        const bool namedhidden = !dotmasks(includemask + ";" + alwaysmask).empty();
+        std::string exclude = excludemask;
+        if (!namedhidden) exclude += std::string(exclude.empty() ? "" : ";") + ".*";
+        exclude += std::string(exclude.empty() ? "" : ";") + folderpicture;
+        // The order is applied afterwards, once the hidden entries are gone.
+        const bool ok = listfolder(listowner, &buffer, sortasis, alwaysmask, sizemax, sizemin, files, folders, folders,
+                                   exclude, includemask, folder);
+        if (!ok) {
+            listmessage = folder.empty() ? std::string("The drives could not be listed")
+                                         : "This folder cannot be read: \"" + shownname(folder) + "\"";
+        }
+        hiddenfilter();
+        listedmasks = includemask + "|" + excludemask + "|" + alwaysmask;
+    }
+    listsort(&buffer, sortorder);
+    listinfo(&buffer, counts);
+    const bool moved = !everlisted || folder != listedfolder;
+    if (moved || list->count() != counts.total) {
+        // A new count resets the list to a cursor list; the owner's choice
+        // of range selection stays.
+        const tbasicmenu::tstyle chosen = list->style();
+        list->setcustomcount(counts.total);
+        list->setstyle(chosen);
+    }
+    if (moved) {
+        everlisted = true;
+        listedfolder = folder;
+        restoreposition();
+        ++changecount;
+    }
+    list->help = listmessage.empty() ? std::string("Select a file or folder") : listmessage;
+    if (!listmessage.empty() && system() != nullptr) system()->helpline = listmessage;
+    list->requestpaint();
+    loadfavourites();
+}
+
+bool tbasicnav::hiddenfilter() {
+    tlistcounts c;
+    if (!listinfo(&buffer, c)) return false;
+    const std::string named = dotmasks(includemask + ";" + alwaysmask);
+    const auto drop = [&named](const tlistitem& e) {
+        if (e.kind != listkindfolder && e.kind != listkindfile) return false;
+        if (e.name.empty() || e.name[0] != '.') return false;
+        if (sametext(e.name, folderpicture)) return true;
+        return named.empty() || !maskmatch(e.name, named);
+    };
+    // Without a mask for hidden names the files were filtered by the listing
+    // already and only folders need a look.
+    const int32_t last = named.empty() ? c.places + c.folders : c.total;
+    tlistitem e;
+    bool any = false;
+    for (int32_t i = c.places; i < last && !any; ++i) {
+        if (listget(&buffer, i, e) && drop(e)) any = true;
+    }
+    if (!any) return false;
+    tstr8 kept;
+    if (!listinit(&kept)) return false;
+    for (int32_t i = 0; i < c.total; ++i) {
+        if (!listget(&buffer, i, e) || drop(e)) continue;
+        listadd(&kept, e.kind, e.icon, e.label, e.name, e.second, e.minute, e.hour, e.day, e.month, e.year, e.size);
+    }
+    if (!listend(&kept, sortasis)) return false;
+    buffer.swapcontent(&kept);
+    return true;
+}
+
+void tbasicnav::restoreposition() {
+    tnavhistory::tentry e;
+    if (!navname.empty() && tnavhistory::shared().current(navname, e) && sametext(e.folder, folder)) {
+        list->select(e.item, 1);
+        list->scrollto(e.scroll);
+    } else {
+        list->select(0, 1);
+        list->scrollto(0);
+    }
+    rangeanchor = rangeend = list->cursor();
+}
+
+void tbasicnav::takependingname() {
+    if (pendingname.empty()) return;
+    const std::string wanted = pendingname;
+    pendingname.clear();
+    if (formstyles(navstyle)) setnametext(wanted);
+    const bool once = selectonce;
+    selectonce = false;
+    if (list == nullptr || !(formstyles(navstyle) || selectnamed || once)) return;
+    tlistitem e;
+    int32_t found = -1;
+    for (int32_t i = counts.places; i < counts.total; ++i) {
+        if (!listget(&buffer, i, e)) continue;
+        if (e.name == wanted) {
+            found = i;
+            break;
+        }
+        if (found < 0 && sametext(e.name, wanted)) found = i;
+    }
+    if (found < 0) return;
+    list->selectandshow(found);
+    rangeanchor = rangeend = found;
+}
+
+// ---- list clicks --------------------------------------------------------------------
+
+void tbasicnav::listchosen(tbasicmenu& source) {
+    tbasicsystem* s = system();
+    if (s == nullptr) return;
+    const int32_t index = source.chosenindex;
+    const bool bykey = s->keycodenow() != keycode::none;
+    const bool range = source.style() == tbasicmenu::tstyle::range;
+    bool open = false;
+    if (bykey) {
+        open = keyof(s->keycodenow()) == keycode::enter;
+    } else if (s->doubleclick()) {
+        open = true;
+    } else if (!guisettings().doubleclicks) {
+        const int32_t strip = std::max(40 * zoom(), source.rowheight());
+        open = !range || source.pointerat().left <= strip;
+    }
+    if (!open) {
+        if (range && s->shiftheld()) {
+            rangeend = index;
+            selectrun(rangeanchor, rangeend);
+        } else {
+            source.select(index, 1);
+            rangeanchor = rangeend = index;
+        }
+    }
+    if (open) {
+        openentry(index);
+    } else if (formstyles(navstyle)) {
+        // The open and save forms take a file's name at the first click.
+        tlistitem e;
+        if (entry(index, e) && e.kind == listkindfile) setnametext(e.name);
+    }
+    recordhere();
+    // The owner may free the navigator in its hook; nothing follows it.
+    changed();
+}
+
+void tbasicnav::recordhere() {
+    if (list == nullptr) return;
+    tnavhistory::shared().record(navname, folder, list->scrollposition(), list->cursor(), true);
+}
+
+void tbasicnav::openentry(int32_t index) {
+    tlistitem e;
+    if (!entry(index, e)) return;
+    if (e.kind == listkindpath || e.kind == listkinddrive) gofolder(e.name.empty() ? std::string("home") : e.name);
+    else if (e.kind == listkindfolder) gofolder(folder + e.name);
+    else if (e.kind == listkindfile && formstyles(navstyle)) setnametext(e.name);
+}
+
+void tbasicnav::favouritechosen(tbasicmenu& source) {
+    const int32_t index = source.chosenindex;
+    if (index < 0 || index >= favourites.count) return;
+    // The favourites form's owner reads the choice from the cursor.
+    source.select(index, 1);
+    if (navstyle != 1 && navstyle != 2) gofolder(localpath(favourites.value(index)));
+    changed();
+}
+
+// ---- formats and the name box --------------------------------------------------------
+
+namespace {
+
+// The one extension of a filter such as "*.txt"; "" for "*", for joined
+// filters and for anything else.
+std::string singleextension(const std::string& filter) {
+    if (filter.size() < 3 || filter.compare(0, 2, "*.") != 0) return std::string();
+    const std::string ext = filter.substr(2);
+    if (ext.find_first_of("*;?") != std::string::npos) return std::string();
+    std::string lower = ext;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return lower;
+}
+
+} // namespace
+
+void tbasicnav::setformats(const std::string& keys) {
+    formats.clear();
+    size_t at = 0;
+    while (at <= keys.size() && formatcount() < maxformats) {
+        size_t end = keys.find(';', at);
+        if (end == std::string::npos) end = keys.size();
+        tformat f;
+        if (filetype(keys.substr(at, end - at), f.caption, f.key, f.filter)) {
+            const std::string ext = singleextension(f.filter);
+            f.icon = ext.empty() ? iconplain : fileicon("x." + ext);
+            formats.push_back(f);
+        }
+        at = end + 1;
+    }
+    formatindex = 0;
+    setformat(0);
+}
+
+void tbasicnav::setformat(int32_t index) {
+    formatindex = std::clamp(index, 0, std::max(formatcount() - 1, 0));
+    if (formatbox != nullptr) {
+        formatbox->clearlinks();
+        if (formatindex < formatcount()) {
+            const tformat& f = formats[formatindex];
+            formatbox->addlink(f.caption, f.icon, "Select file format", "nav.format");
+        }
+    }
+    if (formatindex < formatcount()) includemask = formats[formatindex].filter;
+    setnametext(boxname);
+    rebuild = true;
+}
+
+void tbasicnav::formatmenu() {
+    if (system() == nullptr || formats.empty()) return;
+    tstr8 menu;
+    beginmenu(menu);
+    for (int32_t i = 0; i < formatcount(); ++i) {
+        additem(menu, formats[i].icon, formats[i].caption, true, menunoshortcut, i + 1, "mask", formats[i].caption);
+    }
+    finishmenu(menu);
+    tmenuchoice choice;
+    if (showpopupmenu(*system(), menu, "Available Formats", tbasicmenu::tstyle::plain, 1, formatbox, "", choice))
+        setformat(choice.code - 1);
+}
+
+void tbasicnav::setnametext(const std::string& text) {
+    std::string name = namesafe(nameof(text));
+    if (formatindex < formatcount()) {
+        const std::string ext = singleextension(formats[formatindex].filter);
+        if (!ext.empty() && extlower(name) == ext) name = noext(name);
+    }
+    boxname = name;
+    if (namebox != nullptr && namebox->text() != boxname) namebox->settext(boxname);
+}
+
+std::string tbasicnav::typedfullname() const {
+    std::string name = namesafe(nameof(boxname));
+    if (name.empty()) return std::string();
+    if (formatindex < formatcount()) {
+        const std::string ext = singleextension(formats[formatindex].filter);
+        if (!ext.empty() && extlower(name) != ext) name += "." + ext;
+    }
+    return folder + name;
+}
+
+// ---- preview ------------------------------------------------------------------------
+
+void tbasicnav::setpreviewallowed(bool value) { allowpreview = value; }
+
+void tbasicnav::updatepreview() {
+    const bool want = formstyles(navstyle) && allowpreview && preview && previewarea != nullptr;
+    if (want != showpreview) {
+        showpreview = want;
+        showparts();
+        requestlayout();
+    }
+    if (!showpreview) return;
+    const int64_t now = msclock();
+    if (now < nextpreview) return;
+    nextpreview = now + 100;
+    const std::string name = formstyles(navstyle) ? typedfullname() : fullname();
+    if (name == previewed) return;
+    previewed = name;
+    if (!name.empty() && fileexists(name)) previewarea->loadpicture(name, false);
+    previewtitle->setcaption(name.empty() ? std::string("Preview") : "Preview - " + shownname(nameof(name)));
+}
+
+// ---- settings and dialogs -----------------------------------------------------------
+
+bool tbasicnav::loadsettings(tvars8& store, const std::string& prefix) {
+    setsort(std::clamp(store.getidef(prefix + ".sort", 0), 0, sortordercount - 1));
+    if (allowpreview) preview = store.getbdef(prefix + ".preview", false);
+    return true;
+}
+
+bool tbasicnav::savesettings(tvars8& store, const std::string& prefix) {
+    store.seti(prefix + ".sort", sortorder);
+    if (allowpreview) store.setb(prefix + ".preview", preview);
+    return true;
+}
+
+bool tbasicnav::dialog(const std::string& kind, const std::string& title, const std::string& help, std::string& text) {
+    if (ondialog) {
+        try {
+            return ondialog(*this, kind, title, help, text);
+        } catch (...) {
+            return false;
+        }
+    }
+    if (kind == "query") return true;
+    if (kind == "error" && system() != nullptr) system()->helpline = text;
+    return false;
+}

@@ -1,0 +1,314 @@
+#include "fenncore/controls/tbasicscrollbar.h"
+
+#include "fenncore/files/settingsstores.h"
+#include "fenncore/files/tvars8.h"
+#include "fenncore/system/keycodes.h"
+#include "fenncore/system/msclock.h"
+#include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tvirtualinfo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The two scroll bar settings, read again whenever the settings were.
+struct tbarsettings {
+    int64_t generation = -1;
+    int32_t scrollsize = 20;
+    bool minimal = false;
+};
+
+const tbarsettings& barsettings() {
+    static tbarsettings cached;
+    if (cached.generation != settingsgeneration()) {
+        cached.generation = settingsgeneration();
+        const tvars8* store = sysvars();
+        cached.scrollsize = store != nullptr ? std::clamp(store->getidef("scrollsize", 20), 5, 100) : 20;
+        cached.minimal = store != nullptr && store->getbdef("minimalscroll", false);
+    }
+    return cached;
+}
+
+} // namespace
+
+tbasicscrollbar::tbasicscrollbar(tbasiccontrol* owner, bool ready) : tbasiccontrol(owner, false) {
+    init();
+    if (ready) setready();
+}
+
+tbasicscrollbar::tbasicscrollbar(tbasicsystem* owner, bool ready) : tbasiccontrol(owner, false) {
+    init();
+    if (ready) setready();
+}
+
+void tbasicscrollbar::init() {
+    const int64_t now = msclock();
+    recentuntil = repeatstart = nextrepeat = nextcheck = now;
+    standardcolours = true;
+    setmargin(1);
+    setheight(5);
+}
+
+// ---- geometry ------------------------------------------------------------------
+
+bool tbasicscrollbar::minimalmode() const { return barsettings().minimal; }
+
+int32_t tbasicscrollbar::thickness() const {
+    const int32_t z = zoom();
+    int32_t size = barsettings().scrollsize * z;
+    if (guisettings().touch) size = std::max(size, 26 * z);
+    return 2 * borderwidth() + size;
+}
+
+int32_t tbasicscrollbar::heightfor(int32_t width) const {
+    if (vertical) return tbasiccontrol::heightfor(width);
+    return std::max(thickness(), minheight);
+}
+
+int32_t tbasicscrollbar::preferredwidth(int32_t available) const {
+    if (!vertical) return tbasiccontrol::preferredwidth(available);
+    return std::max(thickness(), minwidth);
+}
+
+tscrollgeometry tbasicscrollbar::geometry() const {
+    const int32_t bw = borderwidth();
+    const trect local = localrect();
+    const trect inner{bw, bw, local.right - bw, local.bottom - bw};
+    const int32_t z = zoom();
+    // An arrow button is as long as its icon (the bar's inner thickness)
+    // plus a little room; minimal bars keep only a one-pixel end line.
+    const int32_t across = vertical ? inner.width() : inner.height();
+    const int32_t arrow = minimalmode() ? 1 : std::max(across, 0) + 5 * z;
+    const int32_t minthumb = guisettings().touch ? 26 * z : 24 * z;
+    // The range in 64 bits: a bar may span the whole int32_t range.
+    const auto span = static_cast<int32_t>(std::min<int64_t>(int64_t{high} - low, INT32_MAX));
+    const auto offset = static_cast<int32_t>(std::min<int64_t>(int64_t{pos} - low, INT32_MAX));
+    return scrollgeometry(span, 0, offset, inner, vertical, arrow, minthumb);
+}
+
+int32_t tbasicscrollbar::partat(int32_t x, int32_t y) const {
+    const tscrollgeometry g = geometry();
+    if (g.startarrow.contains(x, y)) return 0;
+    if (g.endarrow.contains(x, y)) return 1;
+    if (g.thumb.contains(x, y)) return 2;
+    return -1;
+}
+
+// ---- value ---------------------------------------------------------------------
+
+void tbasicscrollbar::setrange(int32_t position, int32_t minimum, int32_t maximum) {
+    maximum = std::max(maximum, minimum);
+    position = std::clamp(position, minimum, maximum);
+    if (position == pos && minimum == low && maximum == high) return;
+    pos = position;
+    low = minimum;
+    high = maximum;
+    recentuntil = msclock() + 2000;
+    boost();
+    requestpaint();
+    if (onposition) {
+        try {
+            onposition(*this);
+        } catch (...) {
+        }
+    }
+}
+
+void tbasicscrollbar::setposition(int32_t position) { setrange(position, low, high); }
+
+void tbasicscrollbar::step(int32_t n) {
+    if (onstep) {
+        try {
+            onstep(*this, n);
+        } catch (...) {
+        }
+    }
+    setposition(static_cast<int32_t>(std::clamp<int64_t>(int64_t{pos} + n, INT32_MIN, INT32_MAX)));
+}
+
+// ---- input ---------------------------------------------------------------------
+
+bool tbasicscrollbar::input() {
+    tbasicsystem* s = system();
+    if (s == nullptr) return false;
+    bool claimed = false;
+    const int32_t wheel = s->wheelnow();
+    const int32_t key = keyof(s->keycodenow());
+    if (wheel != 0) {
+        if (takeskeys && enabled()) {
+            setposition(pos - wheel * wheelstep);
+            addflick(70 * wheel);
+            claimed = true;
+        }
+    } else if (key != keycode::none) {
+        if (takeskeys && enabled()) {
+            claimed = true;
+            switch (key) {
+            case keycode::left:
+            case keycode::up: step(-arrowstep); break;
+            case keycode::right:
+            case keycode::down: step(arrowstep); break;
+            case keycode::home: setposition(low); break;
+            case keycode::end: setposition(high); break;
+            case keycode::pageup: setposition(pos - pagestep); break;
+            case keycode::pagedown: setposition(pos + pagestep); break;
+            default: claimed = false; break;
+            }
+        }
+    } else if (s->pressing()) {
+        const trect at = pressat();
+        repeatstart = nextrepeat = msclock() + 500;
+        positionatpress = pos;
+        pressed = partat(at.left, at.top);
+        pressedhere = true;
+        stopflick();
+        requestpaint();
+        claimed = true;
+    } else if (pressedhere && (s->leftheld() || s->rightheld())) {
+        // The button is still down: a thumb drag follows the pointer.
+        if (pressed == 2 && s->leftheld() && active()) {
+            const tscrollgeometry g = geometry();
+            if (g.freelength > 0) {
+                const int32_t moved = vertical ? s->pointery() - s->pressy() : s->pointerx() - s->pressx();
+                setposition(positionatpress + static_cast<int32_t>(std::lround(moved * g.unitsperpixel)));
+                boost();
+            }
+        }
+        claimed = true;
+    } else if (pressedhere) {
+        // The release: the button of the press is still known while the
+        // release is routed.
+        const bool left = s->buttonnow() == 1;
+        if (left && s->dragstarted()) {
+            if (pressed == 2) startflick(3000, true, vertical, true);
+        } else if (left && active()) {
+            const trect at = pointerat();
+            const int32_t over = partat(at.left, at.top);
+            if (pressed == 0 && over == 0) step(-arrowstep);
+            if (pressed == 1 && over == 1) step(arrowstep);
+        }
+        pressed = -1;
+        pressedhere = false;
+        requestpaint();
+        claimed = true;
+    }
+    if (oninput) {
+        try {
+            oninput(*s);
+        } catch (...) {
+        }
+    }
+    return claimed;
+}
+
+// ---- timer work ----------------------------------------------------------------
+
+std::string tbasicscrollbar::signature() const {
+    std::string sig;
+    sig.reserve(64);
+    sig += minimalmode() ? '1' : '0';
+    sig += pointerover() && active() ? '1' : '0';
+    sig += vertical ? '1' : '0';
+    sig += standardcolours ? '1' : '0';
+    sig += enabled() ? '1' : '0';
+    for (int32_t v : {borderwidth(), pos, low, high, barsettings().scrollsize, pressed}) {
+        sig += std::to_string(v);
+        sig += '|';
+    }
+    return sig;
+}
+
+void tbasicscrollbar::repeat(int64_t now) {
+    tbasicsystem* s = system();
+    if (s == nullptr || (pressed != 0 && pressed != 1) || !s->leftheld() || !active()) return;
+    if (now < repeatstart || now < nextrepeat) return;
+    step(pressed == 0 ? -arrowstep : arrowstep);
+    // From 170 ms between steps falling to 10 ms after 20 seconds held.
+    const auto held = static_cast<double>(std::clamp<int64_t>(s->heldtime(), 0, 20000));
+    nextrepeat = now + static_cast<int64_t>(std::lround((10000.0 - held / 2) * 0.016 + 10));
+    boost();
+}
+
+void tbasicscrollbar::timerwork() {
+    const int64_t now = msclock();
+    repeat(now);
+    if (now >= nextcheck) {
+        nextcheck = now + (now < recentuntil ? 10 : 100);
+        std::string sig = signature();
+        if (sig != lastsignature) {
+            lastsignature = std::move(sig);
+            requestpaint();
+        }
+    }
+    if (flickunit > 0 && flickspeed != 0) {
+        int32_t direction = 0;
+        int32_t next = pos;
+        if (flickstep(pos, flickunit, direction, next)) setposition(next);
+        stopflickat(pos, direction, high, low);
+    }
+}
+
+// ---- paint ---------------------------------------------------------------------
+
+void tbasicscrollbar::paint() {
+    const tpaintinfo pi = paintinfo();
+    if (pi.colours == nullptr) return;
+    const bool minimal = minimalmode();
+    const bool live = active();
+    const uint32_t background = minimal || enabled() ? pi.colours->background : pi.colours->disable;
+    fillrect(pi.local, background);
+    if (pi.borderwidth > 0) band(pi.local, pi.border, false, pi.borderwidth, shade(background, -20));
+
+    const tscrollgeometry g = geometry();
+    const bool hot = live && pointerover();
+    const uint32_t thumbcolour = hot ? pi.hover : shade(background, live ? -30 : -5);
+    const int32_t z = zoom();
+    if (!minimal) {
+        fillandoutline(g.track, shade(thumbcolour, 20), pi.border);
+        const int32_t starticon = vertical ? 210 : 212;
+        const int32_t endicon = vertical ? 211 : 213;
+        const trect* arrows[2] = {&g.startarrow, &g.endarrow};
+        for (int32_t i = 0; i < 2; ++i) {
+            const trect& r = *arrows[i];
+            if (r.isempty()) continue;
+            if (pressed == i && live) fillrect(r, pi.hover);
+            // The icon only where it has room to be seen.
+            if (std::min(r.width(), r.height()) >= 8 * z) {
+                const trect icon{r.left + 2 * z, r.top + 2 * z, r.right - 2 * z, r.bottom - 2 * z};
+                drawicon(icon, i == 0 ? starticon : endicon, live ? pi.text : pi.disabledtext, !live);
+            }
+        }
+    } else {
+        const trect* ends[2] = {&g.startarrow, &g.endarrow};
+        for (const trect* r : ends) {
+            if (!r->isempty()) fillrect(*r, pi.border);
+        }
+    }
+    if (!g.thumb.isempty()) {
+        // Inset across the bar so the track's outline stays visible.
+        trect thumb = g.thumb;
+        if (vertical) {
+            thumb.left += z;
+            thumb.right -= z;
+        } else {
+            thumb.top += z;
+            thumb.bottom -= z;
+        }
+        fillrect(thumb, pressed == 2 && live ? shade(thumbcolour, -20) : thumbcolour, true);
+    }
+}
+
+// ---- factory of the control base ------------------------------------------------
+
+tbasicscrollbar* tbasiccontrol::addscrollbar(const std::string& helptextvalue, bool fullwidthvalue) {
+    auto* made = new tbasicscrollbar(this);
+    if (made->failed()) {
+        delete made;
+        return nullptr;
+    }
+    made->help = helptextvalue;
+    made->fullwidth = fullwidthvalue;
+    return made;
+}

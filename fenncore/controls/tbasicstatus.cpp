@@ -1,0 +1,168 @@
+// Section index:
+//   creation and setters
+//   cell geometry
+//   timer work and paint
+#include "fenncore/controls/tbasicstatus.h"
+
+#include "fenncore/system/msclock.h"
+#include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tvirtualinfo.h"
+
+#include <algorithm>
+#include <cmath>
+
+// ---- creation and setters ------------------------------------------------------
+
+tbasicstatus::tbasicstatus(tbasiccontrol* owner) : tbasiccontrol(owner, false) {
+    standardcolours = false;
+    setheight(heightfor(width()));
+    setready();
+}
+
+void tbasicstatus::setcelltext(int32_t cell, const std::string& text) {
+    if (cell >= 0 && cell < maxcells) cells[cell].text = text;
+}
+
+void tbasicstatus::setcellwidth(int32_t cell, int32_t units) {
+    if (cell >= 0 && cell < maxcells) cells[cell].width = std::clamp(units, 0, 999999);
+}
+
+void tbasicstatus::setcellpercent(int32_t cell, double percent) {
+    if (cell < 0 || cell >= maxcells) return;
+    // NaN is not at least 0 either.
+    percent = percent >= 0 ? std::min(percent, 100.0) : 0.0;
+    if (percent == cells[cell].percent) return;
+    cells[cell].percent = percent;
+    requestpaint();
+}
+
+void tbasicstatus::setcellflash(int32_t cell, bool flash) {
+    if (cell < 0 || cell >= maxcells || cells[cell].flash == flash) return;
+    cells[cell].flash = flash;
+    requestpaint();
+}
+
+void tbasicstatus::setflashcount(int32_t count) { flashes = std::max(count, 0); }
+
+const std::string& tbasicstatus::celltext(int32_t cell) const {
+    static const std::string none;
+    return cell >= 0 && cell < maxcells ? cells[cell].text : none;
+}
+
+int32_t tbasicstatus::cellwidth(int32_t cell) const { return cell >= 0 && cell < maxcells ? cells[cell].width : 0; }
+
+double tbasicstatus::cellpercent(int32_t cell) const { return cell >= 0 && cell < maxcells ? cells[cell].percent : 0; }
+
+int32_t tbasicstatus::heightfor(int32_t) const { return 2 * borderwidth() + colourset().fontheight + 4; }
+
+// ---- cell geometry -------------------------------------------------------------
+
+int32_t tbasicstatus::lastcell() const {
+    for (int32_t i = maxcells - 1; i >= 0; --i) {
+        if (cells[i].width >= 1) return i;
+    }
+    return 0;
+}
+
+// Cells run from the frame plus 4 pixels rightwards, each its width in font
+// units; cell 0 without a width and the last cell with one take the rest of
+// the line, and nothing reaches past the right edge.
+trect tbasicstatus::cellrect(int32_t cell) const {
+    if (cell < 0 || cell >= maxcells) return {};
+    const int32_t z = zoom();
+    const int32_t bw = borderwidth();
+    const int32_t right = width() - 1 - bw;
+    const int32_t top = bw;
+    const int32_t bottom = height() - 1 - bw;
+    const int32_t separator = bw > 0 ? 2 * z : 0;
+    const double f = guisettings().fontscale;
+    const int32_t last = lastcell();
+    int32_t x = bw + 4;
+    for (int32_t i = 0; i <= last && x <= right; ++i) {
+        const tcell& c = cells[i];
+        int32_t w = 0;
+        if ((i == 0 && c.width <= 0) || i == last) {
+            w = right - x + 1;
+        } else if (c.width >= 1) {
+            w = std::max(static_cast<int32_t>(std::lround(c.width * z * f)), 1);
+        }
+        w = std::min(w, right - x + 1);
+        if (i == cell) return w > 0 ? trect{x, top, x + w - 1, bottom} : trect{};
+        if (w > 0) x += w + separator;
+        if (i == 0 && c.width <= 0) break;
+    }
+    return {};
+}
+
+int32_t tbasicstatus::cellfill(int32_t cell) const {
+    const trect r = cellrect(cell);
+    if (r.isempty()) return 0;
+    return static_cast<int32_t>(std::lround(r.width() * cellpercent(cell) / 100.0));
+}
+
+// ---- timer work and paint --------------------------------------------------------
+
+void tbasicstatus::timerwork() {
+    if (flashes > 0 && tbasicsystem::blinkphase() != flashphase) {
+        flashphase = tbasicsystem::blinkphase();
+        requestpaint();
+    }
+    const int64_t now = msclock();
+    if (now < nextsignature) return;
+    nextsignature = now + 250;
+    bool changed = false;
+    if (!freeze) {
+        for (tcell& c : cells) {
+            std::string sig = std::to_string(c.width) + "|" + c.text;
+            if (sig != c.seen) {
+                c.seen = std::move(sig);
+                changed = true;
+            }
+        }
+    }
+    std::string sig = std::to_string(flashes) + (enabled() ? "e" : "-") + std::to_string(borderwidth()) + "|" +
+                      std::to_string(colourset().fontheight);
+    if (sig != seen) {
+        seen = std::move(sig);
+        changed = true;
+    }
+    if (changed) requestpaint();
+}
+
+void tbasicstatus::paint() {
+    const tpaintinfo pi = paintinfo();
+    const tguisettings& settings = guisettings();
+    if (settings.enhanced) {
+        fillrect(pi.local, shade(pi.background, 10), false, "g50");
+    } else {
+        fillrect(pi.local, pi.background, false, settings.shaderound ? "g50" : "g-50");
+    }
+    const int32_t z = zoom();
+    const bool flashon = flashes > 0 && tbasicsystem::blinkphase();
+    for (int32_t i = 0; i < maxcells; ++i) {
+        const tcell& c = cells[i];
+        const trect r = cellrect(i);
+        if (r.isempty() || (c.width <= 0 && c.text.empty() && c.percent <= 0)) continue;
+        if (i > 0 && pi.borderwidth > 0) {
+            const int32_t gap = 2 * z;
+            fillrect(trect{r.left - gap, r.top, r.left - 1, r.bottom}, shade(pi.background, -20));
+        }
+        if (c.flash && flashon) fillrect(r, pi.colours != nullptr ? pi.colours->highlight : pi.hover);
+        if (c.percent > 0) {
+            const int32_t fill = cellfill(i);
+            const uint32_t bar =
+                pi.colours != nullptr ? mixcolour(45, pi.colours->highlight, pi.background) : shade(pi.background, -30);
+            if (fill > 0) fillrect(trect{r.left, r.top, r.left + fill - 1, r.bottom}, bar, true, "g50");
+            // A lighter streak near the leading edge shows that work goes on.
+            const int32_t streak = 6 * z;
+            if (fill > 2 * streak) {
+                fillrect(trect{r.left + fill - streak, r.top, r.left + fill - 1, r.bottom}, shade(bar, 25), true);
+            }
+        }
+        if (pi.font != nullptr && !c.text.empty()) {
+            const uint32_t colour = c.flash && flashon && pi.colours != nullptr ? pi.colours->texthighlight : pi.text;
+            drawtext(r, r.left + 2 * z, r.top + (r.height() - pi.textheight) / 2, *pi.font, pi.feather, c.text, colour);
+        }
+    }
+}

@@ -1,0 +1,963 @@
+// Section index:
+//   helpers
+//   creation and destruction
+//   adding links and panel links
+//   state by command and by index
+//   toolbar-wide settings
+//   layout and measures
+//   paint
+//   input and shortcuts
+//   running links and switching pages
+//   timer step: flashing, countdowns, page and system links, signatures
+#include "fenncore/controls/tbasictoolbar.h"
+
+#include "fenncore/files/settingsstores.h"
+#include "fenncore/files/tvars8.h"
+#include "fenncore/imaging/icons.h"
+#include "fenncore/platform/platformfonts.h"
+#include "fenncore/platform/tplatformdriver.h"
+#include "fenncore/system/keycodes.h"
+#include "fenncore/system/msclock.h"
+#include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tvirtualinfo.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+// ---- helpers -------------------------------------------------------------------
+
+namespace {
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool startswith(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && lower(text.substr(0, prefix.size())) == prefix;
+}
+
+int32_t textwidth(const tfont& font, const std::string& text) {
+    if (text.empty()) return 0;
+    int32_t w = 0;
+    int32_t h = 0;
+    return platformtextextent(font.handle(), text, w, h) ? w : 0;
+}
+
+// A caption marks its Alt letter with "&"; "&&" is a plain "&". Answers the
+// caption without the marks and the position of the marked letter (-1 none).
+std::string stripmarks(const std::string& caption, int32_t& marked) {
+    std::string out;
+    marked = -1;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) {
+            ++i;
+            if (caption[i] != '&' && marked < 0) marked = static_cast<int32_t>(out.size());
+        }
+        out += caption[i];
+    }
+    return out;
+}
+
+bool islayoutmark(const std::string& caption) { return caption == "-" || caption == "+" || caption == "*"; }
+
+constexpr int32_t pagepanels = 7;
+
+} // namespace
+
+// ---- creation and destruction ------------------------------------------------------
+
+tbasictoolbar::tbasictoolbar(tbasiccontrol* owner, bool ready) : tbasiccontrol(owner, false) {
+    init();
+    if (ready && !failed()) setready();
+}
+
+tbasictoolbar::tbasictoolbar(tbasicsystem* owner, bool ready) : tbasiccontrol(owner, false) {
+    init();
+    if (ready && !failed()) setready();
+}
+
+void tbasictoolbar::init() {
+    standardcolours = false;
+    setmargin(2);
+    fill = true;
+    const int64_t now = msclock();
+    nextcheck = nextsystem = now;
+    nextcountdown = now + 1000;
+    seenblink = tbasicsystem::blinkphase();
+    if (!failed()) setheight(20);
+}
+
+tbasictoolbar::~tbasictoolbar() {
+    oncommand = nullptr;
+    oncommandex = nullptr;
+}
+
+// ---- adding links and panel links ----------------------------------------------------
+
+int32_t tbasictoolbar::addfull(const std::string& caption, int32_t icon, const std::string& hint,
+                               const std::string& command, int32_t code) {
+    if (count >= maxlinks) return -1;
+    const int32_t index = count++;
+    tlink& link = links[index];
+    link = tlink{};
+    link.caption = caption;
+    link.hint = hint;
+    link.command = command;
+    link.code = code;
+    int32_t w = 0;
+    int32_t h = 0;
+    if (icon != 0 && iconsize(icon, w, h)) {
+        link.icon = icon;
+        link.iconsize = w;
+    }
+    forcecheck = true;
+    return index;
+}
+
+int32_t tbasictoolbar::addlink(const std::string& caption, int32_t icon, const std::string& hint,
+                               const std::string& command, int32_t code) {
+    return addfull(caption, icon, hint, command, code);
+}
+
+int32_t tbasictoolbar::addpagelink(const std::string& caption, int32_t icon, int32_t width, const std::string& hint,
+                                   const std::string& command, int32_t code) {
+    const int32_t i = addfull(caption, icon, hint, command, code);
+    if (i >= 0) {
+        links[i].kind = 1;
+        links[i].width = width;
+        links[i].boxed = true;
+    }
+    return i;
+}
+
+int32_t tbasictoolbar::addlinkex(const std::string& caption, int32_t icon, bool iconafter, const std::string& hint,
+                                 const std::string& command, int32_t code) {
+    const int32_t i = addfull(caption, icon, hint, command, code);
+    if (i >= 0) links[i].iconafter = iconafter;
+    return i;
+}
+
+int32_t tbasictoolbar::addlinkfull(const std::string& caption, int32_t icon, bool iconafter, bool shown, bool enabled,
+                                   const std::string& hint, const std::string& command, int32_t code) {
+    const int32_t i = addfull(caption, icon, hint, command, code);
+    if (i >= 0) {
+        links[i].iconafter = iconafter;
+        links[i].shown = shown;
+        links[i].enabled = enabled;
+    }
+    return i;
+}
+
+int32_t tbasictoolbar::addtimedlink(const std::string& caption, int32_t icon, int32_t seconds,
+                                    const std::string& hint, const std::string& command, int32_t code) {
+    const int32_t i = addfull(caption, icon, hint, command, code);
+    if (i >= 0) links[i].countdown = std::max(seconds, 0);
+    return i;
+}
+
+int32_t tbasictoolbar::addseparator() { return addfull("-", 0, "", "", 0); }
+
+int32_t tbasictoolbar::addrule() { return addfull("*", 0, "", "", 0); }
+
+int32_t tbasictoolbar::addbreak() { return addfull("+", 0, "", "", 0); }
+
+int32_t tbasictoolbar::addoptionslink(const std::string& command) {
+    return addfull("Options", 18, "Show Options | Adjust coloring, font size and various settings",
+                   command.empty() ? "sys:options" : command, 0);
+}
+
+int32_t tbasictoolbar::addhelplink() { return addfull("Help", 30, "Show / Hide Built-in Help", "sys:help", 0); }
+
+void tbasictoolbar::clearlinks() {
+    for (tlink& link : links) link = tlink{};
+    count = 0;
+    cache = -1;
+    keyindex = -1;
+    lastrun = -1;
+    forcecheck = true;
+}
+
+void tbasictoolbar::addpanellinks(int32_t icon, const std::string& captionpattern, bool withmarks, bool topoffset,
+                                  const std::string& hintpattern) {
+    auto fillin = [](std::string pattern, int32_t n) {
+        const std::string number = std::to_string(n);
+        for (size_t at = pattern.find("%0%"); at != std::string::npos; at = pattern.find("%0%", at + number.size())) {
+            pattern.replace(at, 3, number);
+        }
+        return pattern;
+    };
+    const std::string captions = captionpattern.empty() ? "Panel %0%" : captionpattern;
+    const std::string hints = hintpattern.empty() ? "Show panel %0%" : hintpattern;
+    for (int32_t n = 1; n <= pagepanels; ++n) {
+        addpagelink(fillin(captions, n), icon == 0 ? 102 : icon, -10, fillin(hints, n),
+                    "page:plus~" + std::to_string(n - 1), 0);
+    }
+    if (withmarks) {
+        addrule();
+        addbreak();
+    }
+    if (topoffset) settopoffset(6);
+}
+
+void tbasictoolbar::markpanel() {
+    int32_t panel = 0;
+    for (const tbasiccontrol* c = parent(); c != nullptr; c = c->parent()) {
+        if (!c->haspages()) continue;
+        const std::string page = c->currentpage();
+        if (startswith(page, "plus~")) {
+            const std::string digits = page.substr(5);
+            if (!digits.empty() && std::all_of(digits.begin(), digits.end(), [](unsigned char d) { return std::isdigit(d); })) {
+                panel = digits.size() > 2 ? 6 : std::clamp(std::stoi(digits), 0, 6);
+            }
+        }
+        break;
+    }
+    const std::string wanted = "page:plus~" + std::to_string(panel);
+    for (int32_t i = 0; i < count; ++i) {
+        if (startswith(links[i].command, "page:plus~")) links[i].marked = lower(links[i].command) == wanted;
+    }
+}
+
+// ---- state by command and by index ---------------------------------------------------
+
+int32_t tbasictoolbar::find(const std::string& command) const {
+    const std::string key = lower(command);
+    auto matches = [&](int32_t i) {
+        const tlink& link = links[i];
+        return (!link.caption.empty() || link.icon != 0) && lower(link.command) == key;
+    };
+    if (cache >= 0 && cache < count && matches(cache)) return cache;
+    for (int32_t i = 0; i < count; ++i) {
+        if (matches(i)) {
+            cache = i;
+            return i;
+        }
+    }
+    return -1;
+}
+
+int32_t tbasictoolbar::findcommand(const std::string& command) const { return find(command); }
+
+void tbasictoolbar::setenabled(const std::string& command, bool value) { setenabledat(find(command), value); }
+
+void tbasictoolbar::setshown(const std::string& command, bool value) {
+    const int32_t i = find(command);
+    if (i >= 0) links[i].shown = value;
+}
+
+void tbasictoolbar::setdown(const std::string& command, bool value) { setdownat(find(command), value); }
+
+void tbasictoolbar::setmarked(const std::string& command, bool value) { setmarkedat(find(command), value); }
+
+void tbasictoolbar::setflashing(const std::string& command, bool value) { setflashingat(find(command), value); }
+
+void tbasictoolbar::setcaption(const std::string& command, const std::string& caption) {
+    const int32_t i = find(command);
+    if (i >= 0) links[i].caption = caption;
+}
+
+void tbasictoolbar::setprogress(const std::string& command, double percent) {
+    const int32_t i = find(command);
+    if (i < 0) return;
+    const double value = std::isfinite(percent) ? std::clamp(percent, 0.0, 100.0) : 0.0;
+    if (value == links[i].progress) return;
+    // Only a visible step repaints: the status window sets progress far more
+    // often than the bar could show a difference.
+    const bool visible = std::floor(value) != std::floor(links[i].progress);
+    links[i].progress = value;
+    if (visible) requestpaint();
+}
+
+void tbasictoolbar::setprogress(const std::string& command, int64_t value, int64_t maximum) {
+    if (maximum < 1) {
+        setprogress(command, 0.0);
+        return;
+    }
+    setprogress(command, 100.0 * static_cast<double>(std::clamp<int64_t>(value, 0, maximum)) / static_cast<double>(maximum));
+}
+
+void tbasictoolbar::setenabledat(int32_t index, bool value) {
+    if (index >= 0 && index < maxlinks) links[index].enabled = value;
+}
+
+void tbasictoolbar::setdownat(int32_t index, bool value) {
+    if (index >= 0 && index < maxlinks) links[index].down = value;
+}
+
+void tbasictoolbar::setmarkedat(int32_t index, bool value) {
+    if (index >= 0 && index < maxlinks) links[index].marked = value;
+}
+
+void tbasictoolbar::setflashingat(int32_t index, bool value) {
+    if (index >= 0 && index < maxlinks) links[index].flashing = value;
+}
+
+std::string tbasictoolbar::shownstring() const {
+    std::string out(maxlinks, '0');
+    for (int32_t i = 0; i < maxlinks; ++i) out[i] = links[i].shown ? '1' : '0';
+    return out;
+}
+
+int32_t tbasictoolbar::codeat(int32_t index) const { return index >= 0 && index < count ? links[index].code : 0; }
+
+std::string tbasictoolbar::commandat(int32_t index) const {
+    return index >= 0 && index < count ? links[index].command : std::string();
+}
+
+std::string tbasictoolbar::captionat(int32_t index) const {
+    return index >= 0 && index < count ? links[index].caption : std::string();
+}
+
+bool tbasictoolbar::enabledat(int32_t index) const { return index >= 0 && index < count && links[index].enabled; }
+
+bool tbasictoolbar::shownat(int32_t index) const { return index >= 0 && index < count && links[index].shown; }
+
+bool tbasictoolbar::downat(int32_t index) const { return index >= 0 && index < count && links[index].down; }
+
+bool tbasictoolbar::markedat(int32_t index) const { return index >= 0 && index < count && links[index].marked; }
+
+bool tbasictoolbar::flashingat(int32_t index) const { return index >= 0 && index < count && links[index].flashing; }
+
+double tbasictoolbar::progressat(int32_t index) const { return index >= 0 && index < count ? links[index].progress : 0; }
+
+int32_t tbasictoolbar::countdownat(int32_t index) const {
+    return index >= 0 && index < count ? links[index].countdown : 0;
+}
+
+trect tbasictoolbar::linkrect(int32_t index) const {
+    if (index < 0 || index >= count || !links[index].laidout) return trect{0, 0, -1, -1};
+    return links[index].rect;
+}
+
+std::string tbasictoolbar::showncaption(int32_t index) const {
+    if (index < 0 || index >= count) return "";
+    int32_t marked = -1;
+    std::string text = stripmarks(links[index].caption, marked);
+    if (links[index].countdown > 0) text += " - " + std::to_string(links[index].countdown) + "s";
+    return text;
+}
+
+int32_t tbasictoolbar::hoverlink() const {
+    for (int32_t i = 0; i < count; ++i) {
+        if (links[i].press.hovered) return i;
+    }
+    return -1;
+}
+
+int32_t tbasictoolbar::pressedlink() const {
+    for (int32_t i = 0; i < count; ++i) {
+        if (links[i].press.held) return i;
+    }
+    return -1;
+}
+
+// ---- toolbar-wide settings -----------------------------------------------------------
+
+void tbasictoolbar::settitle(const std::string& text, bool large, bool centred) {
+    titletext = text;
+    titlekind = 1;
+    titlelarge = large;
+    centredseparators = centred;
+    setmargin(1);
+    forcecheck = true;
+}
+
+void tbasictoolbar::seticonsize(int32_t value) {
+    iconsizeunits = std::clamp(value, 1, 256);
+    forcecheck = true;
+}
+
+void tbasictoolbar::setextraheight(int32_t value) {
+    extraunits = std::clamp(value, 0, 256);
+    forcecheck = true;
+}
+
+void tbasictoolbar::setgap(int32_t value) {
+    gapunits = std::clamp(value, 0, 256);
+    forcecheck = true;
+}
+
+void tbasictoolbar::setboxinset(int32_t value) {
+    insetunits = std::clamp(value, 0, 64);
+    forcecheck = true;
+}
+
+void tbasictoolbar::settopoffset(int32_t value) {
+    topunits = std::clamp(value, 0, 64);
+    forcecheck = true;
+}
+
+void tbasictoolbar::setboxed(bool value) {
+    boxedall = value;
+    forcecheck = true;
+}
+
+void tbasictoolbar::setdownlookshot(bool value) {
+    if (value == downhot) return;
+    downhot = value;
+    requestpaint();
+}
+
+// ---- layout and measures -------------------------------------------------------------
+
+int32_t tbasictoolbar::linkheight() const {
+    const int32_t z = zoom();
+    const tguisettings& s = guisettings();
+    const int32_t textheight = colourset().fontheight;
+    return topunits * z + std::max({iconsizeunits * z, textheight, s.touch ? 26 * z : 0}) + extraunits * z +
+           (boxedall ? 2 * insetunits * z : 0);
+}
+
+int32_t tbasictoolbar::headingsize() const {
+    const int32_t textheight = colourset().fontheight;
+    return titlelarge ? textheight * 3 / 2 : textheight;
+}
+
+int32_t tbasictoolbar::titlewidth() const {
+    if (titlekind != 1 || titletext.empty()) return 0;
+    const tvirtualinfo& set = colourset();
+    const tfont heading{set.fontname, titlelarge ? set.font.size * 3 / 2 : set.font.size, 0, 0};
+    return textwidth(heading, titletext);
+}
+
+bool tbasictoolbar::takespart(const tlink& link) const {
+    if (!link.shown) return false;
+    if (islayoutmark(link.caption)) return true;
+    return !link.caption.empty() || (link.icon != 0 && link.iconsize > 0);
+}
+
+int32_t tbasictoolbar::naturalwidth(const tlink& link) const {
+    const int32_t z = zoom();
+    const bool boxed = boxedall || link.boxed;
+    const int32_t inset = boxed ? insetunits * z : 0;
+    const int32_t iconw = link.icon != 0 ? link.iconsize * z : 0;
+    int32_t marked = -1;
+    std::string text = stripmarks(link.caption, marked);
+    if (link.countdown > 0) text += " - " + std::to_string(link.countdown) + "s";
+    const tvirtualinfo& set = colourset();
+    const tfont& font = bold ? set.boldfont : set.font;
+    // Layout runs on every pointer move; the text is measured again only
+    // when the text or the font changed.
+    std::string key = text;
+    key += '|' + font.name + '|' + std::to_string(font.size) + '|' + std::to_string(font.style);
+    if (key != link.measurekey) {
+        link.measurekey = std::move(key);
+        link.measured = textwidth(font, text);
+    }
+    const int32_t textw = link.measured;
+    return inset + iconw + (iconw > 0 && textw > 0 ? 4 * z : 0) + textw + inset;
+}
+
+void tbasictoolbar::layout(int32_t width) const {
+    auto& self = const_cast<tbasictoolbar&>(*this);
+    marks.clear();
+    const int32_t z = zoom();
+    const int32_t bw = borderwidth();
+    const trect inner{bw, bw, width - 1 - bw, std::max(height(), 1) - 1 - bw};
+    const int32_t innerwidth = std::max(inner.right - inner.left + 1, 0);
+    const int32_t lh = linkheight();
+    const int32_t rowstep = lh + 2 * z;
+    const int32_t gap = gapunits * z;
+    const int32_t startx = inner.left + (titlekind == 1 && !titletext.empty() ? 5 + titlewidth() + 10 * z : 0);
+    int32_t x = startx;
+    int32_t y = inner.top;
+    int32_t row = 0;
+    bool rowempty = true;
+    for (int32_t i = 0; i < count; ++i) {
+        tlink& link = self.links[i];
+        link.laidout = false;
+        if (!takespart(link)) continue;
+        if (link.caption == "+") {
+            if (!rowempty) {
+                ++row;
+                y += rowstep;
+                x = startx;
+                rowempty = true;
+            }
+            continue;
+        }
+        if (link.caption == "*") {
+            marks.push_back(tmark{true, 0, y + lh + z, y + lh + z});
+            continue;
+        }
+        if (link.caption == "-") {
+            const int32_t sepwidth = 10 * z;
+            const int32_t linex = centredseparators ? x - gap / 2 : x + sepwidth / 2 - gap / 2;
+            marks.push_back(tmark{false, linex, y + topunits * z, y + lh - 1});
+            x += sepwidth;
+            continue;
+        }
+        const int32_t natural = naturalwidth(link);
+        int32_t w = natural;
+        if (link.width > 0) w = std::max(w, link.width * z);
+        if (link.width < 0) w = std::max(w, innerwidth * std::min(-link.width, 100) / 100);
+        if (!rowempty && x + w - 1 > inner.right) {
+            ++row;
+            y += rowstep;
+            x = startx;
+        }
+        link.rect = trect{x, y + topunits * z, x + w - 1, y + lh - 1};
+        link.offset = (w - natural) * std::clamp(link.kind, 0, 2) / 2;
+        link.laidout = true;
+        rowempty = false;
+        x += w + gap;
+    }
+    rowcount = row + 1;
+}
+
+int32_t tbasictoolbar::heightfor(int32_t width) const {
+    if (fill) layout(width);
+    const int32_t rows = fill ? rowcount : 1;
+    const int32_t z = zoom();
+    const int32_t bw = borderwidth();
+    int32_t h = 2 * bw + rows * linkheight() + 2 * z * (rows - 1);
+    if (titlekind == 1) {
+        int32_t least = titlelarge ? 32 : 20;
+        if (guisettings().touch) least = std::max(least, (titlelarge ? 32 : 26) * z);
+        h = std::max(h, least + 2 * bw);
+    }
+    return std::max(h, minheight);
+}
+
+int32_t tbasictoolbar::preferredwidth(int32_t available) const {
+    const int32_t z = zoom();
+    int32_t total = 2 * borderwidth() + (titlekind == 1 && !titletext.empty() ? 5 + titlewidth() + 10 * z : 0);
+    for (int32_t i = 0; i < count; ++i) {
+        const tlink& link = links[i];
+        if (!takespart(link) || link.caption == "+" || link.caption == "*") continue;
+        total += link.caption == "-" ? 10 * z : naturalwidth(link) + gapunits * z;
+    }
+    return std::clamp(std::max(total, minwidth), 0, std::max(available, 0));
+}
+
+// ---- paint ---------------------------------------------------------------------------
+
+void tbasictoolbar::paint() {
+    layout(width());
+    const tpaintinfo pi = barpaintinfo();
+    const tguisettings& s = guisettings();
+    const tvirtualinfo& set = colourset();
+    const int32_t z = zoom();
+    if (pi.rounded && parent() != nullptr && layer() == 0) fillrect(pi.local, parent()->paintinfo().background);
+    if (titlekind == 1 && s.enhanced) {
+        fillrect(pi.local, shade(pi.background, -10), pi.rounded, "g50");
+    } else {
+        fillrect(pi.local, pi.barbackground, pi.rounded, "g50", pi.background);
+    }
+    if (titlekind == 1 && !titletext.empty()) {
+        const tfont heading{set.fontname, titlelarge ? set.font.size * 3 / 2 : set.font.size, 0, pi.text};
+        const int32_t th = headingsize();
+        const int32_t y = pi.inner.top + (pi.inner.bottom - pi.inner.top + 1 - th) / 2;
+        drawtext(pi.inner, pi.inner.left + 5, y, heading, pi.feather, titletext, pi.text);
+    }
+    for (const tmark& m : marks) {
+        if (m.rule) {
+            hline(pi.inner.left, pi.inner.right, m.top, pi.border);
+        } else {
+            vline(m.x, m.top, m.bottom, pi.border);
+        }
+    }
+    const bool held = system() != nullptr && system()->leftheld();
+    const bool focused = isfocus();
+    const tfont& font = bold ? set.boldfont : set.font;
+    for (int32_t i = 0; i < count; ++i) {
+        const tlink& link = links[i];
+        if (!link.laidout) continue;
+        const bool linkenabled = link.enabled && pi.enabled;
+        const bool hot = link.press.hovered || (link.press.held && held);
+        const bool down = (link.press.held && held) || link.down;
+        const bool keyed = focused && i == keyindex;
+        tpaintinfo lpi = pi;
+        if (!link.enabled) {
+            lpi.enabled = false;
+            lpi.border = set.disableborder;
+            lpi.text = set.textdisable;
+        }
+        const bool boxed = boxedall || link.boxed || link.marked;
+        // A box not hot is filled like a checked thing; the outline below
+        // still asks for hot, down or marked.
+        const tstatecolours sc = statecolours(lpi, hot, link.press.held && held, boxed || down, keyed);
+        if (link.progress >= 1) {
+            const int32_t w = link.rect.right - link.rect.left + 1;
+            const auto filled = static_cast<int32_t>(std::lround(w * link.progress / 100.0));
+            fillrect(link.rect, pi.barbackground, pi.rounded);
+            if (filled > 0) {
+                fillrect(trect{link.rect.left, link.rect.top, link.rect.left + filled - 1, link.rect.bottom},
+                         shade(pi.accent, 50), pi.rounded);
+            }
+            if (keyed) outline(link.rect, sc.border, pi.rounded);
+        } else if (boxed) {
+            if (linkenabled) {
+                const bool outlined = hot || (pi.enabled && (down || link.marked)) || keyed;
+                if (outlined) {
+                    fillandoutline(link.rect, sc.background, sc.border, pi.rounded);
+                } else {
+                    fillrect(link.rect, sc.background, pi.rounded);
+                }
+            } else {
+                fillrect(link.rect, set.disableborder, pi.rounded);
+            }
+        } else if (linkenabled && ((down && !downhot) || link.marked || keyed || hot)) {
+            if (hot) fillrect(link.rect, sc.background, pi.rounded);
+            if (!hot && (down || link.marked || keyed)) outline(link.rect, sc.border, pi.rounded);
+            if (hot) outline(link.rect, sc.border, pi.rounded);
+        }
+        uint32_t textcol = pi.text;
+        if (!linkenabled) {
+            textcol = set.textdisable;
+        } else if (hot || link.marked || (down && downhot)) {
+            textcol = sc.text;
+        } else if (boxed && link.progress < 1) {
+            textcol = contrasting(pi.text, sc.background);
+        }
+        const bool boxinset = boxedall || link.boxed;
+        const int32_t inset = boxinset ? insetunits * z : 0;
+        const int32_t shift = down ? 2 * z : 0;
+        int32_t x = link.rect.left + link.offset + inset + shift;
+        const int32_t top = link.rect.top + shift;
+        const int32_t h = link.rect.bottom - link.rect.top + 1;
+        const int32_t iconw = link.icon != 0 ? link.iconsize * z : 0;
+        int32_t markedat = -1;
+        std::string text = stripmarks(link.caption, markedat);
+        if (link.countdown > 0) text += " - " + std::to_string(link.countdown) + "s";
+        naturalwidth(link);
+        const int32_t textw = link.measured;
+        const bool iconshows = iconw > 0 && !(link.flashing && blink);
+        auto drawlinkicon = [&](int32_t atx) {
+            if (!iconshows) return;
+            const int32_t iy = top + (h - iconw) / 2;
+            drawicon(trect{atx, iy, atx + iconw - 1, iy + iconw - 1}, link.icon, textcol, !linkenabled);
+        };
+        if (!link.iconafter) {
+            drawlinkicon(x);
+            if (iconw > 0) x += iconw + (textw > 0 ? 4 * z : 0);
+        }
+        if (textw > 0) {
+            const int32_t ty = top + (h - pi.lineheight) / 2;
+            drawtext(link.rect, x, ty, font, pi.feather, text, textcol);
+            if (markedat >= 0 && markedat < static_cast<int32_t>(text.size())) {
+                const int32_t ux = x + textwidth(font, text.substr(0, static_cast<size_t>(markedat)));
+                const int32_t uw = std::max(textwidth(font, text.substr(static_cast<size_t>(markedat), 1)), 1);
+                hline(ux, ux + uw - 1, std::min(ty + pi.lineheight - 1, link.rect.bottom), textcol);
+            }
+            x += textw + (iconw > 0 ? 4 * z : 0);
+        }
+        if (link.iconafter) drawlinkicon(x);
+    }
+    if (pi.borderwidth > 0) band(pi.local, pi.border, pi.rounded, pi.borderwidth, shade(pi.accent, -20));
+}
+
+// ---- input and shortcuts -------------------------------------------------------------
+
+bool tbasictoolbar::hittable(int32_t index) const {
+    const tlink& link = links[index];
+    return link.laidout && link.shown && (!link.caption.empty() || link.icon != 0);
+}
+
+bool tbasictoolbar::selectable(int32_t index) const {
+    return index >= 0 && index < count && hittable(index) && links[index].enabled;
+}
+
+void tbasictoolbar::movekeylink(int32_t direction) {
+    int32_t i = keyindex;
+    if (i < 0 || i >= count) i = direction > 0 ? -1 : count;
+    for (int32_t step = 0; step < count; ++step) {
+        i += direction;
+        if (i < 0) i = count - 1;
+        if (i >= count) i = 0;
+        if (selectable(i)) break;
+    }
+    if (!selectable(i) || i == keyindex) return;
+    keyindex = i;
+    hoverhelp = links[i].hint;
+    requestpaint();
+}
+
+void tbasictoolbar::resetpresses() {
+    for (int32_t i = 0; i < count; ++i) links[i].press.reset(*this);
+}
+
+bool tbasictoolbar::input() {
+    tbasicsystem* s = system();
+    if (s == nullptr) return false;
+    bool claimed = false;
+    const int32_t code = s->keycodenow();
+    if (code != keycode::none) {
+        if (isfocus() && tbasiccontrol::enabled() && (code & (keycode::ctrlbit | keycode::altbit)) == 0) {
+            layout(width());
+            const int32_t key = keyof(code);
+            if (key == keycode::left || key == keycode::right) {
+                movekeylink(key == keycode::left ? -1 : 1);
+                claimed = true;
+            } else if (tpress::keyclick(*this) && selectable(keyindex)) {
+                runlink(keyindex);
+                claimed = true;
+            }
+        }
+    } else if (s->wheelnow() == 0) {
+        layout(width());
+        int32_t ran = -1;
+        for (int32_t i = 0; i < maxlinks; ++i) {
+            tlink& link = links[i];
+            if (i >= count || !hittable(i) || !link.enabled) {
+                link.press.reset(*this);
+                continue;
+            }
+            if (link.press.update(*this, link.rect) && !s->dragstarted() && ran < 0) ran = i;
+        }
+        if (!s->leftheld() && !s->pressing()) {
+            const int32_t hover = hoverlink();
+            hoverhelp = hover >= 0 ? links[hover].hint : std::string();
+        }
+        if (ran >= 0) {
+            // The hook may free the bar; only touch it while it is still registered.
+            tbasicsystem* keep = s;
+            const int32_t keepslot = slot;
+            const int32_t keepserial = serial;
+            keyindex = ran;
+            runlink(ran);
+            if (keep->controlat(keepslot) != this || serial != keepserial) return false;
+            resetpresses();
+            requestpaint();
+        }
+    }
+    if (oninput) {
+        try {
+            oninput(*s);
+        } catch (...) {
+        }
+    }
+    return claimed;
+}
+
+bool tbasictoolbar::modalallows() const {
+    tbasicsystem* s = system();
+    if (s == nullptr) return false;
+    for (int32_t p = s->stackcount() - 1; p >= 0; --p) {
+        const tbasiccontrol* w = s->controlat(s->stackentry(p));
+        if (w == nullptr || !w->visible() || w->layer() != 4) continue;
+        return windowof() == w;
+    }
+    return true;
+}
+
+bool tbasictoolbar::shortcut(int32_t code) {
+    if ((code & keycode::altbit) == 0 || (code & keycode::ctrlbit) != 0) return false;
+    const int32_t key = keyof(code);
+    if (key < keycode::altletter + 'A' || key > keycode::altletter + 'Z') return false;
+    if (!isdisplayed() || !tbasiccontrol::enabled() || !modalallows()) return false;
+    const char letter = static_cast<char>(key - keycode::altletter);
+    layout(width());
+    for (int32_t i = 0; i < count; ++i) {
+        if (!selectable(i)) continue;
+        int32_t markedat = -1;
+        const std::string text = stripmarks(links[i].caption, markedat);
+        if (markedat < 0 || std::toupper(static_cast<unsigned char>(text[static_cast<size_t>(markedat)])) != letter) continue;
+        runlink(i);
+        return true;
+    }
+    return false;
+}
+
+// ---- running links and switching pages -----------------------------------------------
+
+void tbasictoolbar::report() {
+    tbasicsystem* s = system();
+    if (s == nullptr) return;
+    const int32_t keepslot = slot;
+    const int32_t keepserial = serial;
+    s->beginbusy();
+    try {
+        if (oncommand) oncommand(*this);
+    } catch (...) {
+    }
+    try {
+        if (s->controlat(keepslot) == this && serial == keepserial && oncommandex) {
+            oncommandex(*this, "", resultvalue, resultcommand, resultcode);
+        }
+    } catch (...) {
+    }
+    s->endbusy();
+}
+
+void tbasictoolbar::runlink(int32_t index) {
+    tbasicsystem* s = system();
+    if (s == nullptr || !tbasiccontrol::enabled() || index < 0 || index >= count) return;
+    const tlink& link = links[index];
+    if (!link.enabled || !link.shown) return;
+    lastrun = index;
+    resultcode = link.code;
+    resultcommand = link.command;
+    resultvalue = unsetvalue;
+    const std::string command = link.command;
+    const std::string key = lower(command);
+    bool reported = false;
+    if (startswith(key, "page:")) {
+        switchpage(command.substr(5));
+    } else if (startswith(key, "dlg:")) {
+        for (int32_t p = s->stackcount() - 1; p >= 0; --p) {
+            tbasiccontrol* w = s->controlat(s->stackentry(p));
+            if (w == nullptr || !w->visible() || w->layer() != 4) continue;
+            w->resultcode = link.code;
+            w->resultcommand = command.substr(4);
+            w->setvisible(false);
+            break;
+        }
+    } else if (key == "sys:ontop") {
+        const bool ontop = !sysvars()->getbdef("ontop", false);
+        sysvars()->setb("ontop", ontop);
+        if (s->host() != nullptr) s->host()->setstayontop(ontop);
+        nextsystem = msclock();
+    } else if (key == "sys:max") {
+        s->togglemaximise(!s->ismaximised());
+        nextsystem = msclock();
+    } else if (startswith(key, "sys:")) {
+        // The options window, the built-in help and the other system panels
+        // are the program's; the system passes the command on.
+        if (s->onsystemcommand) {
+            try {
+                s->onsystemcommand(*s, key);
+            } catch (...) {
+            }
+        }
+    } else {
+        reported = true;
+    }
+    if (reported || alwaysnotify) report();
+}
+
+void tbasictoolbar::switchpage(const std::string& name) {
+    tbasicsystem* s = system();
+    if (s == nullptr) return;
+    const std::string key = lower(name);
+    std::vector<tbasiccontrol*> switched;
+    for (tbasiccontrol* c = parent(); c != nullptr; c = c->parent()) {
+        if (!c->haspages() || lower(c->currentpage()) == key) continue;
+        c->setpage(name);
+        switched.push_back(c);
+    }
+    if (startswith(key, "plus~")) {
+        for (int32_t i = 0; i < s->controlcount(); ++i) {
+            const tbasiccontrol* c = s->controlat(i);
+            if (c == nullptr || !startswith(c->pagename, "plus~")) continue;
+            tbasiccontrol* holder = c->parent();
+            if (holder == nullptr || !holder->haspages()) continue;
+            if (std::find(switched.begin(), switched.end(), holder) != switched.end()) continue;
+            if (lower(holder->currentpage()) != key) holder->setpage(name);
+            switched.push_back(holder);
+        }
+    }
+    if (!switched.empty()) forcecheck = true;
+}
+
+// ---- timer step: flashing, countdowns, page and system links, signatures ------------
+
+bool tbasictoolbar::countdowns() {
+    const int64_t now = msclock();
+    if (now < nextcountdown) return true;
+    nextcountdown = now + 1000;
+    if (!tbasiccontrol::enabled() || !modalallows()) return true;
+    tbasicsystem* s = system();
+    const int32_t keepslot = slot;
+    const int32_t keepserial = serial;
+    for (int32_t i = 0; i < count; ++i) {
+        tlink& link = links[i];
+        if (!link.enabled || !link.shown || link.countdown <= 0) continue;
+        if (--link.countdown == 0) {
+            runlink(i);
+            // The command's hook may have freed the bar.
+            if (s->controlat(keepslot) != this || serial != keepserial) return false;
+        }
+    }
+    return true;
+}
+
+void tbasictoolbar::pagelinks() {
+    const tbasiccontrol* holder = parent();
+    while (holder != nullptr && !holder->haspages()) holder = holder->parent();
+    if (holder == nullptr) return;
+    const std::string page = lower(holder->currentpage());
+    for (int32_t i = 0; i < count; ++i) {
+        if (startswith(links[i].command, "page:")) links[i].down = lower(links[i].command.substr(5)) == page;
+    }
+}
+
+void tbasictoolbar::systemlinks() {
+    tbasicsystem* s = system();
+    const int32_t ontop = find("sys:ontop");
+    if (ontop >= 0) {
+        const bool on = sysvars()->getbdef("ontop", false);
+        links[ontop].marked = on;
+        links[ontop].flashing = on;
+    }
+    const int32_t max = find("sys:max");
+    if (max >= 0 && s != nullptr) links[max].down = s->ismaximised();
+}
+
+std::string tbasictoolbar::linksignature(const tlink& link) const {
+    std::string sig;
+    for (const int32_t v : {link.kind, link.width, 1, int32_t{link.marked}, int32_t{link.enabled}, int32_t{link.shown},
+                            int32_t{link.flashing}, int32_t{link.down}, int32_t{link.boxed}, int32_t{link.iconafter},
+                            link.icon, static_cast<int32_t>(link.caption.size())}) {
+        sig += std::to_string(v) + "_";
+    }
+    sig += link.caption + "_" + std::to_string(link.countdown) + "_" + std::to_string(link.hint.size()) + "_" + link.hint;
+    return sig;
+}
+
+std::string tbasictoolbar::barsignature() const {
+    const tguisettings& s = guisettings();
+    std::string sig;
+    for (const int32_t v : {int32_t{s.touch}, int32_t{centredseparators}, int32_t{boxedall}, int32_t{s.round},
+                            int32_t{tbasiccontrol::enabled()}, int32_t{standardcolours}, borderwidth(),
+                            colourset().fontheight, iconsizeunits, extraunits, rowcount, gapunits, topunits, insetunits,
+                            titlekind, int32_t{titlelarge}, zoom()}) {
+        sig += std::to_string(v) + "_";
+    }
+    return sig + titletext;
+}
+
+void tbasictoolbar::timerwork() {
+    bool relay = false;
+    bool repaint = false;
+    const bool phase = tbasicsystem::blinkphase();
+    if (phase != seenblink) {
+        seenblink = phase;
+        bool anyflashing = false;
+        for (int32_t i = 0; i < count && !anyflashing; ++i) anyflashing = links[i].flashing && hittable(i);
+        const bool now = anyflashing && phase;
+        if (now != blink) {
+            blink = now;
+            repaint = true;
+        }
+    }
+    const int64_t now = msclock();
+    if (now >= nextsystem) {
+        nextsystem = now + 500;
+        systemlinks();
+    }
+    if (now >= nextcheck || forcecheck) {
+        nextcheck = now + 250;
+        forcecheck = false;
+        if (!countdowns()) return;
+        pagelinks();
+        for (int32_t i = 0; i < maxlinks; ++i) {
+            std::string sig = linksignature(links[i]);
+            if (sig != links[i].signature) {
+                links[i].signature = std::move(sig);
+                relay = true;
+            }
+        }
+        std::string sig = barsignature();
+        if (sig != barsig) {
+            barsig = std::move(sig);
+            relay = true;
+        }
+    }
+    if (relay) ++timerlayouts;
+    if (relay || repaint) ++timerpaints;
+    requestupdate(relay, relay || repaint, width());
+}

@@ -1,0 +1,230 @@
+#pragma once
+
+#include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/tpress.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A bar of clickable links. Each link has a caption, an icon of the built-in
+// set, a hint for the help bar and a command text. A click (or Enter/Space on
+// the keyboard link, or Alt and the letter marked with "&" in a caption) runs
+// the link: "page:" links switch pages, "dlg:" links end the topmost modal
+// window, "sys:" links run system commands, and every other command is
+// reported through `oncommand` and `oncommandex`.
+//
+// Owners keep link states current by command (`setenabled`, `setshown`, ...).
+// The setters only store; the timer step compares a signature of every link
+// and of the bar and re-lays or repaints only when one changed.
+//
+// Links are parts of this one control, each with its own press state. The
+// captions "-" (separator), "+" (new row) and "*" (rule under the row) are
+// layout marks. Links that do not fit on a row wrap to the next one.
+class tbasictoolbar : public tbasiccontrol {
+public:
+    static constexpr int32_t maxlinks = 80;
+
+    explicit tbasictoolbar(tbasiccontrol* owner, bool ready = true);
+    explicit tbasictoolbar(tbasicsystem* owner, bool ready = true);
+    ~tbasictoolbar() override;
+
+    std::string classname() const override { return "tbasictoolbar"; }
+    int32_t heightfor(int32_t width) const override;
+    int32_t preferredwidth(int32_t available) const override;
+    void timerwork() override;
+    void paint() override;
+    bool input() override;
+    bool shortcut(int32_t code) override;
+    void focuschanged() override { requestpaint(); }
+
+    // ---- Hooks ------------------------------------------------------------
+    // Called for a reported command (and for every command with always
+    // notify), after resultcode, resultcommand and resultvalue were set.
+    std::function<void(tbasictoolbar&)> oncommand;
+    // Called after `oncommand` with (toolbar, "", resultvalue, resultcommand,
+    // resultcode); its answer is ignored.
+    tchosenhook oncommandex;
+
+    // ---- Adding links (the new index, or -1 when all slots are used) -------
+    int32_t addlink(const std::string& caption, int32_t icon, const std::string& hint, const std::string& command,
+                    int32_t code = 0);
+    int32_t addpagelink(const std::string& caption, int32_t icon, int32_t width, const std::string& hint,
+                        const std::string& command, int32_t code = 0);
+    int32_t addlinkex(const std::string& caption, int32_t icon, bool iconafter, const std::string& hint,
+                      const std::string& command, int32_t code = 0);
+    int32_t addlinkfull(const std::string& caption, int32_t icon, bool iconafter, bool shown, bool enabled,
+                        const std::string& hint, const std::string& command, int32_t code = 0);
+    int32_t addtimedlink(const std::string& caption, int32_t icon, int32_t seconds, const std::string& hint,
+                         const std::string& command, int32_t code = 0);
+    int32_t addseparator();
+    int32_t addrule();
+    int32_t addbreak();
+    int32_t addoptionslink(const std::string& command = "");
+    int32_t addhelplink();
+    void clearlinks();
+    // Seven page links "plus~0".."plus~6" of the work panels; "%0%" in the
+    // patterns becomes the panel number 1..7. With marks a rule and a break
+    // follow; with top offset the bar keeps 6 units above its links.
+    void addpanellinks(int32_t icon, const std::string& captionpattern, bool marks, bool topoffset,
+                       const std::string& hintpattern);
+    // Marks exactly the page link of the current panel.
+    void markpanel();
+    int32_t linkcount() const { return count; }
+
+    // ---- State by command (ignoring case; unknown commands do nothing) -----
+    // The control's own setenabled (bool) and setcaption (text) stay.
+    using tbasiccontrol::setcaption;
+    using tbasiccontrol::setenabled;
+    void setenabled(const std::string& command, bool value);
+    void setshown(const std::string& command, bool value);
+    void setdown(const std::string& command, bool value);
+    void setmarked(const std::string& command, bool value);
+    void setflashing(const std::string& command, bool value);
+    void setcaption(const std::string& command, const std::string& caption);
+    // Progress of a link in percent, clamped to 0..100; repaints at once.
+    void setprogress(const std::string& command, double percent);
+    // The same as a value out of a maximum (a maximum below 1 clears it).
+    void setprogress(const std::string& command, int64_t value, int64_t maximum);
+    void setenabledat(int32_t index, bool value);
+    void setdownat(int32_t index, bool value);
+    void setmarkedat(int32_t index, bool value);
+    void setflashingat(int32_t index, bool value);
+    // "1" or "0" per slot for the shown flag, 80 characters.
+    std::string shownstring() const;
+    int32_t codeat(int32_t index) const;
+    std::string commandat(int32_t index) const;
+    std::string captionat(int32_t index) const;
+    // The index of the first link with that command and a caption or icon.
+    int32_t findcommand(const std::string& command) const;
+
+    // Link attributes a test or the status window reads.
+    bool enabledat(int32_t index) const;
+    bool shownat(int32_t index) const;
+    bool downat(int32_t index) const;
+    bool markedat(int32_t index) const;
+    bool flashingat(int32_t index) const;
+    double progressat(int32_t index) const;
+    int32_t countdownat(int32_t index) const;
+    // The laid-out rectangle of a link (control coordinates), empty when the
+    // link takes no room.
+    trect linkrect(int32_t index) const;
+    // The caption as drawn: without "&" marks, with a running countdown.
+    std::string showncaption(int32_t index) const;
+
+    // ---- Toolbar-wide settings --------------------------------------------
+    void settitle(const std::string& text, bool large, bool centredseparators);
+    void seticonsize(int32_t value);
+    void setextraheight(int32_t value);
+    void setgap(int32_t value);
+    void setboxinset(int32_t value);
+    void settopoffset(int32_t value);
+    void setboxed(bool value);
+    void setdownlookshot(bool value);
+    // Report built-in commands ("page:", "dlg:", "sys:") to the owner too.
+    bool alwaysnotify = false;
+
+    // ---- Running ----------------------------------------------------------
+    // Runs link i as a click would; nothing when the bar or the link is
+    // disabled, hidden or not in use.
+    void runlink(int32_t index);
+    // Switches every page container above the bar to the page (and, for
+    // "plus~" panels, every container that holds panel controls).
+    void switchpage(const std::string& name);
+    int32_t lastlink() const { return lastrun; }
+    int32_t rows() const { return rowcount; }
+    int32_t hoverlink() const;
+    int32_t pressedlink() const;
+    // The link the arrow keys select, -1 none.
+    int32_t keylink() const { return keyindex; }
+    int32_t linkheight() const;
+    // Counts of re-layouts and repaints the timer step asked for (tests).
+    int64_t timerlayouts = 0;
+    int64_t timerpaints = 0;
+
+private:
+    struct tlink {
+        std::string caption;
+        std::string command;
+        std::string hint;
+        int32_t icon = 0;
+        int32_t iconsize = 0;
+        int32_t kind = 0;
+        int32_t width = 0;
+        int32_t countdown = 0;
+        int32_t code = 0;
+        bool enabled = true;
+        bool shown = true;
+        bool down = false;
+        bool marked = false;
+        bool flashing = false;
+        bool iconafter = false;
+        bool boxed = false;
+        double progress = 0;
+        // Layout, rebuilt by `layout`.
+        trect rect{0, 0, -1, -1};
+        bool laidout = false;
+        int32_t offset = 0;
+        std::string signature;
+        mutable std::string measurekey;
+        mutable int32_t measured = 0;
+        tpress press;
+    };
+    // A separator line or a rule under a row, found by the layout.
+    struct tmark {
+        bool rule = false;
+        int32_t x = 0;
+        int32_t top = 0;
+        int32_t bottom = 0;
+    };
+
+    void init();
+    int32_t addfull(const std::string& caption, int32_t icon, const std::string& hint, const std::string& command,
+                    int32_t code);
+    int32_t find(const std::string& command) const;
+    bool takespart(const tlink& link) const;
+    bool hittable(int32_t index) const;
+    bool selectable(int32_t index) const;
+    int32_t naturalwidth(const tlink& link) const;
+    void layout(int32_t width) const;
+    int32_t titlewidth() const;
+    int32_t headingsize() const;
+    std::string barsignature() const;
+    std::string linksignature(const tlink& link) const;
+    void movekeylink(int32_t direction);
+    void resetpresses();
+    void report();
+    // False when a link that ran freed the bar.
+    bool countdowns();
+    void pagelinks();
+    void systemlinks();
+    bool modalallows() const;
+
+    std::array<tlink, maxlinks> links;
+    int32_t count = 0;
+    mutable int32_t cache = -1;
+    mutable int32_t rowcount = 1;
+    mutable std::vector<tmark> marks;
+    int32_t lastrun = -1;
+    int32_t keyindex = -1;
+    int32_t iconsizeunits = 20;
+    int32_t extraunits = 0;
+    int32_t gapunits = 5;
+    int32_t insetunits = 2;
+    int32_t topunits = 0;
+    bool boxedall = false;
+    bool centredseparators = false;
+    bool downhot = true;
+    int32_t titlekind = 0;
+    bool titlelarge = false;
+    std::string titletext;
+    std::string barsig;
+    int64_t nextcheck = 0;
+    int64_t nextcountdown = 0;
+    int64_t nextsystem = 0;
+    bool forcecheck = false;
+    bool blink = false;
+    bool seenblink = false;
+};

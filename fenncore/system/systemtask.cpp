@@ -1,0 +1,159 @@
+// Section index (tbasicsystem, continued):
+//   task state: begin, lines, style, cancel
+//   updating and ending a task, the status window
+//   the interface slice
+//   scalesize
+#include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/platform/tplatformdriver.h"
+#include "fenncore/system/mainloop.h"
+#include "fenncore/system/msclock.h"
+#include "fenncore/system/taskreport.h"
+#include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tstatuswindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+// ---- task state: begin, lines, style, cancel -----------------------------------
+
+void tbasicsystem::begintask(int32_t lines) {
+    taskstate.cancelled = false;
+    resetreportlines();
+    taskstate.lines = std::clamp(lines, 0, maxstatuslines);
+    taskstate.lastrefresh = msclock();
+}
+
+void tbasicsystem::setlinestyle(int32_t style) { taskstate.style = std::clamp(style, 0, 9); }
+
+void tbasicsystem::setstatusline(int32_t line, const std::string& text) {
+    if (line >= 0 && line < maxstatuslines) taskstate.text[line] = text;
+}
+
+const std::string& tbasicsystem::statusline(int32_t line) const {
+    static const std::string none;
+    return line >= 0 && line < maxstatuslines ? taskstate.text[line] : none;
+}
+
+bool tbasicsystem::taskcommand(const std::string& command) {
+    if (command == "status.cancel") taskstate.cancelled = true;
+    return true;
+}
+
+bool tbasicsystem::taskcancelled() {
+    if (taskstate.cancelled) return true;
+    // Escape hides the window without ending the task; the task hears of it
+    // as a cancel the next time it asks.
+    if (taskstate.window != nullptr && !taskstate.window->shown()) {
+        taskstate.cancelled = true;
+        return true;
+    }
+    return false;
+}
+
+// ---- updating and ending a task, the status window ----------------------------
+
+void tbasicsystem::updatetask(const std::string& title, double percent) {
+    try {
+        taskstate.percent = percent >= 0 ? std::min(percent, 100.0) : 0.0;
+        if (title != "*") taskstate.title = title.empty() ? std::string("Status") : title;
+        taskstate.lastrefresh = msclock();
+        if (taskstate.window == nullptr && isready()) {
+            ++modal;
+            beginbusy();
+            setcurrentinputsystem(this);
+            // A press that was going on belongs to the window the task
+            // started from; the status window starts with a clean pointer.
+            held = false;
+            presstime = 0;
+            pressdispatched = false;
+            button = 0;
+            dragstart = dragh = dragv = false;
+            movestart = moveh = movev = false;
+            taskstate.reactivate = activeindex;
+            taskstate.window = tstatuswindow::build(*this, taskstate.lines);
+            if (taskstate.window == nullptr) {
+                endbusy();
+                if (modal > 0) --modal;
+            }
+        }
+        if (taskstate.window != nullptr) taskstate.window->refresh(taskstate.title, taskstate.percent, taskstate.lines);
+    } catch (...) {
+        // The task goes on without its window.
+    }
+    taskslice();
+}
+
+void tbasicsystem::refreshtask() {
+    if (taskstate.window == nullptr) return;
+    try {
+        taskstate.window->refresh(taskstate.title, taskstate.percent, taskstate.lines);
+    } catch (...) {
+    }
+    // The lower layers report only through here, every 350 ms at most; the
+    // slice lets the window paint and sees a click on Cancel in the middle
+    // of one long load or cipher run.
+    taskslice();
+}
+
+void tbasicsystem::closestatuswindow() {
+    if (taskstate.window == nullptr) return;
+    try {
+        taskstate.window->close();
+    } catch (...) {
+    }
+    taskstate.window.reset();
+    setactivewindow(taskstate.reactivate);
+    endbusy();
+    if (modal > 0) --modal;
+}
+
+void tbasicsystem::endtask() {
+    closestatuswindow();
+    resetreportlines();
+    taskslice();
+}
+
+void tbasicsystem::finishtasks() {
+    if (tasksink() == this) settasksink(nullptr);
+    closestatuswindow();
+}
+
+// ---- the interface slice ---------------------------------------------------------
+
+void tbasicsystem::taskslice() {
+    if (!isready()) return;
+    try {
+        schedulerpass();
+        timerpass();
+        const int64_t now = msclock();
+        if (now - taskstate.lastdispatch < 100) return;
+        taskstate.lastdispatch = now;
+        // Only what is waiting, and never a sleep when nothing is: the task
+        // itself is the work the thread should get on with. Bounded, so
+        // that a flood of events cannot hold the task up either.
+        tplatformevent event;
+        for (int32_t i = 0; i < 1000 && hostdriver->pollevent(event); ++i) {
+            if (event.kind == tplatformeventkind::quit) {
+                requestclose();
+            } else {
+                handleevent(event);
+            }
+        }
+    } catch (...) {
+    }
+}
+
+// ---- scalesize -----------------------------------------------------------------
+
+void tbasicsystem::scalesize(int32_t& width, int32_t& height) {
+    const tguisettings& settings = guisettings();
+    const double touch = settings.touch ? 1.2 : 1.0;
+    const double z = settings.zoom * touch;
+    const double f = std::max(settings.fontscale, 1.0) * touch;
+    auto scaled = [&](int32_t d) {
+        return std::max({static_cast<int32_t>(std::lround(d * z)), static_cast<int32_t>(std::lround(d * f)), d});
+    };
+    width = scaled(width);
+    height = scaled(height);
+}

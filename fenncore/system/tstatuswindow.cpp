@@ -1,0 +1,121 @@
+#include "fenncore/system/tstatuswindow.h"
+
+#include "fenncore/controls/menubuffer.h"
+#include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/tbasichead.h"
+#include "fenncore/controls/tbasicmenu.h"
+#include "fenncore/controls/tbasicscroll.h"
+#include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/system/tbasicsystem.h"
+
+#include <algorithm>
+
+namespace {
+
+// The window: a scroll container with the title bar and the toolbar as its
+// fixed parts and the list filling the content area between them.
+class tstatusframe : public tbasicscroll {
+public:
+    explicit tstatusframe(tbasicsystem* owner) : tbasicscroll(owner, false, false) {}
+    std::string classname() const override { return "tstatusframe"; }
+
+    tbasichead* head = nullptr;
+
+    int32_t titlebarheight() const override { return head != nullptr && head->visible() ? head->height() : 0; }
+};
+
+} // namespace
+
+std::unique_ptr<tstatuswindow> tstatuswindow::build(tbasicsystem& system, int32_t linecount) {
+    std::unique_ptr<tstatuswindow> out(new tstatuswindow(system));
+    auto* frame = new tstatusframe(&system);
+    if (frame->failed()) {
+        delete frame;
+        return nullptr;
+    }
+    out->frame = frame;
+    out->frameslot = frame->slot;
+    out->frameserial = frame->serial;
+    frame->framestyle = 2;
+    frame->setscrollingoff(true);
+    frame->resizable = false;
+    frame->closeonescape = true;
+    frame->closeonenter = false;
+    frame->resultcode = 0;
+    frame->setlayer(4);
+
+    auto* head = new tbasichead(frame);
+    auto* list = new tbasicmenu(frame);
+    auto* bar = new tbasictoolbar(frame);
+    if (head->failed() || list->failed() || bar->failed()) {
+        out->close();
+        return nullptr;
+    }
+    frame->head = out->title = head;
+    out->lines = list;
+    out->bar = bar;
+    frame->setfixedpart(tscrollpart::titlebar, head);
+    frame->setfixedpart(tscrollpart::bottomtoolbar, bar);
+    list->fill = true;
+
+    head->setcompact(true);
+    head->setbuttonstyle(0);
+    head->settitlepicture(0);
+
+    tbasicsystem* owner = &system;
+    list->closeonchoose = false;
+    list->onitem = [owner](const tbasicmenu&, int32_t index, tmenuitem& item) {
+        item.caption = owner->statusline(index);
+        item.enabled = true;
+    };
+    list->setcustomcount(linecount);
+    // The lines are a report, not a choice: no row starts highlighted.
+    list->sethover(-1);
+
+    bar->addlink("Cancel", 53, "Cancel task", "status.cancel");
+    bar->oncommand = [owner](tbasictoolbar& t) { owner->taskcommand(t.resultcommand); };
+
+    int32_t w = 400;
+    int32_t h = 320;
+    tbasicsystem::scalesize(w, h);
+    frame->setbounds(trect{0, 0, w - 1, h - 1});
+    system.centrewindow(frame);
+    frame->setready();
+    frame->setvisible(true);
+    system.bringtofront(frame);
+    system.setactivewindow(frame->slot);
+    bar->takefocus();
+    frame->requestlayout();
+    system.refreshall();
+    return out;
+}
+
+tstatuswindow::~tstatuswindow() = default;
+
+bool tstatuswindow::alive() const {
+    return frame != nullptr && sys.controlat(frameslot) == frame && frame->serial == frameserial;
+}
+
+bool tstatuswindow::shown() const { return alive() && frame->visible(); }
+
+void tstatuswindow::refresh(const std::string& text, double percent, int32_t linecount) {
+    if (!alive()) return;
+    if (lines != nullptr && lines->count() != linecount) {
+        lines->setcustomcount(linecount);
+        frame->requestlayout();
+    }
+    if (title != nullptr) title->setcaption(text);
+    if (bar != nullptr) bar->setprogress("status.cancel", percent);
+    if (lines != nullptr) lines->requestpaint();
+}
+
+void tstatuswindow::close() {
+    if (alive()) {
+        frame->setvisible(false);
+        sys.unregistercontrol(frameslot, true);
+    }
+    frame = nullptr;
+    title = nullptr;
+    lines = nullptr;
+    bar = nullptr;
+}

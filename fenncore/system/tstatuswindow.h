@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class tbasiccontrol;
+class tbasichead;
+class tbasicmenu;
+class tbasicsystem;
+class tbasictoolbar;
+
+// The modal window of the task status service: a compact title bar with the
+// task's title, a list of the status lines and a toolbar with one "Cancel"
+// link whose background fills with the progress. The service makes it when
+// a task first shows progress and frees it at the end of the task; the
+// window only shows what the service holds and hands the link's command
+// back to it.
+class tstatuswindow {
+public:
+    // Builds the window in the system, centred, and shows it with the focus
+    // on its toolbar; nullptr when the controls could not be made.
+    static std::unique_ptr<tstatuswindow> build(tbasicsystem& system, int32_t lines);
+    ~tstatuswindow();
+    tstatuswindow(const tstatuswindow&) = delete;
+    tstatuswindow& operator=(const tstatuswindow&) = delete;
+
+    // The list shows `lines` rows (laid out again when that changed), the
+    // title bar `title` and the Cancel link `percent`.
+    void refresh(const std::string& title, double percent, int32_t lines);
+    // False once the user closed the window (Escape).
+    bool shown() const;
+    // Frees the window and everything in it.
+    void close();
+
+    tbasiccontrol* window() const { return frame; }
+    tbasichead* head() const { return title; }
+    tbasicmenu* list() const { return lines; }
+    tbasictoolbar* toolbar() const { return bar; }
+
+private:
+    explicit tstatuswindow(tbasicsystem& system) : sys(system) {}
+    bool alive() const;
+
+    tbasicsystem& sys;
+    tbasiccontrol* frame = nullptr;
+    tbasichead* title = nullptr;
+    tbasicmenu* lines = nullptr;
+    tbasictoolbar* bar = nullptr;
+    int32_t frameslot = -1;
+    int32_t frameserial = 0;
+};

@@ -1,0 +1,249 @@
+#include "tests/support/testfolder.h"
+#include "tests/system/guifixture.h"
+
+#include "fenncore/controls/tbasichead.h"
+#include "fenncore/controls/tbasicmenu.h"
+#include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/data/tstr8.h"
+#include "fenncore/files/fileaccess.h"
+#include "fenncore/system/taskreport.h"
+#include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tstatuswindow.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class ttasktest : public guifixture {
+protected:
+    void SetUp() override {
+        guifixture::SetUp();
+        ASSERT_EQ(tasksink(), sys.get());
+    }
+    void TearDown() override {
+        resetreportlines();
+        guifixture::TearDown();
+    }
+
+    tstatuswindow* window() const { return sys->statuswindow(); }
+    // The middle of the Cancel link in client coordinates.
+    void cancelpoint(int32_t& x, int32_t& y) const {
+        const tbasictoolbar* bar = window()->toolbar();
+        const trect r = bar->linkrect(bar->findcommand("status.cancel"));
+        x = bar->bounds().left + (r.left + r.right) / 2;
+        y = bar->bounds().top + (r.top + r.bottom) / 2;
+    }
+};
+
+} // namespace
+
+TEST_F(ttasktest, UpdatesClampPercentAndKeepOrDefaultTheTitle) {
+    sys->begintask(12);
+    EXPECT_EQ(sys->statuslinecount(), 10);
+    struct tcase {
+        const char* title;
+        double percent;
+        const char* shown;
+        double stored;
+    };
+    for (const tcase& c : {tcase{"Encrypting", -5, "Encrypting", 0}, tcase{"*", 250, "Encrypting", 100},
+                           tcase{"", 40, "Status", 40}, tcase{"*", 1e300, "Status", 100}}) {
+        SCOPED_TRACE(c.title);
+        sys->updatetask(c.title, c.percent);
+        EXPECT_EQ(sys->statustitle(), c.shown);
+        EXPECT_EQ(sys->taskpercent(), c.stored);
+        ASSERT_NE(window(), nullptr);
+        EXPECT_EQ(window()->head()->caption(), c.shown);
+        const tbasictoolbar* bar = window()->toolbar();
+        EXPECT_EQ(bar->progressat(bar->findcommand("status.cancel")), c.stored);
+    }
+    EXPECT_EQ(window()->list()->count(), 10);
+
+    sys->setstatusline(2, "Loading\t12.00%");
+    sys->setstatusline(10, "ignored");
+    sys->setstatusline(-1, "ignored");
+    EXPECT_EQ(sys->statusline(2), "Loading\t12.00%");
+    EXPECT_EQ(sys->statusline(10), "");
+    tmenuitem item;
+    window()->list()->item(2, item);
+    EXPECT_EQ(item.caption, "Loading\t12.00%");
+    sys->endtask();
+}
+
+TEST_F(ttasktest, TheStatusWindowIsModalCentredAndScaled) {
+    sys->begintask(3);
+    sys->updatetask("Working", 0);
+    ASSERT_NE(window(), nullptr);
+    const tbasiccontrol* w = window()->window();
+    EXPECT_EQ(w->layer(), 4);
+    EXPECT_TRUE(w->closeonescape);
+    EXPECT_FALSE(w->closeonenter);
+    EXPECT_FALSE(w->resizable);
+    EXPECT_EQ(window()->head()->buttonstyle(), 0);
+    EXPECT_TRUE(window()->head()->compact());
+    EXPECT_EQ(window()->head()->titlepicture(), 0);
+    EXPECT_TRUE(window()->toolbar()->isfocus());
+    EXPECT_EQ(sys->modaldepth(), 1);
+    EXPECT_EQ(sys->busycount(), 1);
+    // 400 x 320 scaled, but never past the 400 x 300 client.
+    int32_t width = 400;
+    int32_t height = 320;
+    tbasicsystem::scalesize(width, height);
+    EXPECT_EQ(w->width(), std::min(width, 400));
+    EXPECT_EQ(w->height(), std::min(height, 300));
+    EXPECT_EQ(sys->hittest(200, 150), w->slot);
+    sys->endtask();
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_EQ(sys->modaldepth(), 0);
+    EXPECT_EQ(sys->busycount(), 0);
+}
+
+TEST_F(ttasktest, ScalesizeTakesTheLargerOfZoomAndFontScale) {
+    struct tcase {
+        int32_t zoom;
+        int32_t fontsize;
+        bool touch;
+        int32_t width;
+    };
+    for (const tcase& c : {tcase{1, 8, false, 400}, tcase{2, 8, false, 800}, tcase{1, 16, false, 764},
+                           tcase{1, 8, true, 480}, tcase{1, 6, false, 400}}) {
+        SCOPED_TRACE(c.zoom * 1000 + c.fontsize);
+        sysvars()->seti("zoom", c.zoom);
+        sysvars()->seti("fontsize", c.fontsize);
+        sysvars()->setb("touch", c.touch);
+        readguisettings(&driver);
+        int32_t width = 400;
+        int32_t height = 0;
+        tbasicsystem::scalesize(width, height);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, 0);
+    }
+}
+
+TEST_F(ttasktest, TheCancelLinkAndEscapeBothCancel) {
+    sys->begintask(3);
+    sys->updatetask("Working", 25);
+    pump();
+    EXPECT_FALSE(sys->taskcancelled());
+    int32_t x = 0;
+    int32_t y = 0;
+    cancelpoint(x, y);
+    driver.press(x, y, 1);
+    driver.release(x, y, 1);
+    pump();
+    EXPECT_TRUE(sys->cancelflag());
+    EXPECT_TRUE(sys->taskcancelled());
+    EXPECT_TRUE(window()->shown());   // Cancel asks; the task decides when to stop
+
+    // A new task starts uncancelled; Escape hides its window, and the next
+    // question turns that into a cancel.
+    sys->begintask(3);
+    EXPECT_FALSE(sys->taskcancelled());
+    driver.key(pkescape);
+    pump();
+    EXPECT_FALSE(window()->shown());
+    EXPECT_FALSE(sys->cancelflag());
+    EXPECT_TRUE(sys->taskcancelled());
+    EXPECT_TRUE(sys->cancelflag());
+    sys->endtask();
+    EXPECT_TRUE(sys->taskcancelled());   // the flag stays until the next task
+}
+
+TEST_F(ttasktest, NestedTasksShareOneWindowAndBalanceTheCounts) {
+    sys->begintask(3);
+    sys->updatetask("Outer", 10);
+    tstatuswindow* outer = window();
+    ASSERT_NE(outer, nullptr);
+    sys->begintask(5);
+    sys->updatetask("Inner", 50);
+    EXPECT_EQ(window(), outer);
+    EXPECT_EQ(window()->list()->count(), 5);
+    EXPECT_EQ(sys->modaldepth(), 1);
+    EXPECT_EQ(sys->busycount(), 1);
+    sys->endtask();
+    EXPECT_EQ(window(), nullptr);
+    sys->endtask();
+    EXPECT_EQ(sys->modaldepth(), 0);
+    EXPECT_EQ(sys->busycount(), 0);
+
+    // Without a window endtask only resets the report lines.
+    reportlines().loader = 2;
+    sys->endtask();
+    EXPECT_EQ(reportlines().loader, -1);
+    EXPECT_EQ(sys->busycount(), 0);
+    // The base window is active again once the status window is gone.
+    sys->begintask(1);
+    sys->setactivewindow(base->slot);
+    sys->updatetask("Again", 0);
+    EXPECT_EQ(sys->activewindow(), window()->window()->slot);
+    sys->endtask();
+    EXPECT_EQ(sys->activewindow(), base->slot);
+}
+
+TEST_F(ttasktest, ReportsGetThroughAtMostEvery350Milliseconds) {
+    sys->begintask(3);
+    EXPECT_EQ(reportlines().loader, -1);
+    int64_t next = msclock();
+    EXPECT_FALSE(reportstatus(next, 2, "Loading\t1.00%", 30, "Loading"));
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(sys->statusline(2), "Loading\t1.00%");
+    EXPECT_EQ(sys->statustitle(), "Loading");
+    EXPECT_EQ(sys->taskpercent(), 30);
+    // Cancelled in between, but the second report 100 ms later does nothing.
+    sys->taskcommand("status.cancel");
+    advance(100);
+    EXPECT_FALSE(reportline(next, 2, "Loading\t2.00%"));
+    EXPECT_EQ(sys->statusline(2), "Loading\t1.00%");
+    advance(250);
+    EXPECT_TRUE(reportline(next, 2, "Loading\t3.00%"));
+    EXPECT_EQ(sys->statusline(2), "Loading\t3.00%");
+    EXPECT_EQ(sys->taskpercent(), 30);   // a plain line keeps the percent
+    EXPECT_FALSE(reportline(next, -1, "nowhere"));
+    sys->endtask();
+}
+
+namespace {
+
+// A clock that moves on 30 ms every time it is read, so that a load that
+// never sleeps still sees its reports come due (and the action queue still
+// runs one action per 50 ms slice).
+uint32_t busyclock() { return fakeloop::tick += 30; }
+
+} // namespace
+
+TEST_F(ttasktest, ACancelClickStopsALoadInTheMiddle) {
+    testfolder folder;
+    const std::string name = folder.file("big.bin");
+    folder.write("big.bin", std::string(16 << 20, 'x'));
+
+    sys->begintask(3);
+    reportlines().loader = 2;
+    sys->setlinestyle(1);
+    sys->setstatusline(0, "File\tbig.bin");
+    sys->setstatusline(1, "Size\t16.77 MB");
+    sys->updatetask("Loading", 0);
+    pump();
+    if (const char* shot = std::getenv("CORVANE_STATUS_SHOT")) driver.savepng(shot);
+    int32_t x = 0;
+    int32_t y = 0;
+    cancelpoint(x, y);
+    driver.press(x, y, 1);
+    driver.release(x, y, 1);
+
+    platformsettickcounter(busyclock);
+    tstr8* buffer = str8new();
+    std::string message;
+    const bool loaded = loadfile(name, buffer, message);
+    platformsettickcounter(fakeloop::readtick);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(message, "Task cancelled");
+    EXPECT_EQ(buffer->len, 0);
+    EXPECT_TRUE(sys->cancelflag());
+    // Stopped part way: the last line shows a share below the whole.
+    EXPECT_EQ(sys->statusline(2).rfind("Loading\t", 0), 0u);
+    EXPECT_NE(sys->statusline(2), "Loading\t100.00%");
+    str8free(buffer);
+    sys->endtask();
+    EXPECT_EQ(window(), nullptr);
+}
