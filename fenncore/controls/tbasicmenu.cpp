@@ -703,8 +703,19 @@ void tbasicmenu::paint() {
             drawtext(row, textright - w + 1, texty, *font, pi.feather, keyname, ink);
             textright -= w + 10 * z;
         }
-        drawtext(trect{row.left, row.top, std::max(textright, row.left), row.bottom}, captionx, texty, *font,
-                 pi.feather, displaycaption(i, it), ink);
+        // A tab splits a caption into a label and its value, as in the status
+        // window's "File<tab>name" lines; the value starts at a common stop.
+        const trect textclip{row.left, row.top, std::max(textright, row.left), row.bottom};
+        const std::string caption = displaycaption(i, it);
+        const size_t tab = caption.find('\t');
+        if (tab == std::string::npos) {
+            drawtext(textclip, captionx, texty, *font, pi.feather, caption, ink);
+        } else {
+            const std::string labeltext = caption.substr(0, tab);
+            const int32_t stop = std::max(90 * z, textwidthof(*font, labeltext) + 10 * z);
+            drawtext(textclip, captionx, texty, *font, pi.feather, labeltext, ink);
+            drawtext(textclip, captionx + stop, texty, *font, pi.feather, caption.substr(tab + 1), ink);
+        }
         if (it.separator) hline(row.left, row.right, row.bottom, pi.border);
     }
 
