@@ -685,14 +685,15 @@ void tbasicscroll::timerwork() {
             requestpaint();
         }
         // Children shown or hidden change the flow as much as added ones.
-        int64_t shown = 0;
+        // The hash wraps on purpose: unsigned arithmetic keeps that defined.
+        uint64_t shown = 0;
         for (int32_t i = 0; i < childcount(); ++i) {
             const tbasiccontrol* c = child(i);
-            if (c != nullptr && c->visible()) shown = shown * 31 + c->slot + 1;
+            if (c != nullptr && c->visible()) shown = shown * 31u + static_cast<uint64_t>(c->slot) + 1u;
         }
         sig.clear();
         for (int64_t v : {int64_t{scrollposition()}, int64_t{scrollmaximum()}, int64_t{width()}, int64_t{height()},
-                          int64_t{childchanges}, int64_t{parentslot}, shown}) {
+                          int64_t{childchanges}, int64_t{parentslot}, static_cast<int64_t>(shown >> 1)}) {
             sig += std::to_string(v);
             sig += '|';
         }
