@@ -398,7 +398,20 @@ void tbasicsystem::routeaction(char style) {
     }
 }
 
+tbasiccontrol* tbasicsystem::topmodal() const {
+    for (int32_t p = stacksize - 1; p >= 0; --p) {
+        tbasiccontrol* w = controlat(stack[p]);
+        if (w != nullptr && w->visible() && w->layer() == 4) return w;
+    }
+    return nullptr;
+}
+
 void tbasicsystem::eventchain(tbasiccontrol* target) {
+    // Enter and Escape end the topmost modal window after the key was
+    // routed, but only the window that was topmost before: when routing the
+    // key already ended it (a focused "dlg:" link), the window below must
+    // not end with it.
+    const tbasiccontrol* modalbefore = topmodal();
     bool helpkept = false;
     std::string help;
     for (tbasiccontrol* c = target; c != nullptr && c->visible(); c = c->parent()) {
@@ -421,9 +434,8 @@ void tbasicsystem::eventchain(tbasiccontrol* target) {
     }
     const int32_t key = keyof(currentkey);
     if (key == keycode::enter || key == keycode::escape) {
-        for (int32_t p = stacksize - 1; p >= 0; --p) {
-            tbasiccontrol* w = controlat(stack[p]);
-            if (w == nullptr || !w->visible() || w->layer() != 4) continue;
+        tbasiccontrol* w = topmodal();
+        if (w != nullptr && w == modalbefore) {
             if (key == keycode::enter && w->closeonenter) {
                 w->resultcode = 1;
                 w->setvisible(false);
@@ -431,7 +443,6 @@ void tbasicsystem::eventchain(tbasiccontrol* target) {
                 w->resultcode = 0;
                 w->setvisible(false);
             }
-            break;
         }
     }
     if (helpkept) helpline = help;

@@ -337,6 +337,8 @@ private:
     void runone(const taction& action);
     void routeaction(char style);
     void eventchain(tbasiccontrol* target);
+    // The topmost visible modal window, nullptr when none shows.
+    tbasiccontrol* topmodal() const;
     void updatepointerwindow();
     void press(const taction& action);
     void release(const taction& action);

@@ -174,6 +174,37 @@ TEST_F(tinput, EnterAndEscapeCloseTheTopmostModalWindow) {
     EXPECT_EQ(dialog->resultcode, 1);
 }
 
+TEST_F(tinput, AKeyThatAlreadyEndedTheTopWindowLeavesTheWindowBelowOpen) {
+    auto* below = addwindow(4, {20, 20, 300, 250});
+    below->closeonenter = true;
+    below->closeonescape = true;
+    auto* top = addwindow(4, {50, 50, 200, 200});
+    top->closeonenter = true;
+    top->closeonescape = true;
+    pump();
+    // A focused control that ends its own window on the key, as a "dlg:"
+    // link does.
+    auto* link = addprobe(top, "link", {10, 10, 60, 30});
+    link->oninput = [top](tbasicsystem& s) {
+        const int32_t key = keyof(s.keycodenow());
+        if (key != keycode::enter && key != keycode::escape) return false;
+        top->resultcode = 7;
+        top->setvisible(false);
+        return true;
+    };
+    for (const tplatformkey key : {pkenter, pkescape}) {
+        top->setvisible(true);
+        below->setvisible(true);
+        pump();
+        link->takefocus();
+        driver.key(key);
+        pump();
+        EXPECT_FALSE(top->visible());
+        EXPECT_EQ(top->resultcode, 7);
+        EXPECT_TRUE(below->visible()) << "key " << key;
+    }
+}
+
 TEST_F(tinput, ModalLoopEndsOnEnterOnAClickOutsideAndAtItsDeadline) {
     auto* dialog = addwindow(4, {50, 50, 200, 200});
     dialog->closeonenter = true;
