@@ -637,7 +637,10 @@ void tbasictoolbar::paint() {
         }
         if (textw > 0) {
             const int32_t ty = top + (h - pi.lineheight) / 2;
-            drawtext(link.rect, x, ty, font, pi.feather, text, textcol);
+            // A link held down draws its content shifted; the text may run
+            // into the gap after the link rather than lose its last letter.
+            const trect textclip{link.rect.left, link.rect.top, link.rect.right + shift, link.rect.bottom};
+            drawtext(textclip, x, ty, font, pi.feather, text, textcol);
             if (markedat >= 0 && markedat < static_cast<int32_t>(text.size())) {
                 const int32_t ux = x + textwidth(font, text.substr(0, static_cast<size_t>(markedat)));
                 const int32_t uw = std::max(textwidth(font, text.substr(static_cast<size_t>(markedat), 1)), 1);
