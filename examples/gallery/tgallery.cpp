@@ -266,6 +266,7 @@ bool tgallery::shoot(const std::string& path, std::string& message) {
     timerregistry().add(&snap, 50, callback, msclock());
     driver->move(130, 100);
     pumpmessages();
+    sys.timerpass();
     tmenuchoice choice;
     showpopupmenu(sys, *items, "Gallery", tbasicmenu::tstyle::plain, 1, nullptr, "decrypt", choice);
     timerregistry().remove(&snap, callback);
