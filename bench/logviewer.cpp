@@ -5,6 +5,8 @@
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/tbasicsystem.h"
 
+#include "benchscene.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,11 +19,9 @@
 // follows it, and loading the log.
 namespace {
 
-constexpr int32_t windowwidth = 1100;
-constexpr int32_t windowheight = 750;
+constexpr int32_t windowwidth = tbenchscene::windowwidth;
+constexpr int32_t windowheight = tbenchscene::windowheight;
 constexpr int32_t loglines = 100000;
-
-void nosleep(int32_t) {}
 
 std::string makelog() {
     std::string text;
@@ -33,22 +33,11 @@ std::string makelog() {
     return text;
 }
 
-struct tscene {
-    tnulldriver driver;
-    std::unique_ptr<tbasicsystem> sys;
-    tbasiccontrol* base = nullptr;
+struct tscene : tbenchscene {
     tbasickel* viewer = nullptr;
     tstr8 log;
 
     tscene() {
-        setloopsleeper(nosleep);
-        beginloop();
-        setplatformdriver(&driver);
-        sys = std::make_unique<tbasicsystem>(10020420, windowheight, windowwidth, &driver);
-        driver.setvisible(true);
-        base = new tbasiccontrol(sys.get());
-        base->setmargin(0);
-        base->setlayer(1);
         // The log column of the main window.
         viewer = new tbasickel(base);
         viewer->setfontmode(2, 2);
@@ -61,11 +50,6 @@ struct tscene {
         log.settext(makelog());
         viewer->setcontent(&log);
         sys->paintcycle(false);
-    }
-    ~tscene() {
-        sys.reset();
-        setplatformdriver(nullptr);
-        setloopsleeper(nullptr);
     }
 };
 

@@ -6,6 +6,8 @@
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/tbasicsystem.h"
 
+#include "benchscene.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,8 +19,8 @@
 // menu from the right click to its first painted frame.
 namespace {
 
-constexpr int32_t windowwidth = 1100;
-constexpr int32_t windowheight = 750;
+constexpr int32_t windowwidth = tbenchscene::windowwidth;
+constexpr int32_t windowheight = tbenchscene::windowheight;
 
 void fill(tstr8& menu, int32_t n) {
     beginmenu(menu);
@@ -31,31 +33,9 @@ void fill(tstr8& menu, int32_t n) {
     finishmenu(menu);
 }
 
-void nosleep(int32_t) {}
-
 // A window system with a base window and one control that owns the menu.
-struct tscene {
-    tnulldriver driver;
-    std::unique_ptr<tbasicsystem> sys;
-    tbasiccontrol* base = nullptr;
-
-    tscene() {
-        setloopsleeper(nosleep);
-        beginloop();
-        setplatformdriver(&driver);
-        sys = std::make_unique<tbasicsystem>(10020420, windowheight, windowwidth, &driver);
-        driver.setvisible(true);
-        base = new tbasiccontrol(sys.get());
-        base->setmargin(0);
-        base->setlayer(1);
-        sys->paintcycle(false);
-    }
-    ~tscene() {
-        sys.reset();
-        setmessagepump(nullptr);
-        setplatformdriver(nullptr);
-        setloopsleeper(nullptr);
-    }
+struct tscene : tbenchscene {
+    tscene() { sys->paintcycle(false); }
 };
 
 void BM_menupaint1000(benchmark::State& state) {

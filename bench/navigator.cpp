@@ -7,6 +7,8 @@
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/tbasicsystem.h"
 
+#include "benchscene.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,8 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t windowwidth = 1100;
-constexpr int32_t windowheight = 750;
+constexpr int32_t windowwidth = tbenchscene::windowwidth;
+constexpr int32_t windowheight = tbenchscene::windowheight;
 constexpr int32_t filecount = 100000;
 
 // The folder is made once per run and removed when the process ends.
@@ -66,35 +68,16 @@ const std::string& bigfolder() {
     return folder.path;
 }
 
-void nosleep(int32_t) {}
-
-struct tscene {
-    tnulldriver driver;
-    std::unique_ptr<tbasicsystem> sys;
-    tbasiccontrol* base = nullptr;
+struct tscene : tbenchscene {
     tbasicnav* nav = nullptr;
 
     tscene() {
-        setloopsleeper(nosleep);
-        beginloop();
-        setplatformdriver(&driver);
-        sys = std::make_unique<tbasicsystem>(10020420, windowheight, windowwidth, &driver);
-        driver.setvisible(true);
-        base = new tbasiccontrol(sys.get());
-        base->setmargin(0);
-        base->setlayer(1);
         nav = new tbasicnav(base);
         nav->setbounds(trect{10, 10, 600, windowheight - 11});
         nav->setbrowser();
         nav->setname("bench");
         nav->filelist()->setrangelist();
         sys->paintcycle(false);
-    }
-    ~tscene() {
-        sys.reset();
-        setmessagepump(nullptr);
-        setplatformdriver(nullptr);
-        setloopsleeper(nullptr);
     }
     // One pass of the system timer: the navigator lists what it was asked
     // to, and the window paints.
