@@ -92,7 +92,6 @@ void list(tbasiccontrol* owner) {
     menu->setcursorlist();
     menu->setitems(*items);
     menu->select(3, 1);
-    menu->sethover(5);
     menu->visiblerows = 6;
     menu->fullwidth = true;
     str8free(items);
@@ -226,12 +225,11 @@ void tgallery::build() {
     heading(left, "Edit and password boxes");
     editboxes(left);
 
-    heading(right, "Navigator");
     navigator(right, fixturefolder());
     heading(right, "Log viewer");
     viewer(right);
     heading(right, "Selection list");
-    label(right, "Cursor on \"Low\", pointer over \"High\", \"Extreme\" disabled:");
+    label(right, "A cursor list: the cursor on \"Low\", \"Extreme\" disabled:");
     list(right);
 }
 

@@ -24,11 +24,26 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cmath>
 
 // ---- helpers -------------------------------------------------------------------
 
 namespace {
+
+// The filled part of a progress link: the accent lightened, unless a scheme
+// makes that all but the bar's own colour (a light text colour on a light
+// bar), when the bar's colour darkened shows the progress instead.
+uint32_t progressfill(const tpaintinfo& pi) {
+    const uint32_t fill = shade(pi.accent, 50);
+    int32_t apart = 0;
+    for (int32_t shift = 0; shift <= 16; shift += 8) {
+        const int32_t a = static_cast<int32_t>((fill >> shift) & 0xFFu);
+        const int32_t b = static_cast<int32_t>((pi.barbackground >> shift) & 0xFFu);
+        apart = std::max(apart, std::abs(a - b));
+    }
+    return apart >= 40 ? fill : shade(pi.barbackground, -50);
+}
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -586,7 +601,7 @@ void tbasictoolbar::paint() {
             fillrect(link.rect, pi.barbackground, pi.rounded);
             if (filled > 0) {
                 fillrect(trect{link.rect.left, link.rect.top, link.rect.left + filled - 1, link.rect.bottom},
-                         shade(pi.accent, 50), pi.rounded);
+                         progressfill(pi), pi.rounded);
             }
             if (keyed) outline(link.rect, sc.border, pi.rounded);
         } else if (boxed) {

@@ -72,7 +72,8 @@ std::unique_ptr<tstatuswindow> tstatuswindow::build(tbasicsystem& system, int32_
     // The lines are a report, not a choice: no row starts highlighted.
     list->sethover(-1);
 
-    bar->addlink("Cancel", 53, "Cancel task", "status.cancel");
+    // The link spans the bar, so the progress that fills it reads as a bar.
+    bar->addpagelink("Cancel", 53, -100, "Cancel task", "status.cancel");
     bar->oncommand = [owner](tbasictoolbar& t) { owner->taskcommand(t.resultcommand); };
 
     int32_t w = 400;
