@@ -3,6 +3,8 @@
 // to the reports and once with the modal status window showing on the null
 // driver, its lines fed by the loader and the cipher every 350 ms. The
 // window's share is the difference of the two.
+#include "benchscene.h"
+
 #include "fenncore/controls/tbasiccontrol.h"
 #include "fenncore/crypt/sealing.h"
 #include "fenncore/data/tstr8.h"
@@ -28,20 +30,12 @@ constexpr int32_t strength = 60;   // "Nominal": 480 bits
 
 // One window system on the null driver with a framed base window, and a
 // file of random bytes next to it; both live for the whole run.
-struct tscene {
-    tnulldriver driver;
-    std::unique_ptr<tbasicsystem> system;
+struct tscene : tbenchscene {
     std::string file;
 
     tscene() {
-        setplatformdriver(&driver);
-        beginloop();
-        system = std::make_unique<tbasicsystem>(10020420, 750, 1100, &driver);
-        driver.setvisible(true);
-        auto* base = new tbasiccontrol(system.get());
         base->framestyle = 1;
-        base->setlayer(1);
-        system->paintcycle(false);
+        sys->paintcycle(false);
 
         file = (std::filesystem::temp_directory_path() / "corvane-bench-statuswindow.bin").string();
         tstr8* data = str8new();
@@ -53,12 +47,9 @@ struct tscene {
         }
         std::string message;
         savefile(file, data, message);
+        str8free(data);
     }
-    ~tscene() {
-        std::remove(file.c_str());
-        system.reset();
-        setplatformdriver(nullptr);
-    }
+    ~tscene() { std::remove(file.c_str()); }
 };
 
 tscene& scene() {
@@ -80,13 +71,13 @@ void BM_loadseal_nowindow(benchmark::State& state) {
     tscene& s = scene();
     settasksink(nullptr);
     for (auto _ : state) loadandseal(state);
-    settasksink(s.system.get());
+    settasksink(s.sys.get());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * benchsize);
 }
 
 void BM_loadseal_statuswindow(benchmark::State& state) {
     tscene& s = scene();
-    tbasicsystem& sys = *s.system;
+    tbasicsystem& sys = *s.sys;
     settasksink(&sys);
     for (auto _ : state) {
         sys.begintask(3);

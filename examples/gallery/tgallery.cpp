@@ -183,23 +183,22 @@ void tgallery::build() {
     base->help = "The control gallery";
     base->setlayer(1);
 
-    auto* head = new tbasichead(base);
+    // The fixed parts come from the container, made by the standard part
+    // makers, as every window gets them.
+    auto* head = static_cast<tbasichead*>(base->titlebar());
     head->setcaption("Control gallery");
-    base->setfixedpart(tscrollpart::titlebar, head);
 
-    auto* top = new tbasictoolbar(base);
+    auto* top = static_cast<tbasictoolbar*>(base->toptoolbar());
     top->addlink("Encrypt", iconindex("encrypt20"), "Encrypt | The top toolbar's first link", "gallery.encrypt");
     top->addlink("Decrypt", iconindex("decrypt20"), "Decrypt | The top toolbar's second link", "gallery.decrypt");
     top->addseparator();
     top->addlink("Flashing", iconindex("ok20"), "Flashing | A link that asks to be looked at", "gallery.flash");
     top->setflashing("gallery.flash", true);
-    base->setfixedpart(tscrollpart::toptoolbar, top);
 
-    auto* help = new tbasichelp(base);
+    auto* help = static_cast<tbasichelp*>(base->helpbar());
     help->sethelptext("Hints of the control under the pointer show here.");
-    base->setfixedpart(tscrollpart::helpbar, help);
 
-    auto* status = new tbasicstatus(base);
+    auto* status = static_cast<tbasicstatus*>(base->statusline());
     status->setcelltext(0, "Ready");
     status->setcellwidth(0, 120);
     status->setcelltext(1, "Progress 65%");
@@ -207,7 +206,6 @@ void tgallery::build() {
     status->setcellpercent(1, 65.0);
     status->setcelltext(2, "3 files, 1.10 KB");
     status->setcellwidth(2, 200);
-    base->setfixedpart(tscrollpart::statusline, status);
 
     tbasiccols* cols = base->fillcolumns();
     tbasicscroll* left = cols->column(0, 55);

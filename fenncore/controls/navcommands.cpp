@@ -10,6 +10,7 @@
 #include "fenncore/controls/tbasicmenu.h"
 #include "fenncore/controls/tbasicnav.h"
 #include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/controls/tlinetext.h"
 #include "fenncore/controls/tnavhistory.h"
 #include "fenncore/files/drives.h"
 #include "fenncore/files/fileaccess.h"
@@ -26,12 +27,6 @@
 
 namespace {
 
-std::string lowered(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return text;
-}
-
 // The lines of a favourites text: empty lines and lines repeated without
 // regard to case dropped (the first stays), at most the given number kept.
 std::vector<std::string> cleanlines(const std::string& text, int32_t most) {
@@ -44,7 +39,7 @@ std::vector<std::string> cleanlines(const std::string& text, int32_t most) {
         const std::string line = text.substr(at, end - at);
         at = end + 1;
         if (line.empty()) continue;
-        const std::string key = lowered(line);
+        const std::string key = lowercase(line);
         if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
         seen.push_back(key);
         lines.push_back(line);
@@ -63,7 +58,7 @@ std::string joinlines(const std::vector<std::string>& lines) {
 // ---- commands ---------------------------------------------------------------------
 
 bool tbasicnav::command(const std::string& text) {
-    const std::string c = lowered(text);
+    const std::string c = lowercase(text);
     if (c.compare(0, 4, "nav.") != 0) return false;
     try {
         if (c == "nav.home") {
@@ -413,6 +408,6 @@ bool tbasicnav::synctoolbar(tbasictoolbar& toolbar) {
 
 bool tbasicnav::toolbarcommand(tbasictoolbar& toolbar) {
     const std::string c = toolbar.resultcommand;
-    if (lowered(c).compare(0, 4, "nav.") != 0) return false;
+    if (lowercase(c).compare(0, 4, "nav.") != 0) return false;
     return command(c);
 }

@@ -7,6 +7,7 @@
 #include "fenncore/controls/tbasicnav.h"
 #include "fenncore/data/textformat.h"
 #include "fenncore/files/paths.h"
+#include "fenncore/platform/platformutf8.h"
 
 // ---- shown names -------------------------------------------------------------------
 
@@ -14,33 +15,15 @@ std::string shownname(const std::string& name) {
     static const char replacement[] = "\xEF\xBF\xBD";
     std::string out;
     out.reserve(name.size());
-    const size_t n = name.size();
-    size_t i = 0;
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        size_t length = 0;
-        uint32_t lowest = 0;
-        if (c < 0x80) length = 1;
-        else if (c >= 0xC2 && c <= 0xDF) length = 2, lowest = 0x80;
-        else if (c >= 0xE0 && c <= 0xEF) length = 3, lowest = 0x800;
-        else if (c >= 0xF0 && c <= 0xF4) length = 4, lowest = 0x10000;
-        bool valid = length > 0 && i + length <= n;
-        uint32_t code = length == 1 ? c : c & (0x7F >> length);
-        for (size_t k = 1; valid && k < length; ++k) {
-            const auto b = static_cast<unsigned char>(name[i + k]);
-            if ((b & 0xC0) != 0x80) valid = false;
-            code = (code << 6) | (b & 0x3F);
-        }
-        // Overlong forms, surrogates and code points past U+10FFFF are as
-        // broken as a stray byte.
-        if (valid && length > 1 && (code < lowest || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF))
-            valid = false;
-        if (valid) {
-            out.append(name, i, length);
-            i += length;
+    for (size_t i = 0; i < name.size();) {
+        const size_t from = i;
+        platformutf8next(name, i);
+        // The decoder steps over a broken byte on its own, as it steps over
+        // an ASCII character; only well-formed sequences are kept.
+        if (i - from > 1 || static_cast<unsigned char>(name[from]) < 0x80) {
+            out.append(name, from, i - from);
         } else {
             out += replacement;
-            ++i;
         }
     }
     return out;

@@ -103,9 +103,7 @@ void tbasicedit::setpasswordmode() {
     editmode = teditmode::password;
     texttoolsflag = true;
     menuenabled = true;
-    listmode = false;
     readonlyflag = false;
-    passwordflag = true;
     iconbox = true;
     righticonindex = iconeye;
     righticonshownindex = iconeye;
@@ -118,9 +116,7 @@ void tbasicedit::setlistmode() {
     editmode = teditmode::list;
     texttoolsflag = false;
     menuenabled = false;
-    listmode = true;
     readonlyflag = true;
-    passwordflag = false;
     iconbox = true;
     righticonindex = iconlist;
     righticonsize = iconheight(iconlist);
@@ -302,7 +298,7 @@ bool tbasicedit::cancut() const { return editable() && !line.empty(); }
 
 bool tbasicedit::canpaste() const { return editable() && clipboardhastext(); }
 
-bool tbasicedit::canclearpassword() const { return passwordflag && editable() && (!line.empty() || undoflag); }
+bool tbasicedit::canclearpassword() const { return ispassword() && editable() && (!line.empty() || undoflag); }
 
 void tbasicedit::clearpassword() {
     if (!canclearpassword()) return;
@@ -320,7 +316,7 @@ void tbasicedit::clearpassword() {
 }
 
 void tbasicedit::pastepassword() {
-    if (!passwordflag || !canpaste()) return;
+    if (!ispassword() || !canpaste()) return;
     tscratchtext clip;
     if (!readclipboard(clip.text)) {
         tell("Task failed");
@@ -352,9 +348,9 @@ void tbasicedit::buildmenu(const std::string&, tstr8& menu, std::string& title, 
         additem(menu, 12, "Replace", clip, ctrlp, 0, "edit.paste", "Replace with text from clipboard");
         additem(menu, 12, "Paste After", clip, menunoshortcut, 0, "edit.pasteafter",
                 "Paste text from clipboard after current text");
-        if (!passwordflag) additem(menu, 14, "Delete All", hastext, ctrld, 0, "edit.clear", "Clear all text");
+        if (!ispassword()) additem(menu, 14, "Delete All", hastext, ctrld, 0, "edit.clear", "Clear all text");
     }
-    if (passwordflag) {
+    if (ispassword()) {
         addseparator(menu);
         additem(menu, shownflag ? 5 : 4, "Show Password", true, menunoshortcut, 0, "edit.togglepass",
                 "Ticked: Show password characters");
@@ -477,7 +473,7 @@ bool tbasicedit::shortcut(int32_t code) {
     switch (keyof(code)) {
     case ctrlc: command = "edit.copytxt"; break;
     case ctrld:
-        if (passwordflag) return false;
+        if (ispassword()) return false;
         command = "edit.clear";
         break;
     case ctrll: command = "edit.lower"; break;
@@ -527,7 +523,7 @@ trect tbasicedit::righticonrect() const { return parts().right; }
 trect tbasicedit::textarea() const { return parts().text; }
 
 bool tbasicedit::masked() const {
-    if (!passwordflag || shownflag) return false;
+    if (!ispassword() || shownflag) return false;
     // Without an eye to click, holding the button down on the focused box
     // shows the text.
     const tbasicsystem* s = system();
@@ -591,9 +587,9 @@ bool tbasicedit::caretvisible() const {
 
 std::string tbasicedit::statesignature() const {
     const tbasicsystem* s = system();
-    const bool heldfocus = passwordflag && s != nullptr && s->leftheld() && isfocus();
+    const bool heldfocus = ispassword() && s != nullptr && s->leftheld() && isfocus();
     std::string sig;
-    for (const bool flag : {passwordflag, shownflag, heldfocus, rightpress.hovered, caretvisible(), isfocus(),
+    for (const bool flag : {ispassword(), shownflag, heldfocus, rightpress.hovered, caretvisible(), isfocus(),
                             pointerover(), visible(), enabled()}) {
         sig += flag ? '1' : '0';
     }
@@ -639,7 +635,7 @@ void tbasicedit::paint() {
     if (lefticonindex != 0) drawicon(p.left, lefticonindex, pi.text, !pi.enabled);
     if (righticonindex != 0) {
         if (iconbox) fillandoutline(p.right, shade(pi.hover, -10), rightpress.hovered ? pi.hover : pi.border);
-        const bool clear = passwordflag && !masked();
+        const bool clear = ispassword() && !masked();
         const int32_t icon = clear && righticonshownindex != 0 ? righticonshownindex : righticonindex;
         drawicon(p.righticon, icon, pi.text, !pi.enabled);
     }
@@ -746,7 +742,7 @@ bool tbasicedit::input() {
         const trect pressed = pressat();
         const bool pressonicon = (righticonindex != 0 && p.right.contains(pressed.left, pressed.top)) ||
                                  (lefticonindex != 0 && p.left.contains(pressed.left, pressed.top));
-        const bool live = enabled() && !readonlyflag && !listmode;
+        const bool live = enabled() && !readonlyflag && editmode != teditmode::list;
         if (s->pressing() && s->buttonnow() == 1 && live && !pressonicon) {
             selecting = true;
             selectionmoved(line.setcaret(offsetatx(at.left), s->shiftheld()));
@@ -761,15 +757,15 @@ bool tbasicedit::input() {
             if (rightclick) {
                 if (onrighticon) {
                     callhook(onrighticon);
-                } else if (passwordflag) {
+                } else if (ispassword()) {
                     flipshown();
                 }
             } else if (leftclick && onlefticon) {
                 callhook(onlefticon);
             } else if (!pressonicon && inside) {
-                if (listmode && onrighticon) {
+                if (editmode == teditmode::list && onrighticon) {
                     callhook(onrighticon);
-                } else if (passwordflag && s->doubleclick()) {
+                } else if (ispassword() && s->doubleclick()) {
                     flipshown();
                 } else if (editmode == teditmode::line && s->doubleclick() && live) {
                     selectall();

@@ -138,6 +138,7 @@ private:
         trect text{0, 0, -1, -1};
     };
     tparts parts() const;
+    bool ispassword() const { return editmode == teditmode::password; }
     // What the text area shows: the text, or one asterisk per character.
     bool masked() const;
     std::string showntext() const;
@@ -178,11 +179,9 @@ private:
     int32_t lefticonsize = 0;
     int32_t righticonsize = 0;
     bool undoflag = false;
-    bool listmode = false;
     bool shownflag = false;
     bool caretphase = false;
     bool readonlyflag = false;
-    bool passwordflag = false;
     bool iconbox = false;
     bool texttoolsflag = true;
     // The left button went down in the text area and drags a selection.

@@ -20,7 +20,6 @@
 #include "fenncore/system/tvirtualinfo.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 

@@ -37,7 +37,7 @@ private:
     int32_t picturesize() const;
 
     bool show = true;
-    int32_t picture = 222;
+    static constexpr int32_t picture = 222;
     std::string current = defaulttext;
     int32_t start = 1;
     int64_t nextscroll = 0;

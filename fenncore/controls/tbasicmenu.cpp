@@ -37,14 +37,14 @@ int32_t textwidthof(const tfont& font, const std::string& text) {
     return platformtextextent(font.handle(), text, w, h) ? w : 0;
 }
 
+bool samecharignoringcase(unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); }
+
 bool sameignoringcase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), samecharignoringcase);
 }
 
 bool startsignoringcase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && sameignoringcase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), samecharignoringcase);
 }
 
 } // namespace

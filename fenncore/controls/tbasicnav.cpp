@@ -14,6 +14,7 @@
 #include "fenncore/controls/tbasicmenu.h"
 #include "fenncore/controls/tbasictitle.h"
 #include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/controls/tlinetext.h"
 #include "fenncore/controls/tnavhistory.h"
 #include "fenncore/files/filetypes.h"
 #include "fenncore/files/drives.h"
@@ -31,13 +32,6 @@
 // ---- helpers ------------------------------------------------------------------------
 
 namespace {
-
-bool sametext(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-               return lower(x) == lower(y);
-           });
-}
 
 bool liststyles(int32_t style) { return style >= 3 && style <= 8; }
 bool favouritestyles(int32_t style) { return style == 1 || style == 2 || style == 5 || style == 6 || style == 7; }

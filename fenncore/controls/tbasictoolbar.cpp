@@ -76,6 +76,14 @@ std::string stripmarks(const std::string& caption, int32_t& marked) {
     return out;
 }
 
+// The text a link shows: its caption without the marks and, while it
+// counts down, the seconds left.
+std::string linktext(const std::string& caption, int32_t countdown, int32_t& marked) {
+    std::string text = stripmarks(caption, marked);
+    if (countdown > 0) text += " - " + std::to_string(countdown) + "s";
+    return text;
+}
+
 bool islayoutmark(const std::string& caption) { return caption == "-" || caption == "+" || caption == "*"; }
 
 constexpr int32_t pagepanels = 7;
@@ -350,9 +358,7 @@ trect tbasictoolbar::linkrect(int32_t index) const {
 std::string tbasictoolbar::showncaption(int32_t index) const {
     if (index < 0 || index >= count) return "";
     int32_t marked = -1;
-    std::string text = stripmarks(links[index].caption, marked);
-    if (links[index].countdown > 0) text += " - " + std::to_string(links[index].countdown) + "s";
-    return text;
+    return linktext(links[index].caption, links[index].countdown, marked);
 }
 
 int32_t tbasictoolbar::hoverlink() const {
@@ -450,8 +456,7 @@ int32_t tbasictoolbar::naturalwidth(const tlink& link) const {
     const int32_t inset = boxed ? insetunits * z : 0;
     const int32_t iconw = link.icon != 0 ? link.iconsize * z : 0;
     int32_t marked = -1;
-    std::string text = stripmarks(link.caption, marked);
-    if (link.countdown > 0) text += " - " + std::to_string(link.countdown) + "s";
+    const std::string text = linktext(link.caption, link.countdown, marked);
     const tvirtualinfo& set = colourset();
     const tfont& font = bold ? set.boldfont : set.font;
     // Layout runs on every pointer move; the text is measured again only
@@ -636,9 +641,8 @@ void tbasictoolbar::paint() {
         const int32_t h = link.rect.bottom - link.rect.top + 1;
         const int32_t iconw = link.icon != 0 ? link.iconsize * z : 0;
         int32_t markedat = -1;
-        std::string text = stripmarks(link.caption, markedat);
-        if (link.countdown > 0) text += " - " + std::to_string(link.countdown) + "s";
-        naturalwidth(link);
+        const std::string text = linktext(link.caption, link.countdown, markedat);
+        // layout() above measured every laid-out link's text.
         const int32_t textw = link.measured;
         const bool iconshows = iconw > 0 && !(link.flashing && blink);
         auto drawlinkicon = [&](int32_t atx) {

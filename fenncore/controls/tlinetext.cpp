@@ -101,6 +101,11 @@ std::string lowercase(const std::string& text) {
     return out;
 }
 
+bool sametext(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return tolower(x) == tolower(y); });
+}
+
 std::string namecase(const std::string& text) {
     std::string out(text);
     char before = ' ';
@@ -290,11 +295,7 @@ bool tlinetext::deleteforward() {
     return deleteselection();
 }
 
-int32_t tlinetext::indexof(size_t offset) const {
-    int32_t index = 0;
-    for (size_t at = 0; at < content.size() && at < offset; ++index) platformutf8next(content, at);
-    return index;
-}
+int32_t tlinetext::indexof(size_t offset) const { return charactersbetween(0, offset); }
 
 size_t tlinetext::offsetat(int32_t index) const {
     size_t at = 0;

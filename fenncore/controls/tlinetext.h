@@ -134,6 +134,8 @@ std::string utf8of(uint32_t codepoint);
 // letters only, so other scripts pass unchanged.
 std::string uppercase(const std::string& text);
 std::string lowercase(const std::string& text);
+// True when the texts differ at most in the case of ASCII letters.
+bool sametext(const std::string& a, const std::string& b);
 // A letter that follows a letter or digit becomes lower case, any other
 // letter upper case ("hELLO wORLD-x2y" gives "Hello World-X2y").
 std::string namecase(const std::string& text);

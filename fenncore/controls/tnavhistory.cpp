@@ -1,17 +1,8 @@
 #include "fenncore/controls/tnavhistory.h"
 
+#include "fenncore/controls/tlinetext.h"
+
 #include <algorithm>
-
-namespace {
-
-bool sametext(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-               return lower(x) == lower(y);
-           });
-}
-
-} // namespace
 
 tnavhistory& tnavhistory::shared() {
     static tnavhistory table;

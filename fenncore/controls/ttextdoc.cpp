@@ -558,11 +558,7 @@ bool ttextdoc::deleteall() {
 bool ttextdoc::changecase(bool upper) {
     if (!hasselection() || !editable()) return false;
     const ttextpos from = selectionstart();
-    std::string changed = selectedtext("\n");
-    for (char& c : changed) {
-        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string changed = upper ? uppercase(selectedtext("\n")) : lowercase(selectedtext("\n"));
     if (!replace(from, selectionend(), changed)) return false;
     select(from, afterinsert(from, changed));
     return true;

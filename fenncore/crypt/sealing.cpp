@@ -222,11 +222,8 @@ bool inflatebuffer(tstr8* buffer, int64_t expected) {
             quick = fastinflate(buffer, out, size);
         }
     }
-    if (quick != 1) {
-        buffer->clear();
-        return false;
-    }
     buffer->clear();
+    if (quick != 1) return false;
     buffer->swapcontent(out.buffer);
     return true;
 }

@@ -118,7 +118,6 @@ bool platformstampname(const std::string& name, tfilestamp& stamp) {
 }
 
 int64_t platformnamemax(const std::string& folder) {
-    errno = 0;
     const long n = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
     return n > 0 ? static_cast<int64_t>(n) : 255;
 }
@@ -174,12 +173,6 @@ tfilehandle platformopenread(const std::string& name) {
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
-}
-
-int64_t platformfilesize(tfilehandle file) {
-    struct stat st {};
-    if (file < 0 || fstat(file, &st) != 0) return -1;
-    return static_cast<int64_t>(st.st_size);
 }
 
 bool platformseek(tfilehandle file, int64_t pos) {

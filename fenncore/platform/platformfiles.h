@@ -61,9 +61,6 @@ bool platformclearreadonly(const std::string& name);
 // writing it meanwhile.
 tfilehandle platformopenread(const std::string& name);
 
-// The size of an open file in bytes, -1 on failure.
-int64_t platformfilesize(tfilehandle file);
-
 // Moves the read position to `pos` bytes from the start.
 bool platformseek(tfilehandle file, int64_t pos);
 

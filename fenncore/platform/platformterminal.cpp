@@ -56,10 +56,6 @@ tlineread readline(int fd, size_t limit, std::string& line, const sigset_t* wait
         line += c;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > limit) {
-        platformwipe(line);
-        return tlineread::toolong;
-    }
     return any ? tlineread::ok : tlineread::nothing;
 }
 

@@ -21,7 +21,6 @@ void tbasicsystem::begintask(int32_t lines) {
     taskstate.cancelled = false;
     resetreportlines();
     taskstate.lines = std::clamp(lines, 0, maxstatuslines);
-    taskstate.lastrefresh = msclock();
 }
 
 void tbasicsystem::setlinestyle(int32_t style) { taskstate.style = std::clamp(style, 0, 9); }
@@ -57,7 +56,6 @@ void tbasicsystem::updatetask(const std::string& title, double percent) {
     try {
         taskstate.percent = percent >= 0 ? std::min(percent, 100.0) : 0.0;
         if (title != "*") taskstate.title = title.empty() ? std::string("Status") : title;
-        taskstate.lastrefresh = msclock();
         if (taskstate.window == nullptr && isready()) {
             ++modal;
             beginbusy();

@@ -315,7 +315,6 @@ private:
         bool cancelled = false;
         std::unique_ptr<tstatuswindow> window;
         int32_t reactivate = -1;
-        int64_t lastrefresh = 0;
         int64_t lastdispatch = 0;
     };
     ttaskstate taskstate;

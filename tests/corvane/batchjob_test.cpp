@@ -25,11 +25,6 @@ tjobentry fileentry(const testfolder& dir, const std::string& name) {
     return e;
 }
 
-struct jobresult {
-    std::string log;
-    tbatchjob job;
-};
-
 std::string runjob(tbatchjob& job, const std::vector<tjobentry>& entries, bool encrypt) {
     return runjob(job, entries, encrypt, password);
 }
