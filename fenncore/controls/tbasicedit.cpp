@@ -10,11 +10,11 @@
 //   paint
 //   input: keys and typing
 //   input: pointer
+#include "fenncore/imaging/tfont.h"
 #include "fenncore/controls/tbasicedit.h"
 
 #include "fenncore/controls/menubuffer.h"
 #include "fenncore/imaging/icons.h"
-#include "fenncore/platform/platformfonts.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/msclock.h"
@@ -40,11 +40,6 @@ constexpr int32_t ctrlr = keycode::ctrlletter + 'R';
 constexpr int32_t ctrlt = keycode::ctrlletter + 'T';
 constexpr int32_t ctrlu = keycode::ctrlletter + 'U';
 
-int32_t textwidth(const tfont& font, const std::string& text) {
-    int32_t w = 0;
-    int32_t h = 0;
-    return !text.empty() && platformtextextent(font.handle(), text, w, h) ? w : 0;
-}
 
 int32_t iconheight(int32_t index) {
     int32_t w = 0;

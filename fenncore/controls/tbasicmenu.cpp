@@ -7,11 +7,11 @@
 //   choosing
 //   timer work
 //   paint
+#include "fenncore/imaging/tfont.h"
 #include "fenncore/controls/tbasicmenu.h"
 
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/imaging/icons.h"
-#include "fenncore/platform/platformfonts.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/tbasicsystem.h"
@@ -30,12 +30,6 @@ namespace {
 // rows are asked for when the list measures itself.
 constexpr int32_t measuredrowsmax = 5000;
 
-int32_t textwidthof(const tfont& font, const std::string& text) {
-    if (text.empty()) return 0;
-    int32_t w = 0;
-    int32_t h = 0;
-    return platformtextextent(font.handle(), text, w, h) ? w : 0;
-}
 
 bool samecharignoringcase(unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); }
 
@@ -83,11 +77,11 @@ void tbasicmenu::measure() {
         widestindent = std::max(widestindent, it.indent);
         widestsofar = std::max(widestsofar, iw);
         if (it.heading) {
-            widestheading = std::max(widestheading, textwidthof(set.boldfont, displaycaption(i, it)));
+            widestheading = std::max(widestheading, textwidth(set.boldfont, displaycaption(i, it)));
             if (iw > 0) widestheadingicon = widestsofar;
         } else {
-            widestcaption = std::max(widestcaption, textwidthof(set.font, displaycaption(i, it)));
-            widestshortcut = std::max(widestshortcut, textwidthof(set.font, shortcutname(it.shortcut)));
+            widestcaption = std::max(widestcaption, textwidth(set.font, displaycaption(i, it)));
+            widestshortcut = std::max(widestshortcut, textwidth(set.font, shortcutname(it.shortcut)));
         }
     }
 }
@@ -699,7 +693,7 @@ void tbasicmenu::paint() {
         }
         const std::string keyname = it.heading ? "" : shortcutname(it.shortcut);
         if (!keyname.empty()) {
-            const int32_t w = textwidthof(*font, keyname);
+            const int32_t w = textwidth(*font, keyname);
             drawtext(row, textright - w + 1, texty, *font, pi.feather, keyname, ink);
             textright -= w + 10 * z;
         }
@@ -712,7 +706,7 @@ void tbasicmenu::paint() {
             drawtext(textclip, captionx, texty, *font, pi.feather, caption, ink);
         } else {
             const std::string labeltext = caption.substr(0, tab);
-            const int32_t stop = std::max(90 * z, textwidthof(*font, labeltext) + 10 * z);
+            const int32_t stop = std::max(90 * z, textwidth(*font, labeltext) + 10 * z);
             drawtext(textclip, captionx, texty, *font, pi.feather, labeltext, ink);
             drawtext(textclip, captionx + stop, texty, *font, pi.feather, caption.substr(tab + 1), ink);
         }

@@ -9,6 +9,7 @@
 
 #include "fenncore/controls/scrollparts.h"
 #include "fenncore/controls/tbasiccols.h"
+#include "fenncore/controls/tlinetext.h"
 #include "fenncore/controls/tbasicscrollbar.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/msclock.h"
@@ -20,11 +21,6 @@
 #include <vector>
 
 namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // Fixed parts stacked from the top, in order, at the part width.
 constexpr tscrollpart topparts[] = {tscrollpart::titlebar, tscrollpart::helpbar, tscrollpart::toptoolbar,
@@ -289,7 +285,7 @@ bool tbasicscroll::haspages() const {
 }
 
 void tbasicscroll::setpage(const std::string& name) {
-    std::string key = lower(name);
+    std::string key = lowercase(name);
     if (key.empty()) key = "user";
     if (key == page) return;
     page = key;
@@ -297,7 +293,7 @@ void tbasicscroll::setpage(const std::string& name) {
     for (int32_t i = 0; i < childcount(); ++i) {
         tbasiccontrol* c = child(i);
         if (c == nullptr || c->pagename.empty()) continue;
-        const bool shown = lower(c->pagename) == key;
+        const bool shown = lowercase(c->pagename) == key;
         if (c->visible() != shown) {
             c->setvisible(shown);
             changed = true;
@@ -323,7 +319,7 @@ tbasicscroll* tbasicscroll::addpage(const std::string& name, const std::string& 
     made->contenttopoffset = topoffset;
     made->pagename = name;
     // A page added after a page was chosen waits until it is chosen itself.
-    if (!page.empty()) made->setvisible(lower(name) == page);
+    if (!page.empty()) made->setvisible(lowercase(name) == page);
     const tpartmakers& makers = partmakers();
     const std::string command = "page:" + name;
     if (!topcaption.empty() && makers.addlink) {

@@ -1,6 +1,6 @@
+#include "fenncore/imaging/tfont.h"
 #include "fenncore/controls/tbasictick.h"
 
-#include "fenncore/platform/platformfonts.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
@@ -14,11 +14,6 @@ namespace {
 constexpr int32_t iconon = 220;
 constexpr int32_t iconoff = 221;
 
-int32_t textwidth(const tfont& font, const std::string& text) {
-    int32_t w = 0;
-    int32_t h = 0;
-    return !text.empty() && platformtextextent(font.handle(), text, w, h) ? w : 0;
-}
 
 } // namespace
 

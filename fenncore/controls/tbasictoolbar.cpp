@@ -9,12 +9,14 @@
 //   input and shortcuts
 //   running links and switching pages
 //   timer step: flashing, countdowns, page and system links, signatures
+#include "fenncore/imaging/tfont.h"
 #include "fenncore/controls/tbasictoolbar.h"
+
+#include "fenncore/controls/tlinetext.h"
 
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/files/tvars8.h"
 #include "fenncore/imaging/icons.h"
-#include "fenncore/platform/platformfonts.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/msclock.h"
@@ -45,21 +47,10 @@ uint32_t progressfill(const tpaintinfo& pi) {
     return apart >= 40 ? fill : shade(pi.barbackground, -50);
 }
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 bool startswith(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && lower(text.substr(0, prefix.size())) == prefix;
+    return text.size() >= prefix.size() && lowercase(text.substr(0, prefix.size())) == prefix;
 }
 
-int32_t textwidth(const tfont& font, const std::string& text) {
-    if (text.empty()) return 0;
-    int32_t w = 0;
-    int32_t h = 0;
-    return platformtextextent(font.handle(), text, w, h) ? w : 0;
-}
 
 // A caption marks its Alt letter with "&"; "&&" is a plain "&". Answers the
 // caption without the marks and the position of the marked letter (-1 none).
@@ -240,17 +231,17 @@ void tbasictoolbar::markpanel() {
     }
     const std::string wanted = "page:plus~" + std::to_string(panel);
     for (int32_t i = 0; i < count; ++i) {
-        if (startswith(links[i].command, "page:plus~")) links[i].marked = lower(links[i].command) == wanted;
+        if (startswith(links[i].command, "page:plus~")) links[i].marked = lowercase(links[i].command) == wanted;
     }
 }
 
 // ---- state by command and by index ---------------------------------------------------
 
 int32_t tbasictoolbar::find(const std::string& command) const {
-    const std::string key = lower(command);
+    const std::string key = lowercase(command);
     auto matches = [&](int32_t i) {
         const tlink& link = links[i];
-        return (!link.caption.empty() || link.icon != 0) && lower(link.command) == key;
+        return (!link.caption.empty() || link.icon != 0) && lowercase(link.command) == key;
     };
     if (cache >= 0 && cache < count && matches(cache)) return cache;
     for (int32_t i = 0; i < count; ++i) {
@@ -815,7 +806,7 @@ void tbasictoolbar::runlink(int32_t index) {
     resultcommand = link.command;
     resultvalue = unsetvalue;
     const std::string command = link.command;
-    const std::string key = lower(command);
+    const std::string key = lowercase(command);
     bool reported = false;
     if (startswith(key, "page:")) {
         switchpage(command.substr(5));
@@ -854,10 +845,10 @@ void tbasictoolbar::runlink(int32_t index) {
 void tbasictoolbar::switchpage(const std::string& name) {
     tbasicsystem* s = system();
     if (s == nullptr) return;
-    const std::string key = lower(name);
+    const std::string key = lowercase(name);
     std::vector<tbasiccontrol*> switched;
     for (tbasiccontrol* c = parent(); c != nullptr; c = c->parent()) {
-        if (!c->haspages() || lower(c->currentpage()) == key) continue;
+        if (!c->haspages() || lowercase(c->currentpage()) == key) continue;
         c->setpage(name);
         switched.push_back(c);
     }
@@ -868,7 +859,7 @@ void tbasictoolbar::switchpage(const std::string& name) {
             tbasiccontrol* holder = c->parent();
             if (holder == nullptr || !holder->haspages()) continue;
             if (std::find(switched.begin(), switched.end(), holder) != switched.end()) continue;
-            if (lower(holder->currentpage()) != key) holder->setpage(name);
+            if (lowercase(holder->currentpage()) != key) holder->setpage(name);
             switched.push_back(holder);
         }
     }
@@ -901,9 +892,9 @@ void tbasictoolbar::pagelinks() {
     const tbasiccontrol* holder = parent();
     while (holder != nullptr && !holder->haspages()) holder = holder->parent();
     if (holder == nullptr) return;
-    const std::string page = lower(holder->currentpage());
+    const std::string page = lowercase(holder->currentpage());
     for (int32_t i = 0; i < count; ++i) {
-        if (startswith(links[i].command, "page:")) links[i].down = lower(links[i].command.substr(5)) == page;
+        if (startswith(links[i].command, "page:")) links[i].down = lowercase(links[i].command.substr(5)) == page;
     }
 }
 

@@ -17,3 +17,7 @@ struct tfont {
     // be found. Handles are cached by the service, so this is cheap.
     int32_t handle() const;
 };
+
+// The width in pixels of a line of text in the font; 0 for no text or when
+// the font service cannot measure it.
+int32_t textwidth(const tfont& font, const std::string& text);
