@@ -94,7 +94,8 @@ void BM_lsfsort(benchmark::State& state) {
 BENCHMARK(BM_lsfsort)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The folder listing alone (reading, filtering and sorting by name), which
-// the navigator builds on.
+// the navigator builds on: with every entry's size and time read, and with
+// names and kinds only, as the navigator lists when nothing needs sizes.
 void BM_listfolderonly(benchmark::State& state) {
     const std::string& folder = bigfolder();
     tstr8 list;
@@ -103,6 +104,15 @@ void BM_listfolderonly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_listfolderonly)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_listfoldernames(benchmark::State& state) {
+    const std::string& folder = bigfolder();
+    tstr8 list;
+    for (auto _ : state) {
+        listfolder(1, &list, sortname, "", -1, 0, true, true, true, "", "", folder, tlistdetails::needed);
+    }
+}
+BENCHMARK(BM_listfoldernames)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // From asking for the folder to the first painted frame of its list.
 void BM_navlistfirstframe(benchmark::State& state) {
@@ -120,6 +130,27 @@ void BM_navlistfirstframe(benchmark::State& state) {
     state.counters["files"] = scene.nav->filecount();
 }
 BENCHMARK(BM_navlistfirstframe)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// As above with the program's own set-up: a maximum file size of
+// 51,200,000 bytes that spares "*.vrex" files, so every other file's size
+// must be read.
+void BM_navlistsizewindow(benchmark::State& state) {
+    const std::string& folder = bigfolder();
+    tscene scene;
+    scene.nav->setsizewindow(-tbasicnav::nolimit, 51200000);
+    scene.nav->setalwaysmask("*.vrex");
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.nav->gofolder("/");
+        scene.pass();
+        state.ResumeTiming();
+        scene.nav->gofolder(folder);
+        scene.pass();
+        if (!scene.listpainted()) state.SkipWithError("the list was not painted");
+    }
+    state.counters["files"] = scene.nav->filecount();
+}
+BENCHMARK(BM_navlistsizewindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Scrolling one page of the listed folder and repainting.
 void BM_navscrollpage(benchmark::State& state) {
@@ -139,6 +170,7 @@ void BM_navscrollpage(benchmark::State& state) {
 BENCHMARK(BM_navscrollpage)->Unit(benchmark::kMillisecond);
 
 // Changing the sort order of the listed folder, through to the repaint.
+// The first order by size or date reads every file's size and time once.
 void BM_navsortchange(benchmark::State& state) {
     tscene scene;
     scene.nav->gofolder(bigfolder());

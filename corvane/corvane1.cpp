@@ -1,13 +1,15 @@
 #include "corvane/corvane1.h"
 
+#include "corvane/appicon.h"
 #include "corvane/tbatchcli.h"
-#include "fenncore/controls/tbasicscroll.h"
+#include "corvane/tlayoutdump.h"
+#include "fenncore/controls/dialogs.h"
+#include "corvane/trepeater.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/platform/platformsecrecy.h"
 #include "fenncore/platform/platformterminal.h"
 #include "fenncore/platform/tnulldriver.h"
 #include "fenncore/platform/tsdldriver.h"
-#include "fenncore/system/keycodes.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
@@ -15,10 +17,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 namespace {
 
-constexpr int32_t minimumframework = 10020420;
 int64_t starttime = 0;
 
 // CORVANE_STARTUP_TRACE prints each start-up step with the milliseconds since
@@ -29,32 +32,13 @@ void startupmark(const char* step) {
     if (tracing) std::fprintf(stderr, "corvane: %lld ms %s\n", static_cast<long long>(msclock() - starttime), step);
 }
 
-// The base window is the program's scroll container. It closes the program
-// on Alt+F4, as the window manager's own close does; everything else is the
-// container's.
-class tbasewindow : public tbasicscroll {
-public:
-    using tbasicscroll::tbasicscroll;
-    std::string classname() const override { return "tbasewindow"; }
-    bool shortcut(int32_t code) override {
-        if (keyof(code) == keycode::f1 + 3 && (code & keycode::altbit) != 0) {
-            system()->closeprompt();
-            return true;
-        }
-        return false;
-    }
-};
-
 } // namespace
 
-TForm1::TForm1() = default;
+TForm1::TForm1(std::string argument) : openargument(std::move(argument)) {}
 
 TForm1::~TForm1() { FormDestroy(); }
 
-void TForm1::windowsize(int32_t workwidth, int32_t workheight, int32_t& width, int32_t& height) {
-    width = std::min(1100, std::max(static_cast<int32_t>(0.95 * workwidth), 1));
-    height = std::min(750, std::max(static_cast<int32_t>(0.95 * workheight), 1));
-}
+tbasicsystem* TForm1::system() const { return repeater ? repeater->system() : nullptr; }
 
 bool TForm1::FormCreate() {
     auto sdl = std::make_unique<tsdldriver>();
@@ -70,29 +54,39 @@ bool TForm1::FormCreate() {
     startupmark("window created");
     driver = std::move(sdl);
     setplatformdriver(driver.get());
-    const tplatformrect work = driver->workarea();
-    int32_t width = 0;
-    int32_t height = 0;
-    windowsize(work.width, work.height, width, height);
-    windowsystem = std::make_unique<tbasicsystem>(minimumframework, height, width, driver.get());
-    if (!windowsystem->created()) return false;
-    startupmark("window system created");
-    auto* base = new tbasewindow(windowsystem.get());
-    base->framestyle = 1;
-    base->resizable = true;
-    base->help = "Corvane by tarnwell.works";
-    base->setlayer(1);
-    base->takefocus();
-    basewindow = base;
-    windowsystem->tickhook = [this](tbasicsystem&) { tick(); };
+    setappicon(*driver);
+    // The program object sizes the window (capped to the work area),
+    // creates the window system and builds everything in it.
+    repeater = std::make_unique<trepeater>(750, 1100, driver.get(), openargument);
+    tbasicsystem* windowsystem = repeater->system();
+    if (windowsystem == nullptr || !windowsystem->created() || repeater->rootcontainer() == nullptr) {
+        repeater.reset();
+        return false;
+    }
+    startupmark("program window built");
+    // Questions ("Close program?", "Clear password?") and error messages go
+    // through the window system's own dialogs from here on.
+    installdialogs(*windowsystem);
+    try {
+        repeater->start();
+    } catch (...) {
+    }
+    // The form's own checks run after the program's tick.
+    std::function<void(tbasicsystem&)> programtick = windowsystem->tickhook;
+    windowsystem->tickhook = [this, programtick](tbasicsystem& s) {
+        if (programtick) programtick(s);
+        tick();
+    };
     if (const char* path = std::getenv("CORVANE_SNAPSHOT")) snapshotpath = path;
     const char* firstonly = std::getenv("CORVANE_FIRSTFRAME");
     firstframeonly = firstonly != nullptr && *firstonly != '\0' && *firstonly != '0';
+    if (const char* file = std::getenv("CORVANE_LAYOUT")) layout = std::make_unique<tlayoutdump>(file);
     return true;
 }
 
 void TForm1::FormShow() {
-    if (!windowsystem) return;
+    tbasicsystem* windowsystem = system();
+    if (windowsystem == nullptr) return;
     driver->setvisible(true);
     startupmark("window shown");
     // The first frame is painted and flushed here rather than on the first
@@ -102,8 +96,9 @@ void TForm1::FormShow() {
 }
 
 void TForm1::FormDestroy() {
-    windowsystem.reset();
-    basewindow = nullptr;
+    // The program object saves its changed settings and frees the window
+    // system with every control.
+    repeater.reset();
     if (driver) {
         driver->destroywindow();
         setplatformdriver(nullptr);
@@ -112,6 +107,8 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::tick() {
+    tbasicsystem* windowsystem = system();
+    if (windowsystem == nullptr) return;
     // SIGTERM and Ctrl+C in the starting terminal close the program the way
     // its close button does.
     if (platforminterrupted()) {
@@ -120,9 +117,12 @@ void TForm1::tick() {
     }
     noticefirstframe();
     if (!snapshotpath.empty() && !snapshotdone && windowsystem->fullpaints > 0) writesnapshot();
+    if (layout) layout->update(*windowsystem);
 }
 
 void TForm1::noticefirstframe() {
+    const tbasicsystem* windowsystem = system();
+    if (windowsystem == nullptr) return;
     // paintcycle presents and flushes before it returns, so the first full
     // paint counted is the first frame on the screen. When the window was not
     // visible yet, it comes from a later timer pass instead.
@@ -137,6 +137,7 @@ void TForm1::noticefirstframe() {
 
 void TForm1::writesnapshot() {
     snapshotdone = true;
+    tbasicsystem* windowsystem = system();
     // The null driver keeps what is presented to it and writes it as a PNG;
     // the frame handed to it is the one the window shows.
     tbmp& frame = windowsystem->buffer();
@@ -163,7 +164,16 @@ int corvanemain(int argc, char** argv) {
     platformcatchinterrupt();
     loadsettings();
     startupmark("settings loaded");
-    TForm1 form;
+    // The desktop program opens a file or folder named first on the command
+    // line; a relative one is taken from the starting folder.
+    std::string argument;
+    if (argc > 1 && argv[1][0] != '\0') {
+        std::filesystem::path p(argv[1]);
+        std::error_code error;
+        if (p.is_relative()) p = std::filesystem::current_path(error) / p;
+        argument = p.lexically_normal().string();
+    }
+    TForm1 form(argument);
     tmainloophost host;
     host.data = &form;
     host.create = [](void* data) { return static_cast<TForm1*>(data)->FormCreate(); };

@@ -4,16 +4,18 @@
 #include <memory>
 #include <string>
 
-class tbasiccontrol;
 class tbasicsystem;
+class tlayoutdump;
 class tplatformdriver;
+class trepeater;
 
 // The program's host form: it opens the desktop window through the platform
-// driver, creates the window system on it with the program's window size,
-// and gives the window system its base window.
+// driver and creates the program object on it, which builds the window.
 class TForm1 {
 public:
-    TForm1();
+    // `argument`: the first command-line argument (a file or a folder to
+    // open), empty for none.
+    explicit TForm1(std::string argument = "");
     ~TForm1();
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
@@ -23,11 +25,8 @@ public:
     void FormShow();
     void FormDestroy();
 
-    // The window size the program asks for: 1,100 x 750, each side capped at
-    // 95 % of the work area.
-    static void windowsize(int32_t workwidth, int32_t workheight, int32_t& width, int32_t& height);
-
-    tbasicsystem* system() const { return windowsystem.get(); }
+    tbasicsystem* system() const;
+    trepeater* program() const { return repeater.get(); }
 
 private:
     void tick();
@@ -35,12 +34,15 @@ private:
     void noticefirstframe();
 
     std::unique_ptr<tplatformdriver> driver;
-    std::unique_ptr<tbasicsystem> windowsystem;
-    tbasiccontrol* basewindow = nullptr;
+    std::unique_ptr<trepeater> repeater;
+    std::string openargument;
     std::string snapshotpath;   // where the first frame is written, when asked
     bool snapshotdone = false;
     int64_t firstframeat = -1;   // ms from main to the first flushed frame
     bool firstframeonly = false; // CORVANE_FIRSTFRAME: report it and close
+    // CORVANE_LAYOUT: where the controls are on the screen, for scripts that
+    // drive the window through the desktop.
+    std::unique_ptr<tlayoutdump> layout;
 };
 
 // The program's entry: the desktop program, or the batch mode when the first

@@ -12,13 +12,7 @@ bin=$1
 runs=${2:-20}
 . "$(dirname "$0")/xvfb.sh"
 
-work=$(mktemp -d)
-xpid=""
-cleanup() {
-    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+xvfbsession
 
 startxvfb
 

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake g++ pkg-config python3 zlib1g-dev libdeflate-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
           libsdl2-dev libsdl2-image-dev libgif-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-dejavu-extra fonts-font-awesome
-          xvfb xauth x11-apps xdotool imagemagick)
+          xvfb xauth x11-apps xdotool imagemagick libx11-dev x11-utils librsvg2-bin shared-mime-info libxml2-utils)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -65,25 +65,42 @@ case "$mode" in
       -DCORVANE_FUZZ=ON -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF
     cmake --build build-fuzz -j "$jobs"
     shopt -s nullglob
-    for target in build-fuzz/fuzz/fuzz_*; do
-      [ -x "$target" ] || continue
+    # The targets run side by side, one per core, each for the whole time
+    # given; libFuzzer reports every new path it finds, so each keeps a log
+    # that is shown only when the target fails.
+    fuzzone() {
+      local target=$1 name corpus seeds dirs log
       name=$(basename "$target")
       corpus="build-fuzz/corpus-$name"
       mkdir -p "$corpus"
       seeds="fuzz/seeds/$name"
       dirs=("$corpus")
       [ -d "$seeds" ] && dirs+=("$seeds")
-      echo "fuzzing $name for ${seconds}s"
-      # libFuzzer reports every new path it finds; keep that in a log and
-      # show it only when the target fails.
       log="build-fuzz/$name.log"
       if ! "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 "${dirs[@]}" >"$log" 2>&1; then
         tail -n 80 "$log"
         echo "fuzz target $name failed" >&2
-        exit 1
+        return 1
       fi
-      grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
+      echo "$name: $(grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$log" | tr '\n' ' ')"
+    }
+    targets=()
+    for target in build-fuzz/fuzz/fuzz_*; do
+      [ -x "$target" ] && targets+=("$target")
     done
+    echo "fuzzing ${#targets[@]} targets for ${seconds}s each, $jobs at a time"
+    failed=0
+    for ((i = 0; i < ${#targets[@]}; i += jobs)); do
+      pids=()
+      for target in "${targets[@]:i:jobs}"; do
+        fuzzone "$target" &
+        pids+=($!)
+      done
+      for pid in "${pids[@]}"; do
+        wait "$pid" || failed=1
+      done
+    done
+    [ "$failed" -eq 0 ] || exit 1
     ;;
   *)
     echo "usage: $0 run|test|sanitize|fuzz [seconds]" >&2

@@ -20,3 +20,18 @@ startxvfb() {
     done
     number=$(tr -dc '0-9' <"$work/display")
 }
+
+# xvfbsession makes $work, and on exit kills the program started in $cpid
+# and the server in $xpid and removes $work: the set-up every script that
+# runs the program on its own display shares.
+xvfbsession() {
+    work=$(mktemp -d)
+    xpid=""
+    cpid=""
+    trap xvfbcleanup EXIT
+}
+xvfbcleanup() {
+    [ -n "$cpid" ] && kill -KILL "$cpid" 2>/dev/null
+    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+    rm -rf "$work"
+}

@@ -9,15 +9,7 @@ set -u
 bin=$1
 . "$(dirname "$0")/xvfb.sh"
 
-work=$(mktemp -d)
-xpid=""
-cpid=""
-cleanup() {
-    [ -n "$cpid" ] && kill -KILL "$cpid" 2>/dev/null
-    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+xvfbsession
 
 startxvfb
 
@@ -62,6 +54,10 @@ if command -v xdotool >/dev/null 2>&1; then
         DISPLAY=":$number" xdotool windowfocus "$win" mousemove --window "$win" 300 300 click 1 2>/dev/null
         sleep 0.2
         DISPLAY=":$number" xdotool keydown alt key F4 keyup alt 2>/dev/null
+        # The program asks "Close program?" first (its close prompt is on by
+        # default); Enter takes the prompt's first button, "Close Program".
+        sleep 0.5
+        kill -0 "$cpid" 2>/dev/null && DISPLAY=":$number" xdotool key Return 2>/dev/null
     fi
     i=0
     while kill -0 "$cpid" 2>/dev/null && [ $i -lt 50 ]; do i=$((i + 1)); sleep 0.1; done

@@ -1,5 +1,8 @@
 #include "tgallery.h"
 
+#include "fenncore/controls/colourdialogs.h"
+#include "fenncore/controls/dialogs.h"
+#include "fenncore/controls/filedialogs.h"
 #include "fenncore/controls/menubuffer.h"
 #include "fenncore/controls/menupopup.h"
 #include "fenncore/controls/tbasiccols.h"
@@ -23,6 +26,7 @@
 #include "fenncore/system/ttimerregistry.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -116,6 +120,27 @@ void menushottimer(void* data) {
         // The menu did not close on Escape; a click far outside ends it.
         shot->driver->press(2, 2, 1);
         shot->driver->release(2, 2, 1);
+    }
+}
+
+// Takes the picture of an open dialog from inside its modal loop, once the
+// dialog has had `wait` passes to lay out, list and paint, then closes it.
+struct tdialogshot {
+    tnulldriver* driver;
+    std::string path;
+    int32_t wait;
+    int32_t calls;
+    bool saved;
+    std::string message;
+};
+
+void dialogshottimer(void* data) {
+    auto* shot = static_cast<tdialogshot*>(data);
+    if (++shot->calls == shot->wait) {
+        shot->saved = shot->driver->savepng(shot->path, shot->message);
+        shot->driver->key(pkescape);
+    } else if (shot->calls == shot->wait + 40) {
+        shot->driver->key(pkescape);
     }
 }
 
@@ -282,5 +307,48 @@ bool tgallery::shoot(const std::string& path, std::string& message) {
     settle();
     const bool statusshot = driver->savepng(besides(path, "-status"), message);
     sys.endtask();
-    return statusshot;
+    if (!statusshot) return false;
+
+    // The built-in dialogs over the gallery: a query, an input, a file
+    // dialog, the folder image dialog and a titled popup list, each pictured
+    // while it waits for an answer.
+    const std::string folder = fixturefolder();
+    struct tdialogcase {
+        const char* suffix;
+        int32_t wait;
+        std::function<void()> open;
+    };
+    const tdialogcase dialogs[] = {
+        {"-query", 4, [this] { askquery(sys, "Clear the password of this panel?", "", false, "Clear Password"); }},
+        {"-input", 4,
+         [this] {
+             std::string name = "Reports 2026";
+             askinput(sys, name, 510, 70, "Create Folder", "", "Type a name for the folder", "Folder Name",
+                      "New Folder");
+         }},
+        {"-file", 12,
+         [this, folder] {
+             std::string chosen = folder + "/notes.txt";
+             int32_t index = 0;
+             browse(sys, chosen, index, false, "", "", "open", folder, "txt;vrex;*;");
+         }},
+        {"-folderimage", 4, [this, folder] { changefolderimage(sys, folder + "/Photos"); }},
+        {"-colours", 4,
+         [this] {
+             int32_t colour = -1;
+             pickstaticcolour(sys, colour);
+         }},
+    };
+    for (const tdialogcase& d : dialogs) {
+        tdialogshot snapshot{driver, besides(path, d.suffix), d.wait, 0, false, {}};
+        const ttimercallback shotcallback{dialogshottimer, &snapshot};
+        timerregistry().add(&snapshot, 50, shotcallback, msclock());
+        d.open();
+        timerregistry().remove(&snapshot, shotcallback);
+        if (!snapshot.saved) {
+            message = snapshot.message.empty() ? std::string("The picture ") + d.suffix + " was not taken" : snapshot.message;
+            return false;
+        }
+    }
+    return true;
 }

@@ -15,9 +15,12 @@ public:
     tbasicscroll* window() const { return base; }
 
     // Headless pictures of the gallery: the window as built, then the same
-    // with a popup menu open, then with a task's status window running. The
-    // extra pictures go beside `path` as "<name>-menu.png" and
-    // "<name>-status.png". False (with `message`) when one could not be
+    // with a popup menu open, with a task's status window running, and with
+    // a query, an input, a file dialog, the folder image dialog and the
+    // static colour list open. The extra pictures go beside `path` as
+    // "<name>-menu.png", "<name>-status.png", "<name>-query.png",
+    // "<name>-input.png", "<name>-file.png", "<name>-folderimage.png" and
+    // "<name>-colours.png". False (with `message`) when one could not be
     // written.
     bool shoot(const std::string& path, std::string& message);
 

@@ -44,6 +44,10 @@ struct tmenuitem {
     bool enabled = true;              // a disabled item is never chosen
     bool heading = false;             // never chosen
     bool separator = false;           // a line under the item
+    // How a custom list row draws a caption "label<tab>value": 0 both in
+    // the row's font, the tab a column gap; 1 (and above) the value in bold
+    // and kept readable on the row. Not stored in menu buffers.
+    int32_t style = 0;
 };
 
 // Building. Each answers whether it worked; adding to an empty buffer begins

@@ -165,7 +165,7 @@ void tbasicnav::historymove(bool back) {
 void tbasicnav::newfolder() {
     if (folder.empty()) return;
     std::string created = folder;
-    if (ondialog) {
+    if (hasdialog()) {
         if (!dialog("createfolder", "New Folder", "", created) || created.empty()) return;
     } else {
         // Without the dialog the folder gets the first free "New Folder" name.

@@ -6,6 +6,7 @@
 #include "fenncore/controls/tbasicmenu.h"
 #include "fenncore/controls/tbasicnav.h"
 #include "fenncore/data/textformat.h"
+#include "fenncore/files/listfolder.h"
 #include "fenncore/files/paths.h"
 #include "fenncore/platform/platformutf8.h"
 
@@ -115,6 +116,12 @@ bool tbasicnav::iteminfo(int32_t index, bool wantname, tnavinfo& info) const {
     if (index == currentitem) index = list->cursor();
     if (index < 0 || index >= counts.total) return false;
     if (!entry(index, info.entry)) return false;
+    if (!info.entry.detailed && (info.entry.kind == listkindfile || info.entry.kind == listkindfolder)) {
+        // Listed by name only: the size and time are read now, once, and
+        // kept in the list.
+        listreaddetails(&buffer, folder, index, 1, true);
+        entry(index, info.entry);
+    }
     info.current = list->cursor();
     info.selected = list->selectionlength();
     info.size = info.entry.kind == listkindfile ? info.entry.size : -1;

@@ -12,6 +12,7 @@
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/files/tvars8.h"
 #include "fenncore/imaging/icons.h"
+#include "fenncore/imaging/tfont.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/msclock.h"
@@ -56,6 +57,30 @@ void tbasichead::setbutton(int32_t slot, int32_t picture, const std::string& com
     b.command = command;
     b.help = helptext;
     if (!iconsize(iconof(picture), b.width, b.height)) b.width = b.height = 0;
+}
+
+int32_t tbasichead::neededwidth() const {
+    const tpaintinfo pi = paintinfo();
+    const int32_t z = zoom();
+    const int32_t innerh = std::max(height() - 2 * borderwidth(), 1);
+    int32_t needed = 2 * borderwidth() + 8 * z;
+    if (picturenumber != 0) needed += 2 * z + innerh;
+    tfont font = pi.colours != nullptr ? pi.colours->boldfont : tfont{};
+    font.size = std::max(std::max(innerh * 9 / 10, 5) * 5 / 6, 5);
+    needed += textwidth(font, titletext());
+    const int32_t widen = guisettings().touch ? 2 : 1;
+    for (int32_t i = 0; i < maxbuttons; ++i) {
+        const tbutton& b = buttons[i];
+        if (b.picture == 0 || !b.visible || b.width <= 0 || b.height <= 0) continue;
+        needed += b.width * z * widen + (i == closebutton ? 30 : 20) * z;
+    }
+    return needed + 10 * z;
+}
+
+void tbasichead::setbuttonvisible(int32_t slot, bool value) {
+    if (slot < 0 || slot >= maxbuttons || buttons[slot].visible == value) return;
+    buttons[slot].visible = value;
+    requestpaint();
 }
 
 void tbasichead::setbuttonstyle(int32_t value) {

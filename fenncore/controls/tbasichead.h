@@ -41,6 +41,12 @@ public:
     int32_t buttonstyle() const { return style; }
     void setcompact(bool value);
     bool compact() const { return compactbar; }
+    // The width the bar needs to show its whole title, picture and shown
+    // buttons at its present height.
+    int32_t neededwidth() const;
+    // Shows or hides a button slot; a hidden button takes no room, so a
+    // dialog's bar can keep only the buttons that do something there.
+    void setbuttonvisible(int32_t slot, bool value);
     void settitlepicture(int32_t number);
     int32_t titlepicture() const { return picturenumber; }
     void setextratitle(const std::string& text);

@@ -379,10 +379,16 @@ void tbasickel::buildmenu(const std::string& name, tstr8& menu, std::string& tit
 
 bool tbasickel::menuchosen(const std::string&, int32_t, const std::string& chosen, int32_t) { return command(chosen); }
 
+tbasickel::tqueryhook& tbasickel::defaultquery() {
+    static tqueryhook hook;
+    return hook;
+}
+
 bool tbasickel::ask(const std::string& question, const std::string& button) {
-    if (!onquery) return true;
+    const tqueryhook& hook = onquery ? onquery : defaultquery();
+    if (!hook) return true;
     try {
-        return onquery(*this, question, button);
+        return hook(*this, question, button);
     } catch (...) {
         return false;
     }

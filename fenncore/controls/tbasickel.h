@@ -80,7 +80,11 @@ public:
     std::function<void(tbasickel&, const std::string& command)> onpaste;
     // Asks a yes/no question ("Delete all?") with the caption of its yes
     // button; without a hook the answer is yes.
-    std::function<bool(tbasickel&, const std::string& question, const std::string& button)> onquery;
+    using tqueryhook = std::function<bool(tbasickel&, const std::string& question, const std::string& button)>;
+    tqueryhook onquery;
+    // The question every viewer without its own hook asks; the window
+    // system's dialogs install themselves here.
+    static tqueryhook& defaultquery();
 
     // ---- Parts, for the owner and for tests ------------------------------
     ttextdoc& document() { return doc; }

@@ -346,8 +346,10 @@ trect tbasicmenu::rowrect(int32_t index) const {
 
 // ---- input: keys, pointer, scroll bar -----------------------------------------------
 
-bool tbasicmenu::shortcut(int32_t) {
-    // A list with the focus keeps every shortcut from the controls behind it.
+bool tbasicmenu::shortcut(int32_t code) {
+    // A list with the focus keeps every shortcut from the controls behind it,
+    // except Alt+F4: closing the window is the window's, wherever the focus is.
+    if (keyof(code) == keycode::f1 + 3 && (code & keycode::altbit) != 0) return false;
     return isfocus();
 }
 
@@ -645,7 +647,9 @@ void tbasicmenu::paint() {
         const tfont* font = pi.font;
         int32_t fontheight = set.fontheight;
         uint32_t ink = pi.text;
+        uint32_t rowback = pi.background;
         if (it.heading) {
+            rowback = title.background;
             fillrect(row, title.background);
             outline(row, title.border);
             font = &title.boldfont;
@@ -660,8 +664,10 @@ void tbasicmenu::paint() {
                 const tstatecolours sc = statecolours(pi, true, false, false, false);
                 fillrect(row, sc.background, false, effect);
                 ink = sc.text;
+                rowback = sc.background;
             } else if ((striped && stripe % 2 == 1) || (liststyle == tstyle::cursor && i == hoverindex)) {
-                fillrect(row, shade(pi.background, 10));
+                rowback = shade(pi.background, 10);
+                fillrect(row, rowback);
             }
             if (!it.enabled) {
                 outline(row, set.disable);
@@ -707,8 +713,17 @@ void tbasicmenu::paint() {
         } else {
             const std::string labeltext = caption.substr(0, tab);
             const int32_t stop = std::max(90 * z, textwidth(*font, labeltext) + 10 * z);
-            drawtext(textclip, captionx, texty, *font, pi.feather, labeltext, ink);
-            drawtext(textclip, captionx + stop, texty, *font, pi.feather, caption.substr(tab + 1), ink);
+            const std::string valuetext = caption.substr(tab + 1);
+            if (it.style >= 1 && !it.heading) {
+                // Label and value: the value stands out, in bold and in a
+                // colour kept readable on the row whatever the scheme.
+                drawtext(textclip, captionx, texty, *font, pi.feather, labeltext, ink);
+                drawtext(textclip, captionx + stop, texty, set.boldfont, pi.feather, valuetext,
+                         contrasting(ink, rowback));
+            } else {
+                drawtext(textclip, captionx, texty, *font, pi.feather, labeltext, ink);
+                drawtext(textclip, captionx + stop, texty, *font, pi.feather, valuetext, ink);
+            }
         }
         if (it.separator) hline(row.left, row.right, row.bottom, pi.border);
     }

@@ -409,14 +409,21 @@ void tbasicnav::relist(bool sortonly) {
         if (!namedhidden) exclude += std::string(exclude.empty() ? "" : ";") + ".*";
         exclude += std::string(exclude.empty() ? "" : ";") + folderpicture;
         // The order is applied afterwards, once the hidden entries are gone.
+        // Sizes and times are read only where the size window needs them;
+        // the rest come when an order or a query asks for them.
         const bool ok = listfolder(listowner, &buffer, sortasis, alwaysmask, sizemax, sizemin, files, folders, folders,
-                                   exclude, includemask, folder);
+                                   exclude, includemask, folder, tlistdetails::needed);
         if (!ok) {
             listmessage = folder.empty() ? std::string("The drives could not be listed")
                                          : "This folder cannot be read: \"" + shownname(folder) + "\"";
         }
         hiddenfilter();
         listedmasks = includemask + "|" + excludemask + "|" + alwaysmask;
+    }
+    if (sortorder == sortsize || sortorder == sortsizedown || sortorder == sortdate || sortorder == sortdatedown) {
+        // Folders always go by name; only the files' details are needed.
+        tlistcounts c;
+        if (!folder.empty() && listinfo(&buffer, c)) listreaddetails(&buffer, folder, 0, c.total, false);
     }
     listsort(&buffer, sortorder);
     listinfo(&buffer, counts);
@@ -463,7 +470,7 @@ bool tbasicnav::hiddenfilter() {
     if (!listinit(&kept)) return false;
     for (int32_t i = 0; i < c.total; ++i) {
         if (!listget(&buffer, i, e) || drop(e)) continue;
-        listadd(&kept, e.kind, e.icon, e.label, e.name, e.second, e.minute, e.hour, e.day, e.month, e.year, e.size);
+        listadd(&kept, e);
     }
     if (!listend(&kept, sortasis)) return false;
     buffer.swapcontent(&kept);
@@ -684,10 +691,16 @@ bool tbasicnav::savesettings(tvars8& store, const std::string& prefix) {
     return true;
 }
 
+tbasicnav::tdialoghook& tbasicnav::defaultdialog() {
+    static tdialoghook hook;
+    return hook;
+}
+
 bool tbasicnav::dialog(const std::string& kind, const std::string& title, const std::string& help, std::string& text) {
-    if (ondialog) {
+    const tdialoghook& hook = ondialog ? ondialog : defaultdialog();
+    if (hook) {
         try {
-            return ondialog(*this, kind, title, help, text);
+            return hook(*this, kind, title, help, text);
         } catch (...) {
             return false;
         }

@@ -182,9 +182,13 @@ public:
     // the question; title: the OK caption) and "error" (text: the message).
     // Without a hook a new folder is made under a free "New Folder" name,
     // questions answer yes and errors go to the help line.
-    std::function<bool(tbasicnav&, const std::string& kind, const std::string& title, const std::string& help,
-                       std::string& text)>
-        ondialog;
+    using tdialoghook = std::function<bool(tbasicnav&, const std::string& kind, const std::string& title,
+                                           const std::string& help, std::string& text)>;
+    tdialoghook ondialog;
+    // The dialogs every navigator without its own hook uses; the window
+    // system's dialogs install themselves here.
+    static tdialoghook& defaultdialog();
+    bool hasdialog() const { return ondialog || defaultdialog(); }
 
 private:
     struct tformat {

@@ -277,6 +277,10 @@ void tbasictoolbar::setprogress(const std::string& command, double percent) {
     const int32_t i = find(command);
     if (i < 0) return;
     const double value = std::isfinite(percent) ? std::clamp(percent, 0.0, 100.0) : 0.0;
+    if (!links[i].progressbar) {
+        links[i].progressbar = true;
+        requestpaint();
+    }
     if (value == links[i].progress) return;
     // Only a visible step repaints: the status window sets progress far more
     // often than the bar could show a difference.
@@ -591,7 +595,7 @@ void tbasictoolbar::paint() {
         // A box not hot is filled like a checked thing; the outline below
         // still asks for hot, down or marked.
         const tstatecolours sc = statecolours(lpi, hot, link.press.held && held, boxed || down, keyed);
-        if (link.progress >= 1) {
+        if (link.progressbar) {
             const int32_t w = link.rect.right - link.rect.left + 1;
             const auto filled = static_cast<int32_t>(std::lround(w * link.progress / 100.0));
             fillrect(link.rect, pi.barbackground, pi.rounded);
@@ -621,13 +625,13 @@ void tbasictoolbar::paint() {
             textcol = set.textdisable;
         } else if (hot || link.marked || (down && downhot)) {
             textcol = sc.text;
-        } else if (boxed && link.progress < 1) {
+        } else if (boxed && !link.progressbar) {
             textcol = contrasting(pi.text, sc.background);
         }
         const bool boxinset = boxedall || link.boxed;
         const int32_t inset = boxinset ? insetunits * z : 0;
         const int32_t shift = down ? 2 * z : 0;
-        int32_t x = link.rect.left + link.offset + inset + shift;
+        const int32_t left = link.rect.left + link.offset + inset + shift;
         const int32_t top = link.rect.top + shift;
         const int32_t h = link.rect.bottom - link.rect.top + 1;
         const int32_t iconw = link.icon != 0 ? link.iconsize * z : 0;
@@ -636,29 +640,48 @@ void tbasictoolbar::paint() {
         // layout() above measured every laid-out link's text.
         const int32_t textw = link.measured;
         const bool iconshows = iconw > 0 && !(link.flashing && blink);
-        auto drawlinkicon = [&](int32_t atx) {
-            if (!iconshows) return;
-            const int32_t iy = top + (h - iconw) / 2;
-            drawicon(trect{atx, iy, atx + iconw - 1, iy + iconw - 1}, link.icon, textcol, !linkenabled);
-        };
-        if (!link.iconafter) {
-            drawlinkicon(x);
-            if (iconw > 0) x += iconw + (textw > 0 ? 4 * z : 0);
-        }
-        if (textw > 0) {
-            const int32_t ty = top + (h - pi.lineheight) / 2;
-            // A link held down draws its content shifted; the text may run
-            // into the gap after the link rather than lose its last letter.
-            const trect textclip{link.rect.left, link.rect.top, link.rect.right + shift, link.rect.bottom};
-            drawtext(textclip, x, ty, font, pi.feather, text, textcol);
-            if (markedat >= 0 && markedat < static_cast<int32_t>(text.size())) {
-                const int32_t ux = x + textwidth(font, text.substr(0, static_cast<size_t>(markedat)));
-                const int32_t uw = std::max(textwidth(font, text.substr(static_cast<size_t>(markedat), 1)), 1);
-                hline(ux, ux + uw - 1, std::min(ty + pi.lineheight - 1, link.rect.bottom), textcol);
+        // A held link draws its content shifted; the text may run into the
+        // gap after the link rather than lose its last letter.
+        const trect content{link.rect.left, link.rect.top, link.rect.right + shift, link.rect.bottom};
+        // Draws the icon and the text within `clip` in `colour`; the icon
+        // only when its middle lies inside, as an icon cannot be cut.
+        auto drawcontent = [&](const trect& clip, uint32_t colour) {
+            int32_t x = left;
+            auto drawlinkicon = [&](int32_t atx) {
+                if (!iconshows || atx + iconw / 2 < clip.left || atx + iconw / 2 > clip.right) return;
+                const int32_t iy = top + (h - iconw) / 2;
+                drawicon(trect{atx, iy, atx + iconw - 1, iy + iconw - 1}, link.icon, colour, !linkenabled);
+            };
+            if (!link.iconafter) {
+                drawlinkicon(x);
+                if (iconw > 0) x += iconw + (textw > 0 ? 4 * z : 0);
             }
-            x += textw + (iconw > 0 ? 4 * z : 0);
+            if (textw > 0) {
+                const int32_t ty = top + (h - pi.lineheight) / 2;
+                drawtext(clip, x, ty, font, pi.feather, text, colour);
+                if (markedat >= 0 && markedat < static_cast<int32_t>(text.size())) {
+                    const int32_t ux = x + textwidth(font, text.substr(0, static_cast<size_t>(markedat)));
+                    const int32_t uw = std::max(textwidth(font, text.substr(static_cast<size_t>(markedat), 1)), 1);
+                    hline(std::max(ux, clip.left), std::min(ux + uw - 1, clip.right),
+                          std::min(ty + pi.lineheight - 1, link.rect.bottom), colour);
+                }
+                x += textw + (iconw > 0 ? 4 * z : 0);
+            }
+            if (link.iconafter) drawlinkicon(x);
+        };
+        if (link.progressbar && linkenabled) {
+            // Over the filled part the content takes the colour that reads
+            // on the fill, over the rest the one that reads on the bar, so a
+            // caption half covered by the progress stays legible throughout.
+            const int32_t w = link.rect.right - link.rect.left + 1;
+            const int32_t edge = link.rect.left + static_cast<int32_t>(std::lround(w * link.progress / 100.0)) - 1;
+            const uint32_t onbar = contrasting(textcol, pi.barbackground);
+            const uint32_t onfill = contrasting(textcol, progressfill(pi));
+            if (edge >= content.left) drawcontent(trect{content.left, content.top, edge, content.bottom}, onfill);
+            if (edge < content.right) drawcontent(trect{edge + 1, content.top, content.right, content.bottom}, onbar);
+        } else {
+            drawcontent(content, textcol);
         }
-        if (link.iconafter) drawlinkicon(x);
     }
     if (pi.borderwidth > 0) band(pi.local, pi.border, pi.rounded, pi.borderwidth, shade(pi.accent, -20));
 }

@@ -163,6 +163,9 @@ private:
         bool iconafter = false;
         bool boxed = false;
         double progress = 0;
+        // Set once a progress was given: the link then draws as a bar, an
+        // empty one at 0 %, instead of as a plain link.
+        bool progressbar = false;
         // Layout, rebuilt by `layout`.
         trect rect{0, 0, -1, -1};
         bool laidout = false;

@@ -128,6 +128,7 @@ public:
         const int64_t now = msclock();
         yielddeadline = now;
         nextreport = now;
+        nextpoll = now;
     }
 
     // False when the user cancelled.
@@ -141,7 +142,9 @@ public:
         }
         // Most reports fall between two that get through; building their
         // text would cost more than the blocks of small keys they follow.
+        // Cancel is looked for in between, so it is heard within 100 ms.
         const int32_t line = reportlines().cipher;
+        if (cancelpolled(nextpoll, line)) return false;
         if (!reportdue(nextreport, line)) return true;
         return !reportline(nextreport, line, prefix + percenttext(done, total));
     }
@@ -152,6 +155,7 @@ private:
     std::string prefix;
     int64_t yielddeadline = 0;
     int64_t nextreport = 0;
+    int64_t nextpoll = 0;
 };
 
 // Wraps the file key for the header: W = F plus r / 2 + 1 successive stirs of

@@ -198,6 +198,9 @@ bool loadpart(const std::string& name, tstr8* buffer, std::string& message, int6
 
     int64_t got = 0;
     int64_t pieces = 0;
+    // The first look comes with the first piece, so that a click made
+    // between two files is heard at once.
+    int64_t nextpoll = msclock();
     while (got < count) {
         const int64_t n = platformread(file, buffer->pbytes + got, std::min(piecesize, count - got));
         if (n < 0) {
@@ -206,6 +209,13 @@ bool loadpart(const std::string& name, tstr8* buffer, std::string& message, int6
         }
         if (n == 0) break;
         got += n;
+        // A piece from a slow disk can take a while; Cancel is looked for
+        // after each one, the progress text only every 50 pieces.
+        if (cancelpolled(nextpoll, line)) {
+            message = "Task cancelled";
+            buffer->clear();
+            return false;
+        }
         if (++pieces % loadreportpieces != 0) continue;
         if (reportline(nexttime, line, "Loading\t" + percenttext(static_cast<double>(got), static_cast<double>(count)))) {
             message = "Task cancelled";
@@ -271,8 +281,14 @@ bool savefile(const std::string& name, tstr8* buffer, std::string& message, cons
     // instead of 650 times, and the text is made only for a report that goes
     // through.
     int64_t done = 0;
+    int64_t nextpoll = msclock();
     while (done < total) {
         const int64_t piece = std::min(piecesize, total - done);
+        if (cancelpolled(nextpoll, line)) {
+            message = "Task cancelled";
+            platformdiscardtemp(file, tempname);
+            return false;
+        }
         for (int64_t at = (done / savereportbytes + 1) * savereportbytes; at <= done + piece; at += savereportbytes) {
             if (!reportdue(nexttime, line)) break;
             const std::string text = "Saving\t" + percenttext(static_cast<double>(at), static_cast<double>(total));

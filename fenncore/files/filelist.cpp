@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -51,12 +52,6 @@ char lowerascii(char c) {
 
 std::string lowertext(std::string s) {
     for (char& c : s) c = lowerascii(c);
-    return s;
-}
-
-std::string uppertext(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
 
@@ -137,6 +132,9 @@ bool readentry(const tstr8* list, int64_t offset, int32_t used, tlistitem& item)
     item.minute = clampint((t % 3600) / 60, 0, 59);
     item.second = clampint(t % 60, 0, 59);
     const int32_t d = getint4(p + edate);
+    // A real date is never 0 (month and day start at 1), so 0 marks an entry
+    // whose size and time were not read.
+    item.detailed = d != 0;
     item.month = clampint(d % 13, 1, 12);
     item.day = clampint((d / 13) % 32, 1, 31);
     item.year = clampint(d / 416, 0, 50000);
@@ -144,6 +142,70 @@ bool readentry(const tstr8* list, int64_t offset, int32_t used, tlistitem& item)
     item.name.assign(text, static_cast<size_t>(namelen));
     item.label.assign(text + namelen, static_cast<size_t>(length - entryhead - namelen));
     return true;
+}
+
+// A sort key's place in the text of all keys, and its entry.
+struct tkeyed {
+    size_t at = 0;
+    size_t length = 0;
+    int32_t offset = 0;
+};
+
+void appendlower(std::string_view name, std::string& out) {
+    for (char c : name) out += lowerascii(c);
+}
+
+// The entry's fields that keys are made of, decoded and clamped as listget
+// reads them.
+struct tkeyfields {
+    int64_t size = 0;
+    int32_t second = 0, minute = 0, hour = 0, day = 0, month = 0, year = 0;
+    std::string_view name;
+};
+
+// Appends the key of `order` (orders 0..3 and 5..8) to `out`; see
+// listsortkey for the texts.
+void appendkey(int32_t order, const tkeyfields& f, std::string& out) {
+    char buffer[64];
+    switch (order) {
+    case sortname: case sortnamedown:
+        break;
+    case sortsize: case sortsizedown:
+        out.append(buffer, static_cast<size_t>(std::snprintf(buffer, sizeof buffer, "%020lld|",
+                                                             static_cast<long long>(f.size < 0 ? 0 : f.size))));
+        break;
+    case sortdate: case sortdatedown:
+        out.append(buffer, static_cast<size_t>(std::snprintf(buffer, sizeof buffer, "%04d%02d%02d%02d%02d%02d|", f.year,
+                                                             f.month, f.day, f.hour, f.minute, f.second)));
+        break;
+    case sorttype: case sorttypedown:
+        for (char c : fileext(std::string(f.name))) out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        out += '|';
+        break;
+    default:
+        return;
+    }
+    appendlower(f.name, out);
+}
+
+// The key of a well-formed entry, straight from its bytes.
+void appendsortkey(int32_t order, const uint8_t* p, std::string& out) {
+    tkeyfields f;
+    const int32_t namelen = getint4(p + enamelen);
+    f.name = std::string_view(reinterpret_cast<const char*>(p + entryhead), static_cast<size_t>(namelen));
+    if (order != sortname && order != sortnamedown) {
+        const int64_t size = getint8(p + esize);
+        f.size = size < 0 ? 0 : size;
+        const int32_t t = getint4(p + etime);
+        f.hour = clampint(t / 3600, 0, 23);
+        f.minute = clampint((t % 3600) / 60, 0, 59);
+        f.second = clampint(t % 60, 0, 59);
+        const int32_t d = getint4(p + edate);
+        f.month = clampint(d % 13, 1, 12);
+        f.day = clampint((d / 13) % 32, 1, 31);
+        f.year = clampint(d / 416, 0, 50000);
+    }
+    appendkey(order, f, out);
 }
 
 // Display order of the walked entries: entries of kinds 0, 3 and 4 in the
@@ -170,37 +232,39 @@ std::vector<int32_t> buildindex(const tstr8* list, int32_t used, int32_t order) 
         return index;
     }
 
-    // Keys are built once; the sort moves only entry numbers. Ties keep the
-    // order of adding, in both directions.
-    std::vector<std::string> folderkeys, filekeys;
-    std::vector<int32_t> folderat, fileat;
-    folderkeys.reserve(entries.size());
-    filekeys.reserve(entries.size());
-    tlistitem item;
+    // Keys are built once, into one text, and the sort moves only entry
+    // numbers. Ties keep the order of adding, in both directions.
+    std::string keys;
+    keys.reserve(static_cast<size_t>(used) + entries.size() * 24);
+    std::vector<tkeyed> folders, files;
+    folders.reserve(entries.size());
+    files.reserve(entries.size());
     for (const tentry& e : entries) {
         if (e.kind != listkindfolder && e.kind != listkindfile) continue;
-        item = tlistitem();
-        if (e.valid) readentry(list, e.offset, used, item);
-        if (e.kind == listkindfolder) {
-            folderkeys.push_back(lowertext(item.name));
-            folderat.push_back(e.offset);
+        const bool isfolder = e.kind == listkindfolder;
+        const size_t from = keys.size();
+        if (e.valid) {
+            appendsortkey(isfolder ? sortname : order, list->memory + e.offset, keys);
         } else {
-            filekeys.push_back(listsortkey(order, item));
-            fileat.push_back(e.offset);
+            keys += isfolder ? std::string() : listsortkey(order, tlistitem());
         }
+        (isfolder ? folders : files).push_back(tkeyed{from, keys.size() - from, e.offset});
     }
-    auto place = [&index](const std::vector<std::string>& keys, const std::vector<int32_t>& at, bool down) {
-        std::vector<int32_t> ranks(keys.size());
+    auto place = [&index, &keys](std::vector<tkeyed>& group, bool down) {
+        const char* text = keys.data();
+        std::vector<int32_t> ranks(group.size());
         for (size_t i = 0; i < ranks.size(); ++i) ranks[i] = static_cast<int32_t>(i);
-        std::sort(ranks.begin(), ranks.end(), [&keys, down](int32_t a, int32_t b) {
-            const int c = keys[a].compare(keys[b]);
+        std::sort(ranks.begin(), ranks.end(), [&group, text, down](int32_t a, int32_t b) {
+            const std::string_view ka(text + group[a].at, group[a].length);
+            const std::string_view kb(text + group[b].at, group[b].length);
+            const int c = ka.compare(kb);
             if (c != 0) return down ? c > 0 : c < 0;
             return a < b;
         });
-        for (int32_t r : ranks) index.push_back(at[r]);
+        for (int32_t r : ranks) index.push_back(group[r].offset);
     };
-    place(folderkeys, folderat, order == sortnamedown);
-    place(filekeys, fileat, order >= sortnamedown);
+    place(folders, order == sortnamedown);
+    place(files, order >= sortnamedown);
     return index;
 }
 
@@ -227,6 +291,26 @@ bool doinit(tstr8* list) {
     return list->len == headersize;
 }
 
+// Writes the size, time and date fields of an entry, clamped; an item that
+// is not detailed leaves them 0.
+void writedetails(uint8_t* p, const tlistitem& item) {
+    if (!item.detailed) {
+        setint8(p + esize, 0);
+        setint4(p + etime, 0);
+        setint4(p + edate, 0);
+        return;
+    }
+    const int32_t second = clampint(item.second, 0, 59);
+    const int32_t minute = clampint(item.minute, 0, 59);
+    const int32_t hour = clampint(item.hour, 0, 23);
+    const int32_t day = clampint(item.day, 1, 31);
+    const int32_t month = clampint(item.month, 1, 12);
+    const int32_t year = clampint(item.year, 0, 50000);
+    setint8(p + esize, item.size < 0 ? 0 : item.size);
+    setint4(p + etime, hour * 3600 + minute * 60 + second);
+    setint4(p + edate, month + day * 13 + year * 416);
+}
+
 bool doadd(tstr8* list, const tlistitem& item) {
     theader h;
     if (!readheader(list, h) || h.finished) return false;
@@ -235,31 +319,23 @@ bool doadd(tstr8* list, const tlistitem& item) {
     if (needed > largestlist) return false;
 
     const int32_t kind = clampint(item.kind, 0, 5);
-    const int32_t second = clampint(item.second, 0, 59);
-    const int32_t minute = clampint(item.minute, 0, 59);
-    const int32_t hour = clampint(item.hour, 0, 23);
-    const int32_t day = clampint(item.day, 1, 31);
-    const int32_t month = clampint(item.month, 1, 12);
-    const int32_t year = clampint(item.year, 0, 50000);
-
-    std::vector<uint8_t> entry(static_cast<size_t>(length));
-    uint8_t* p = entry.data();
-    setint4(p, static_cast<int32_t>(length));
-    p[ekind] = static_cast<uint8_t>(kind);
-    setint4(p + eicon, item.icon);
-    setint8(p + esize, item.size < 0 ? 0 : item.size);
-    setint4(p + etime, hour * 3600 + minute * 60 + second);
-    setint4(p + edate, month + day * 13 + year * 416);
-    setint4(p + enamelen, static_cast<int32_t>(item.name.size()));
-    std::copy(item.name.begin(), item.name.end(), p + entryhead);
-    std::copy(item.label.begin(), item.label.end(), p + entryhead + item.name.size());
+    uint8_t head[entryhead];
+    setint4(head, static_cast<int32_t>(length));
+    head[ekind] = static_cast<uint8_t>(kind);
+    setint4(head + eicon, item.icon);
+    writedetails(head, item);
+    setint4(head + enamelen, static_cast<int32_t>(item.name.size()));
 
     // Anything past the used length is not part of the list; the entry goes
     // right after the last one. The buffer grows with plenty of slack, since
     // a listing adds entries one by one.
     if (list->len > h.used && !list->del(h.used, list->len - h.used)) return false;
     if (list->capacity < needed && !list->setcapacity(static_cast<int32_t>(needed + growthslack), false)) return false;
-    if (!list->addmem(entry.data(), static_cast<int32_t>(length)) || list->len != needed) return false;
+    if (!list->addmem(head, entryhead) ||
+        !list->addmem(item.name.data(), static_cast<int32_t>(item.name.size())) ||
+        !list->addmem(item.label.data(), static_cast<int32_t>(item.label.size())) || list->len != needed) {
+        return false;
+    }
 
     uint8_t* m = list->memory;
     setint4(m + hused, static_cast<int32_t>(needed));
@@ -294,6 +370,21 @@ bool doget(const tstr8* list, int32_t index, tlistitem& item) {
     return readentry(list, getint4(list->memory + slot), h.used, item);
 }
 
+bool dodetails(tstr8* list, int32_t index, const tlistitem& item) {
+    theader h;
+    if (!readheader(list, h) || !h.finished) return false;
+    if (index < 0 || index >= totalof(h)) return false;
+    const int64_t slot = static_cast<int64_t>(h.indexat) + 4 * static_cast<int64_t>(index);
+    if (h.indexat < headersize || slot + 4 > list->len) return false;
+    const int32_t offset = getint4(list->memory + slot);
+    tlistitem current;
+    if (!readentry(list, offset, h.used, current)) return false;
+    tlistitem details = item;
+    details.detailed = true;
+    writedetails(list->memory + offset, details);
+    return true;
+}
+
 bool doinfo(const tstr8* list, tlistcounts& counts) {
     theader h;
     if (!readheader(list, h)) return false;
@@ -315,23 +406,18 @@ std::string sortordername(int32_t order) {
 }
 
 std::string listsortkey(int32_t order, const tlistitem& item) {
-    const std::string name = lowertext(item.name);
-    char buffer[64];
-    switch (order) {
-    case sortname: case sortnamedown:
-        return name;
-    case sortsize: case sortsizedown:
-        std::snprintf(buffer, sizeof buffer, "%020lld|", static_cast<long long>(item.size < 0 ? 0 : item.size));
-        return buffer + name;
-    case sortdate: case sortdatedown:
-        std::snprintf(buffer, sizeof buffer, "%04d%02d%02d%02d%02d%02d|", item.year, item.month, item.day, item.hour,
-                      item.minute, item.second);
-        return buffer + name;
-    case sorttype: case sorttypedown:
-        return uppertext(fileext(item.name)) + "|" + name;
-    default:
-        return std::string();
-    }
+    tkeyfields f;
+    f.size = item.size;
+    f.second = item.second;
+    f.minute = item.minute;
+    f.hour = item.hour;
+    f.day = item.day;
+    f.month = item.month;
+    f.year = item.year;
+    f.name = item.name;
+    std::string key;
+    appendkey(order, f, key);
+    return key;
 }
 
 bool listcall(const std::string& operation, tstr8* list, int32_t number, tlistitem& item, tlistcounts& counts) {
@@ -346,6 +432,7 @@ bool listcall(const std::string& operation, tstr8* list, int32_t number, tlistit
             else if (op == "get") ok = doget(list, number, item);
             else if (op == "sort") ok = dosort(list, number);
             else if (op == "info") ok = doinfo(list, counts);
+            else if (op == "details") ok = dodetails(list, number, item);
         } catch (...) {
             ok = false;
         }
@@ -376,6 +463,18 @@ bool listadd(tstr8* list, int32_t kind, int32_t icon, const std::string& label, 
     item.size = size;
     tlistcounts counts;
     return listcall("add", list, 0, item, counts);
+}
+
+bool listadd(tstr8* list, const tlistitem& item) {
+    tlistitem copy = item;
+    tlistcounts counts;
+    return listcall("add", list, 0, copy, counts);
+}
+
+bool listsetdetails(tstr8* list, int32_t index, const tlistitem& details) {
+    tlistitem copy = details;
+    tlistcounts counts;
+    return listcall("details", list, index, copy, counts);
 }
 
 bool listend(tstr8* list, int32_t order) {

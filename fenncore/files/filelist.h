@@ -54,6 +54,10 @@ struct tlistitem {
     int32_t year = 0;
     std::string name;
     std::string label;
+    // False for a folder or file listed by name only: its size and time
+    // were not read yet and answer 0 (the date as 1 January of year 0)
+    // until listsetdetails fills them in.
+    bool detailed = true;
 };
 
 struct tlistcounts {
@@ -63,12 +67,13 @@ struct tlistcounts {
     int32_t total = 0;
 };
 
-// The one entry point behind the six operations below. `operation` is
-// "init", "add", "end", "get", "sort" or "info" (any case); `number` is the
-// sort order for "end" and "sort" and the index for "get"; "add" reads the
-// entry from `item`, "get" writes it there, "info" fills `counts`. On
-// failure the item is cleared. The list buffer is lent: locked on entry and
-// released on every exit.
+// The one entry point behind the operations below. `operation` is "init",
+// "add", "end", "get", "sort", "info" or "details" (any case); `number` is
+// the sort order for "end" and "sort" and the display position for "get"
+// and "details"; "add" reads the entry from `item`, "get" writes it there,
+// "details" takes its size and time, "info" fills `counts`. On failure the
+// item is cleared. The list buffer is lent: locked on entry and released on
+// every exit.
 bool listcall(const std::string& operation, tstr8* list, int32_t number, tlistitem& item, tlistcounts& counts);
 
 // Empties the buffer and writes a fresh "Flt1" header.
@@ -80,6 +85,10 @@ bool listinit(tstr8* list);
 bool listadd(tstr8* list, int32_t kind, int32_t icon, const std::string& label, const std::string& name,
              int32_t second, int32_t minute, int32_t hour, int32_t day, int32_t month, int32_t year, int64_t size);
 
+// The same, from an item; an item that is not `detailed` is stored as
+// unread, which listget reports back.
+bool listadd(tstr8* list, const tlistitem& item);
+
 // Finishes an unfinished list: cuts it to its used length, marks it "flt1"
 // and appends the index table in the given order. A finished list is left
 // as it is (and answers true).
@@ -90,6 +99,11 @@ bool listsort(tstr8* list, int32_t order);
 
 // The entry at display position `index` of a finished list.
 bool listget(tstr8* list, int32_t index, tlistitem& item);
+
+// Writes the size and time of `details` into the entry at display position
+// `index` of a finished list, which then counts as detailed. Clamped as by
+// listadd.
+bool listsetdetails(tstr8* list, int32_t index, const tlistitem& details);
 
 // The counts of a list, finished or not.
 bool listinfo(tstr8* list, tlistcounts& counts);

@@ -6,9 +6,11 @@
 #include "fenncore/files/filetypes.h"
 #include "fenncore/files/paths.h"
 #include "fenncore/files/progfolders.h"
-#include "fenncore/platform/platformfolders.h"
+#include "fenncore/platform/tplatformfolder.h"
 
 #include <algorithm>
+#include <climits>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -33,32 +35,78 @@ bool addpathentries(int32_t owner, tstr8* list, const std::string& folder) {
     return true;
 }
 
+// Whether the size window can leave out any file at all.
+bool sizelimited(int64_t maxsize, int64_t minsize) {
+    return minsize > 0 || (maxsize >= 0 && maxsize < INT64_MAX);
+}
+
+bool sortsbydetails(int32_t order) {
+    return order == sortsize || order == sortsizedown || order == sortdate || order == sortdatedown;
+}
+
+void takedetails(const tplatformitemdetails& d, tlistitem& item) {
+    item.detailed = true;
+    item.size = d.size;
+    item.year = d.year;
+    item.month = d.month;
+    item.day = d.day;
+    item.hour = d.hour;
+    item.minute = d.minute;
+    item.second = d.second;
+}
+
 bool addcontents(int32_t owner, tstr8* list, const std::string& folder, bool files, bool folders,
                  const std::string& alwaysmask, int64_t maxsize, int64_t minsize, const std::string& excludemask,
-                 const std::string& includemask) {
-    std::vector<tplatformfolderitem> items;
+                 const std::string& includemask, int32_t order, tlistdetails details) {
+    tplatformfolder contents;
     std::string message;
-    if (!platformlistfolder(folder, items, message)) return false;
+    if (!contents.read(folder, message)) return false;
     // The directory's own order is arbitrary; adding in name order makes the
     // "As Is" orders repeatable.
-    std::sort(items.begin(), items.end(),
-              [](const tplatformfolderitem& a, const tplatformfolderitem& b) { return a.name < b.name; });
-    for (const tplatformfolderitem& it : items) {
-        if (it.isfolder) {
+    contents.sortbyname();
+    const bool all = details == tlistdetails::all;
+    const bool limited = sizelimited(maxsize, minsize);
+    const bool bydetails = sortsbydetails(order);
+    // Room for every entry at once, instead of growing by steps and copying
+    // the list each time; entries are 29 bytes plus their name.
+    const int64_t room = static_cast<int64_t>(list->len) + 29LL * contents.count() + contents.namebytes() + 4096;
+    if (room < INT32_MAX / 2 && list->capacity < room) list->setcapacity(static_cast<int32_t>(room), false);
+    // One item is reused for every entry, so its texts keep their memory.
+    tlistitem item;
+    tlistcounts counts;
+    tplatformitemdetails d;
+    for (int32_t i = 0; i < contents.count(); ++i) {
+        const std::string_view name = contents.name(i);
+        item.name.assign(name.data(), name.size());
+        item.detailed = false;
+        item.size = 0;
+        if (contents.isfolder(i)) {
             if (!folders) continue;
-            if (!listadd(list, listkindfolder, foldericon(owner, folder + it.name + pathsep), "", it.name, it.second,
-                         it.minute, it.hour, it.day, it.month, it.year, 0))
-                return false;
+            // An item that vanished since the folder was read is left out.
+            if (all) {
+                if (!contents.details(name, d)) continue;
+                takedetails(d, item);
+            }
+            item.kind = listkindfolder;
+            item.icon = foldericon(owner, folder + item.name + pathsep);
+            if (!listcall("add", list, 0, item, counts)) return false;
             continue;
         }
         if (!files) continue;
-        const bool outside = it.size < minsize || (maxsize >= 0 && it.size > maxsize);
-        if (outside && !maskmatch(it.name, alwaysmask)) continue;
-        if (!maskmatch(it.name, includemask)) continue;
-        if (!excludemask.empty() && maskmatch(it.name, excludemask)) continue;
-        if (!listadd(list, listkindfile, fileicon(it.name), "", it.name, it.second, it.minute, it.hour, it.day,
-                     it.month, it.year, it.size))
-            return false;
+        // The masks go first: they cost no trip to the disk, and a file they
+        // leave out needs no size. A file the always-listed mask names is
+        // kept whatever its size.
+        if (!maskmatch(item.name, includemask)) continue;
+        if (!excludemask.empty() && maskmatch(item.name, excludemask)) continue;
+        const bool sizematters = limited && !maskmatch(item.name, alwaysmask);
+        if (all || bydetails || sizematters) {
+            if (!contents.details(name, d)) continue;
+            takedetails(d, item);
+            if (sizematters && (item.size < minsize || (maxsize >= 0 && item.size > maxsize))) continue;
+        }
+        item.kind = listkindfile;
+        item.icon = fileicon(item.name);
+        if (!listcall("add", list, 0, item, counts)) return false;
     }
     return true;
 }
@@ -103,7 +151,7 @@ bool listhome(int32_t owner, tstr8* list) {
 
 bool listfolder(int32_t owner, tstr8* list, int32_t order, const std::string& alwaysmask, int64_t maxsize,
                 int64_t minsize, bool files, bool folders, bool pathentries, const std::string& excludemask,
-                const std::string& includemask, const std::string& folder) {
+                const std::string& includemask, const std::string& folder, tlistdetails details) {
     if (!list) return false;
     tstr8lease lease(list);
     bool ok = false;
@@ -121,7 +169,10 @@ bool listfolder(int32_t owner, tstr8* list, int32_t order, const std::string& al
                 } else {
                     if (files && folders && pathentries) ok = addplace(list, listkindheading, 0, "", "");
                     if (ok && pathentries) ok = addpathentries(owner, list, f);
-                    if (ok) ok = addcontents(owner, list, f, files, folders, alwaysmask, maxsize, minsize, excludemask, include);
+                    if (ok) {
+                        ok = addcontents(owner, list, f, files, folders, alwaysmask, maxsize, minsize, excludemask,
+                                         include, order, details);
+                    }
                 }
             }
         }
@@ -130,6 +181,38 @@ bool listfolder(int32_t owner, tstr8* list, int32_t order, const std::string& al
     }
     try {
         if (!listend(list, order)) ok = false;
+    } catch (...) {
+        ok = false;
+    }
+    return ok;
+}
+
+bool listreaddetails(tstr8* list, const std::string& folder, int32_t first, int32_t count, bool folders) {
+    if (!list || folder.empty()) return false;
+    tplatformfolder place;
+    bool opened = false;
+    bool ok = true;
+    try {
+        tlistitem item;
+        tplatformitemdetails d;
+        const int64_t last = static_cast<int64_t>(first) + std::max(count, 0);
+        for (int64_t i = std::max(first, 0); i < last; ++i) {
+            if (!listget(list, static_cast<int32_t>(i), item)) break;
+            if (item.detailed) continue;
+            if (item.kind != listkindfile && !(folders && item.kind == listkindfolder)) continue;
+            if (!opened) {
+                std::string message;
+                if (!place.open(withslash(folder), message)) return false;
+                opened = true;
+            }
+            // An entry that is gone keeps reading as unread, with size 0.
+            if (!place.details(item.name, d)) {
+                ok = false;
+                continue;
+            }
+            takedetails(d, item);
+            if (!listsetdetails(list, static_cast<int32_t>(i), item)) ok = false;
+        }
     } catch (...) {
         ok = false;
     }

@@ -5,6 +5,15 @@
 #include <cstdint>
 #include <string>
 
+// How much listfolder reads of each folder and file beyond its name and
+// kind.
+enum class tlistdetails {
+    all,     // the size and time of every entry
+    needed,  // only where the size window or the sort order needs them; the
+             // other entries are stored unread (tlistitem::detailed false)
+             // for listreaddetails to fill in when they are asked for
+};
+
 // Fills a file list with a folder's contents and finishes it in the given
 // sort order.
 //
@@ -26,7 +35,14 @@
 // finished.
 bool listfolder(int32_t owner, tstr8* list, int32_t order, const std::string& alwaysmask, int64_t maxsize,
                 int64_t minsize, bool files, bool folders, bool pathentries, const std::string& excludemask,
-                const std::string& includemask, const std::string& folder);
+                const std::string& includemask, const std::string& folder,
+                tlistdetails details = tlistdetails::all);
+
+// Reads the size and time of the unread files (and with `folders` also
+// folders) among the display positions first .. first + count - 1 of a
+// finished list of `folder`, and writes them into the list. False when the
+// folder could not be opened or an entry has gone (it stays unread).
+bool listreaddetails(tstr8* list, const std::string& folder, int32_t first, int32_t count, bool folders);
 
 // Appends the home list to an unfinished list: heading "Drives", the present
 // drives, heading "Special Folders" and the special folders that exist on

@@ -2,6 +2,8 @@
 
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/paths.h"
+#include "fenncore/platform/platformfiles.h"
+#include "fenncore/platform/platformfolders.h"
 #include "fenncore/platform/platformshell.h"
 
 namespace {
@@ -23,13 +25,31 @@ std::string settingsname(const char* prefix, const std::string& ext) {
 
 }  // namespace
 
+std::string settingsroot(const std::string& programfolder) {
+    if (programfolder.empty()) return programfolder;
+    if (platformfolderwritable(programfolder)) return withslash(programfolder);
+    std::string config = platformenv("XDG_CONFIG_HOME");
+    // XDG says a relative value is to be ignored.
+    if (config.empty() || config[0] != '/') {
+        const std::string home = platformhomefolder();
+        if (home.empty()) return withslash(programfolder);
+        config = withslash(home) + ".config";
+    }
+    return withslash(config);
+}
+
 std::string rootfolder() {
     if (!rootoverride.empty()) return rootoverride;
-    std::string folder = folderof(platformprogramfile());
-    // Without a program path the current folder is the only sensible place;
-    // "./" keeps every derived name relative to it.
-    if (folder.empty()) return std::string(".") + pathsep;
-    return folder;
+    // Decided once: the program's folder does not move, and a folder that
+    // changed mid-run would scatter the settings over two places.
+    static const std::string root = [] {
+        const std::string folder = folderof(platformprogramfile());
+        // Without a program path the current folder is the only sensible
+        // place; "./" keeps every derived name relative to it.
+        if (folder.empty()) return std::string(".") + pathsep;
+        return settingsroot(folder);
+    }();
+    return root;
 }
 
 void setrootoverride(const std::string& folder) { rootoverride = folder.empty() ? std::string() : withslash(folder); }

@@ -9,8 +9,15 @@
 // Name of the maker folder inside the program's folder.
 inline constexpr const char* makerfoldername = "Tarnwell Works";
 
-// The folder that holds the program file.
+// The folder the program's own folders are made in: settingsroot of the
+// folder that holds the program file.
 std::string rootfolder();
+// The folder the maker folder goes in for a program file in `programfolder`:
+// that folder itself when this process may write there (a copy run from its
+// own folder, the usual way), else the user's configuration folder
+// ($XDG_CONFIG_HOME, or ~/.config), so that a copy installed for the whole
+// system still keeps its settings. Ends with the path separator.
+std::string settingsroot(const std::string& programfolder);
 // Tests move the program's folder somewhere harmless, so that the maker
 // folder and the settings files are made there; an empty text restores the
 // real one.

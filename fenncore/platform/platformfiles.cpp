@@ -132,6 +132,10 @@ bool platformfolderexists(const std::string& name) {
     return !name.empty() && stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool platformfolderwritable(const std::string& name) {
+    return platformfolderexists(name) && access(name.c_str(), W_OK | X_OK) == 0;
+}
+
 bool platformislink(const std::string& name) {
     struct stat st {};
     return !name.empty() && lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);

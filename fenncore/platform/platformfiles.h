@@ -42,6 +42,9 @@ int64_t platformnamemax(const std::string& folder);
 bool platformfileexists(const std::string& name);
 bool platformfolderexists(const std::string& name);
 
+// Whether the folder exists and this process may create files in it.
+bool platformfolderwritable(const std::string& name);
+
 // Whether the name itself is a symbolic link (not followed).
 bool platformislink(const std::string& name);
 

@@ -4,11 +4,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -78,46 +76,6 @@ bool readflag(const std::string& file) {
 }
 
 } // namespace
-
-bool platformlistfolder(const std::string& folder, std::vector<tplatformfolderitem>& items, std::string& message) {
-    items.clear();
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) {
-        message = (errno == EACCES || errno == EPERM) ? "Access Denied" : "File not found";
-        return false;
-    }
-    // Items are looked up relative to the open folder, which saves the
-    // kernel walking the whole path again for every one of them.
-    const int folderfd = ::dirfd(dir);
-    while (const dirent* d = ::readdir(dir)) {
-        const char* n = d->d_name;
-        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
-        struct stat own;
-        if (::fstatat(folderfd, n, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        tplatformfolderitem item;
-        item.name = n;
-        item.islink = S_ISLNK(own.st_mode);
-        struct stat target = own;
-        // A link is shown as what it leads to; a broken link stays a link
-        // described by its own data.
-        if (item.islink && ::fstatat(folderfd, n, &target, 0) != 0) target = own;
-        item.isfolder = S_ISDIR(target.st_mode);
-        item.size = item.isfolder ? 0 : (target.st_size < 0 ? 0 : static_cast<int64_t>(target.st_size));
-        struct tm local;
-        const time_t when = target.st_mtime;
-        if (::localtime_r(&when, &local)) {
-            item.year = local.tm_year + 1900;
-            item.month = local.tm_mon + 1;
-            item.day = local.tm_mday;
-            item.hour = local.tm_hour;
-            item.minute = local.tm_min;
-            item.second = local.tm_sec > 59 ? 59 : local.tm_sec;
-        }
-        items.push_back(std::move(item));
-    }
-    ::closedir(dir);
-    return true;
-}
 
 std::vector<tplatformmount> platformparsemounts(const std::string& text) {
     std::vector<tplatformmount> mounts;

@@ -4,23 +4,8 @@
 #include <string>
 #include <vector>
 
-// Folder enumeration, mounted file systems and the user's folders.
-
-struct tplatformfolderitem {
-    std::string name;
-    int64_t size = 0;        // bytes, never negative; 0 for folders
-    bool isfolder = false;   // a folder, or a link that leads to one
-    bool islink = false;     // the item itself is a symbolic link
-    // Last change as local time.
-    int32_t year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-};
-
-// Every item in the folder ("." and ".." left out, hidden items included).
-// Links are described by what they lead to, so a link to a folder lists as a
-// folder; `islink` tells callers that must not follow it. An item that
-// vanishes while the folder is read is skipped. False with a message when
-// the folder cannot be opened.
-bool platformlistfolder(const std::string& folder, std::vector<tplatformfolderitem>& items, std::string& message);
+// Mounted file systems and the user's folders. A folder's items are read
+// through tplatformfolder.
 
 struct tplatformmount {
     std::string device;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gif_lib.h>
+#include <png.h>
 
 #include <algorithm>
 #include <climits>
@@ -821,4 +822,47 @@ bool platformdecodepicture(const uint8_t* data, size_t size, tplatformpicture& p
     if (error != nullptr)
         *error = ok ? std::string() : why;
     return ok;
+}
+
+bool platformencodepng(const tplatformpicture& picture, std::vector<uint8_t>& png, std::string* error) {
+    png.clear();
+    const int64_t columns = static_cast<int64_t>(picture.width) * std::max(picture.frames, 1);
+    if (picture.width <= 0 || picture.height <= 0 ||
+        static_cast<int64_t>(picture.bgra.size()) < columns * picture.height * 4) {
+        if (error != nullptr) *error = "Empty picture";
+        return false;
+    }
+    std::vector<uint8_t> rgb(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 3u);
+    for (int32_t y = 0; y < picture.height; ++y) {
+        const uint8_t* from = picture.bgra.data() + static_cast<size_t>(y) * static_cast<size_t>(columns) * 4u;
+        uint8_t* to = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width) * 3u;
+        for (int32_t x = 0; x < picture.width; ++x) {
+            to[x * 3] = from[x * 4 + 2];
+            to[x * 3 + 1] = from[x * 4 + 1];
+            to[x * 3 + 2] = from[x * 4];
+        }
+    }
+    // libpng's simplified interface reports failures in the image record
+    // instead of jumping out of the caller, which keeps C++ frames intact.
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    if (png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), picture.width * 3, nullptr) == 0 ||
+        size == 0) {
+        if (error != nullptr) *error = image.message[0] != '\0' ? image.message : "Unexpected error";
+        png_image_free(&image);
+        return false;
+    }
+    png.resize(size);
+    if (png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), picture.width * 3, nullptr) == 0) {
+        if (error != nullptr) *error = image.message[0] != '\0' ? image.message : "Unexpected error";
+        png_image_free(&image);
+        png.clear();
+        return false;
+    }
+    png.resize(size);
+    return true;
 }

@@ -33,3 +33,8 @@ inline constexpr int32_t largestpictureframes = 1000;
 // reason in `error` when one is asked for, for anything else, for a damaged
 // picture and for one beyond the limits above; `picture` is then left empty.
 bool platformdecodepicture(const uint8_t* data, size_t size, tplatformpicture& picture, std::string* error = nullptr);
+
+// Encodes the first frame of a picture as a PNG file image (red, green, blue;
+// the alpha byte is not kept). False, with a short reason in `error` when one
+// is asked for, for an empty picture or when the encoder fails.
+bool platformencodepng(const tplatformpicture& picture, std::vector<uint8_t>& png, std::string* error = nullptr);

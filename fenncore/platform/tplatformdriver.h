@@ -102,6 +102,15 @@ public:
     virtual bool visible() const = 0;
     virtual void setpointershape(tplatformpointer shape) = 0;
     virtual void acceptfiles(bool accept) = 0;
+    // The picture the desktop shows for the window in its task bar and
+    // switcher: width x height pixels of 4 bytes (blue, green, red, alpha),
+    // rows top to bottom. Kept for a window created later. Drivers without a
+    // desktop ignore it.
+    virtual void seticon(const uint8_t* bgra, int32_t width, int32_t height) {
+        (void)bgra;
+        (void)width;
+        (void)height;
+    }
 
     // Events. pollevent never blocks; waitevent blocks up to `ms` for one.
     virtual bool pollevent(tplatformevent& event) = 0;

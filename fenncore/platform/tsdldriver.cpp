@@ -110,6 +110,10 @@ struct tsdldriver::state {
     // between the begin and the end of the drop.
     bool dropping = false;
     std::vector<std::string> dropfiles;
+    // The window's icon, kept so that a window made after seticon gets it.
+    std::vector<uint8_t> icon;
+    int iconwidth = 0;
+    int iconheight = 0;
 
     // One SDL event may give several of ours (a text of several characters,
     // Enter as a key and a character), so translated events wait here.
@@ -121,7 +125,19 @@ struct tsdldriver::state {
     void queue(tplatformevent event) { pending.push_back(std::move(event)); }
     void pointerclient(int32_t& x, int32_t& y) const;
     int display() const;
+    void applyicon();
 };
+
+void tsdldriver::state::applyicon() {
+    if (window == nullptr || icon.empty()) return;
+    // SDL copies the pixels into the window's properties, so the surface
+    // only lends them for the call.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), iconwidth, iconheight, 32, iconwidth * 4,
+                                                              SDL_PIXELFORMAT_BGRA32);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
 
 void tsdldriver::state::destroytexture() {
     if (texture != nullptr) SDL_DestroyTexture(texture);
@@ -381,6 +397,7 @@ bool tsdldriver::createwindow(const std::string& caption, const tplatformrect& b
     int h = 0;
     SDL_GetWindowSize(self->window, &w, &h);
     self->maketexture(w, h);
+    self->applyicon();
     SDL_StartTextInput();
     return true;
 }
@@ -471,6 +488,14 @@ void tsdldriver::setpointershape(tplatformpointer shape) {
 void tsdldriver::acceptfiles(bool accept) {
     self->acceptfiles = accept;
     if (!accept) self->dropfiles.clear();
+}
+
+void tsdldriver::seticon(const uint8_t* bgra, int32_t width, int32_t height) {
+    if (bgra == nullptr || width <= 0 || height <= 0 || width > 1024 || height > 1024) return;
+    self->icon.assign(bgra, bgra + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    self->iconwidth = width;
+    self->iconheight = height;
+    self->applyicon();
 }
 
 bool tsdldriver::pollevent(tplatformevent& event) {

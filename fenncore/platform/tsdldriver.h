@@ -36,6 +36,7 @@ public:
     bool visible() const override;
     void setpointershape(tplatformpointer shape) override;
     void acceptfiles(bool accept) override;
+    void seticon(const uint8_t* bgra, int32_t width, int32_t height) override;
 
     bool pollevent(tplatformevent& event) override;
     bool waitevent(tplatformevent& event, int32_t ms) override;

@@ -50,6 +50,25 @@ bool tbasicsystem::taskcancelled() {
     return false;
 }
 
+bool tbasicsystem::pollcancel() {
+    if (taskstate.cancelled) return true;
+    if (taskstate.window != nullptr && isready()) {
+        try {
+            tplatformevent event;
+            for (int32_t i = 0; i < 1000 && hostdriver->pollevent(event); ++i) {
+                if (event.kind == tplatformeventkind::quit) {
+                    requestclose();
+                } else {
+                    handleevent(event);
+                }
+            }
+            if (queuecount > 0) runactions();
+        } catch (...) {
+        }
+    }
+    return taskcancelled();
+}
+
 // ---- updating and ending a task, the status window ----------------------------
 
 void tbasicsystem::updatetask(const std::string& title, double percent) {

@@ -23,6 +23,14 @@ bool reportline(int64_t& nexttime, int32_t line, const std::string& text) {
 
 bool reportdue(int64_t nexttime, int32_t line) { return line >= 0 && currentsink != nullptr && msclock() >= nexttime; }
 
+bool cancelpolled(int64_t& nextpoll, int32_t line) {
+    if (line < 0 || currentsink == nullptr) return false;
+    const int64_t now = msclock();
+    if (now < nextpoll) return false;
+    nextpoll = now + cancelpollinterval;
+    return currentsink->pollcancel();
+}
+
 bool reportstatus(int64_t& nexttime, int32_t line, const std::string& text, double percent, const std::string& title) {
     if (line < 0 || currentsink == nullptr) return false;
     const int64_t now = msclock();

@@ -20,6 +20,12 @@ public:
     virtual void refreshtask() = 0;
     virtual bool taskcancelled() = 0;
     virtual double taskpercent() const = 0;
+    // Takes the input that is waiting (a click on Cancel) without painting
+    // anything, and answers taskcancelled. Lower layers ask it between
+    // their reports through cancelpolled, so that Cancel is heard long
+    // before the next report is due. A sink with no input of its own
+    // answers false and hears of a cancel at the reports.
+    virtual bool pollcancel() { return false; }
 };
 
 void settasksink(ttasksink* sink);
@@ -49,5 +55,16 @@ bool reportdue(int64_t nexttime, int32_t line);
 // (empty keeps it) of the status window.
 bool reportstatus(int64_t& nexttime, int32_t line, const std::string& text, double percent, const std::string& title);
 
+// Whether the user asked to stop, looked at between reports: at most every
+// `cancelpollinterval` ms per caller (`nextpoll` is the caller's own next-poll
+// time) the sink takes its waiting input and is asked. A loop calls it as
+// often as it likes; when no poll is due it costs one clock reading. False
+// while the line is negative (the layer does not report) or there is no
+// sink.
+bool cancelpolled(int64_t& nextpoll, int32_t line);
+
 // Milliseconds between two reports that get through.
 constexpr int64_t reportinterval = 350;
+// Milliseconds between two looks for a cancel; with the work between two
+// looks well below that, Cancel takes effect within 100 ms.
+constexpr int64_t cancelpollinterval = 40;

@@ -286,6 +286,10 @@ public:
     void setstatusline(int32_t line, const std::string& text) override;
     void updatetask(const std::string& title, double percent) override;
     bool taskcancelled() override;
+    // Between two slices: the waiting platform events are dispatched and
+    // the queued input runs, without timers or painting, so a click on
+    // Cancel sets the flag at once.
+    bool pollcancel() override;
     void endtask() override;
     void refreshtask() override;
     double taskpercent() const override { return taskstate.percent; }

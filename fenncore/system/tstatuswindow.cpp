@@ -24,6 +24,16 @@ public:
     int32_t titlebarheight() const override { return head != nullptr && head->visible() ? head->height() : 0; }
 };
 
+// The lines are a report, not a choice: no row is highlighted, and a click
+// on one marks nothing.
+void setreportlines(tbasicmenu& list, int32_t count) {
+    list.setcustomcount(count);
+    list.setrangelist();
+    list.showrangemarks = false;
+    list.select(0, 0);
+    list.sethover(-1);
+}
+
 } // namespace
 
 std::unique_ptr<tstatuswindow> tstatuswindow::build(tbasicsystem& system, int32_t linecount) {
@@ -66,11 +76,10 @@ std::unique_ptr<tstatuswindow> tstatuswindow::build(tbasicsystem& system, int32_
     list->closeonchoose = false;
     list->onitem = [owner](const tbasicmenu&, int32_t index, tmenuitem& item) {
         item.caption = owner->statusline(index);
+        item.style = owner->statuslinestyle();
         item.enabled = true;
     };
-    list->setcustomcount(linecount);
-    // The lines are a report, not a choice: no row starts highlighted.
-    list->sethover(-1);
+    setreportlines(*list, linecount);
 
     // The link spans the bar, so the progress that fills it reads as a bar.
     bar->addpagelink("Cancel", 53, -100, "Cancel task", "status.cancel");
@@ -102,7 +111,7 @@ bool tstatuswindow::shown() const { return alive() && frame->visible(); }
 void tstatuswindow::refresh(const std::string& text, double percent, int32_t linecount) {
     if (!alive()) return;
     if (lines != nullptr && lines->count() != linecount) {
-        lines->setcustomcount(linecount);
+        setreportlines(*lines, linecount);
         frame->requestlayout();
     }
     if (title != nullptr) title->setcaption(text);

@@ -1,9 +1,12 @@
 #include "fenncore/crypt/ttbt.h"
+#include "fenncore/platform/platformclock.h"
+#include "fenncore/system/msclock.h"
 #include "fenncore/system/taskreport.h"
 #include "tests/support/testbuffers.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <random>
 #include <string>
@@ -350,7 +353,15 @@ public:
     void refreshtask() override {}
     bool taskcancelled() override { return cancel; }
     double taskpercent() const override { return 0; }
+    // A cancel that arrives between two reports.
+    bool pollcancel() override { return ++polls > pollsbeforecancel; }
+    int64_t polls = 0;
+    int64_t pollsbeforecancel = INT64_MAX;
 };
+
+// A clock that moves 45 ms per reading: every look for a cancel is due.
+uint32_t steppedticks = 0;
+uint32_t steppedclock() { return steppedticks += 45; }
 
 class withsink : public ::testing::Test {
 protected:
@@ -362,8 +373,34 @@ protected:
     void TearDown() override {
         settasksink(nullptr);
         resetreportlines();
+        platformsettickcounter(nullptr);
+        msclockreset();
     }
 };
+
+TEST_F(withsink, ACancelBetweenReportsStopsTheBlockLoops) {
+    // Long enough for many groups of 50 blocks at the smallest and the
+    // largest block.
+    const std::string plain(400000, 'p');
+    const std::string small = sealed("pw", 8, plain);
+    const std::string large = sealed("pw", 1000, plain);
+    platformsettickcounter(steppedclock);
+    msclockreset();
+    sink.pollsbeforecancel = 2;
+    for (int32_t strength : {8, 1000}) {
+        sink.polls = 0;
+        std::string out, message;
+        EXPECT_FALSE(encrypt("pw", strength, plain, out, message)) << strength;
+        EXPECT_EQ("Task cancelled", message) << strength;
+        EXPECT_EQ(3, sink.polls) << strength;
+    }
+    for (const std::string* file : {&small, &large}) {
+        sink.polls = 0;
+        EXPECT_EQ("Task cancelled", decrypterror("pw", *file));
+        EXPECT_EQ(3, sink.polls);
+    }
+    EXPECT_FALSE(sink.cancel);   // no report said so: the looks between them did
+}
 
 TEST_F(withsink, CancelStopsEveryOperation) {
     const std::string enc4 = sealed("pw", 8, "abc");

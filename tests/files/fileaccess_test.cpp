@@ -33,6 +33,10 @@ public:
     void refreshtask() override {}
     bool taskcancelled() override { return ++asked > cancelafter; }
     double taskpercent() const override { return 0.0; }
+    // A cancel that arrives between two reports.
+    bool pollcancel() override { return ++polls > pollsbeforecancel; }
+    int64_t polls = 0;
+    int64_t pollsbeforecancel = INT64_MAX;
 };
 
 // A tick source that moves 400 ms on every reading, so every report that is
@@ -415,4 +419,27 @@ TEST_F(fileaccesstest, CancelledLoadLeavesTheBufferEmpty) {
     EXPECT_EQ(sink.asked, 2);
     EXPECT_TRUE(buf.b->isempty());
     EXPECT_EQ(from, 0);
+}
+
+TEST_F(fileaccesstest, ACancelBetweenReportsStopsLoadingAndSaving) {
+    dir.write("target", "old");
+    dir.write("big", bytes(4 * 1024 * 1024, 'b'));
+    settasksink(&sink);
+    reportlines().loader = 2;
+    reportlines().saver = 2;
+    useclockthatalwaysreports();
+    sink.pollsbeforecancel = 3;
+    tbuffer buf;
+    EXPECT_FALSE(loadfile(dir.file("big"), buf.b, message));
+    EXPECT_EQ(message, "Task cancelled");
+    EXPECT_TRUE(buf.b->isempty());
+    EXPECT_EQ(sink.polls, 4);   // four pieces in, long before a report would tell
+
+    sink.polls = 0;
+    buf.b->settext(bytes(4 * 1024 * 1024, 'n'));
+    EXPECT_FALSE(savefile(dir.file("target"), buf.b, message));
+    EXPECT_EQ(message, "Task cancelled");
+    EXPECT_EQ(sink.polls, 4);
+    EXPECT_EQ(dir.read("target"), "old");
+    EXPECT_EQ(dir.listing(), "big target");
 }

@@ -127,6 +127,49 @@ TEST(filelist, LifecycleAndRefusals) {
     EXPECT_EQ(counts.total, 0);
 }
 
+TEST(filelist, UnreadDetailsAreMarkedAndFilledInPlace) {
+    listbuffer b;
+    ASSERT_TRUE(listinit(b.list));
+    tlistitem unread;
+    unread.kind = listkindfile;
+    unread.name = "later";
+    unread.size = 77;   // ignored: the entry says it was not read
+    unread.year = 2021;
+    unread.detailed = false;
+    ASSERT_TRUE(listadd(b.list, unread));
+    ASSERT_TRUE(addfile(b.list, "known", 5));
+    EXPECT_EQ(b.list->int4at(24 + 21), 0);   // the unread entry's date
+    tlistcounts counts;
+    tlistitem filled;
+    filled.size = 9;
+    filled.second = 70;   // clamped as listadd clamps
+    filled.hour = 3;
+    filled.day = 2;
+    filled.month = 3;
+    filled.year = 2022;
+    EXPECT_FALSE(listsetdetails(b.list, 0, filled));   // not finished yet
+
+    ASSERT_TRUE(listend(b.list, sortsize));
+    EXPECT_EQ(shown(b.list), "later,known");
+    tlistitem item;
+    ASSERT_TRUE(listget(b.list, 0, item));
+    EXPECT_FALSE(item.detailed);
+    EXPECT_EQ(item.size, 0);
+
+    EXPECT_FALSE(listsetdetails(b.list, 2, filled));
+    ASSERT_TRUE(listsetdetails(b.list, 0, filled));
+    ASSERT_TRUE(listget(b.list, 0, item));
+    EXPECT_EQ(item.name, "later");
+    EXPECT_TRUE(item.detailed);
+    EXPECT_EQ(item.size, 9);
+    EXPECT_EQ(std::vector<int32_t>({item.second, item.hour, item.day, item.month, item.year}),
+              std::vector<int32_t>({59, 3, 2, 3, 2022}));
+    ASSERT_TRUE(listsort(b.list, sortsize));
+    EXPECT_EQ(shown(b.list), "known,later");
+    EXPECT_TRUE(listinfo(b.list, counts));
+    EXPECT_EQ(counts.files, 2);
+}
+
 TEST(filelist, SortOrders) {
     // Places interleaved with the rest show that every order but "As Is"
     // pulls them to the front in the order they were added.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -132,6 +133,57 @@ TEST_F(listing, WhatIsWanted) {
     // Without files, folders and path entries all wanted there is no heading.
     ASSERT_TRUE(listfolder(1, list, sortname, "", -1, 0, false, true, true, "", "", folder));
     EXPECT_EQ(items()[0].kind, listkindpath);
+}
+
+TEST_F(listing, ByNameOnlyReadsDetailsWhereNeededAndFillsTheRestLater) {
+    ASSERT_TRUE(listfolder(1, list, sortname, "*.big", 51200000, 0, true, true, true, "*.log", "", folder));
+    const std::vector<tlistitem> full = items();
+
+    // The size window needs a.txt's size, but not keep.big's, which the
+    // always-listed mask keeps anyway; folders need nothing. The entries
+    // are the same ones, and the unread ones read as size 0.
+    ASSERT_TRUE(listfolder(1, list, sortname, "*.big", 51200000, 0, true, true, true, "*.log", "", folder,
+                           tlistdetails::needed));
+    std::vector<tlistitem> lazy = items();
+    ASSERT_EQ(lazy.size(), full.size());
+    auto find = [&lazy](const std::string& name) {
+        for (const tlistitem& it : lazy)
+            if (it.name == name) return it;
+        return tlistitem();
+    };
+    EXPECT_TRUE(find("a.txt").detailed);
+    EXPECT_EQ(find("a.txt").size, 10);
+    EXPECT_FALSE(find("keep.big").detailed);
+    EXPECT_EQ(find("keep.big").size, 0);
+    EXPECT_FALSE(find("sub").detailed);
+
+    // Filling in gives exactly the full listing.
+    EXPECT_TRUE(listreaddetails(list, folder, 0, static_cast<int32_t>(lazy.size()), true));
+    lazy = items();
+    for (size_t i = 0; i < full.size(); ++i) {
+        EXPECT_EQ(lazy[i].name, full[i].name);
+        EXPECT_TRUE(lazy[i].detailed) << lazy[i].name;
+        EXPECT_EQ(lazy[i].size, full[i].size) << lazy[i].name;
+        EXPECT_EQ(std::make_tuple(lazy[i].year, lazy[i].month, lazy[i].day, lazy[i].hour, lazy[i].minute,
+                                  lazy[i].second),
+                  std::make_tuple(full[i].year, full[i].month, full[i].day, full[i].hour, full[i].minute,
+                                  full[i].second))
+            << lazy[i].name;
+    }
+
+    // An order by size reads every file's size, with or without a window.
+    ASSERT_TRUE(listfolder(1, list, sortsizedown, "", -1, 0, true, false, false, "", "", folder, tlistdetails::needed));
+    EXPECT_EQ(names(), "keep.big,big.bin,linkfile,b.log,a.txt,.dot");
+    for (const tlistitem& it : items()) EXPECT_TRUE(it.detailed) << it.name;
+
+    // A file that is gone by the time its details are asked for stays unread.
+    ASSERT_TRUE(listfolder(1, list, sortname, "", -1, 0, true, false, false, "", "", folder, tlistdetails::needed));
+    fs::remove(tmp.file("data/b.log"));
+    EXPECT_FALSE(listreaddetails(list, folder, 0, 6, false));
+    lazy = items();
+    EXPECT_EQ(lazy[2].name, "b.log");
+    EXPECT_FALSE(lazy[2].detailed);
+    EXPECT_TRUE(lazy[1].detailed);
 }
 
 TEST_F(listing, RefusedAndMissingFolders) {

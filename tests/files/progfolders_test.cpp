@@ -145,3 +145,30 @@ TEST_F(progfolderstest, processexitwritesthefileswhennobodyfinished) {
     EXPECT_EQ(root.read(settingsfile("prg-", ".ini")), "k: v\r\n");
     EXPECT_EQ(root.read(settingsfile("sys-", ".ini")), "s: w\r\n");
 }
+
+// A copy run from its own folder keeps its settings there; a copy installed
+// where the user may not write (a missing folder stands in for one owned by
+// root, since tests may run as root) keeps them in the user's configuration
+// folder, and a relative XDG_CONFIG_HOME is ignored as the base directory
+// rules say.
+TEST(progfolders, settingsgotheuserconfigurationwhentheprogramfolderisnotwritable) {
+    testfolder writable;
+    const std::string home = writable.path() + "/home";
+    const char* oldhome = std::getenv("HOME");
+    const char* oldconfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedhome = oldhome ? oldhome : "";
+    const std::string savedconfig = oldconfig ? oldconfig : "";
+    setenv("HOME", home.c_str(), 1);
+
+    EXPECT_EQ(settingsroot(writable.path()), writable.path() + "/");
+    const std::string installed = writable.path() + "/missing/bin";
+    setenv("XDG_CONFIG_HOME", "/somewhere/config", 1);
+    EXPECT_EQ(settingsroot(installed), "/somewhere/config/");
+    setenv("XDG_CONFIG_HOME", "relative/config", 1);
+    EXPECT_EQ(settingsroot(installed), home + "/.config/");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(settingsroot(installed), home + "/.config/");
+
+    if (oldhome) setenv("HOME", savedhome.c_str(), 1); else unsetenv("HOME");
+    if (oldconfig) setenv("XDG_CONFIG_HOME", savedconfig.c_str(), 1);
+}

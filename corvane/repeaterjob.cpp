@@ -1,0 +1,155 @@
+// Section index (trepeater, continued):
+//   the selection as job entries
+//   running the job
+#include "corvane/strengthlevels.h"
+#include "corvane/trepeater.h"
+
+#include "fenncore/controls/tbasicedit.h"
+#include "fenncore/controls/tbasickel.h"
+#include "fenncore/controls/tbasicmenu.h"
+#include "fenncore/controls/tbasicnav.h"
+#include "fenncore/data/tstr8.h"
+#include "fenncore/platform/platformterminal.h"
+#include "fenncore/platform/tplatformdriver.h"
+#include "fenncore/system/mainloop.h"
+#include "fenncore/system/msclock.h"
+#include "fenncore/system/taskreport.h"
+#include "fenncore/system/tbasicsystem.h"
+
+#include <algorithm>
+#include <vector>
+
+// ---- the selection as job entries --------------------------------------------------
+
+namespace {
+
+// The run of selected entries from the list's current index on, as the
+// navigator describes them.
+std::vector<tjobentry> selectionentries(const tbasicnav& nav) {
+    std::vector<tjobentry> entries;
+    const tbasicmenu* list = nav.filelist();
+    if (list == nullptr) return entries;
+    const int32_t first = std::max(list->cursor(), 0);
+    const int32_t total = std::max(list->selectionlength(), 1);
+    entries.reserve(static_cast<size_t>(total));
+    for (int32_t i = first; i < first + total; ++i) {
+        tnavinfo info;
+        tjobentry entry;
+        if (!nav.iteminfo(i, true, info)) {
+            entry.known = false;
+        } else {
+            entry.path = info.fullname;
+            entry.size = info.size;
+            entry.region = info.inplaces ? tjobregion::place : info.infiles ? tjobregion::file : tjobregion::folder;
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+// While a job runs, the cipher hands the window a turn now and then through
+// the message pump. The built-in pump idles for a slice when no event is
+// waiting, which is right for an idle program and wrong here: the job is
+// the work the thread should get on with. This pump dispatches what waits
+// (for at most a few milliseconds) and returns at once.
+tbasicsystem* pumpsystem = nullptr;
+
+bool jobpump() {
+    tbasicsystem* system = pumpsystem;
+    tplatformdriver* driver = system != nullptr ? system->host() : nullptr;
+    if (driver == nullptr) return false;
+    const int64_t start = msclock();
+    bool handled = false;
+    tplatformevent event;
+    while (driver->pollevent(event)) {
+        handled = true;
+        if (event.kind == tplatformeventkind::quit) {
+            requestclose();
+            break;
+        }
+        try {
+            system->handleevent(event);
+        } catch (...) {
+        }
+        if (msclock() - start >= pumpbudget) break;
+    }
+    return handled;
+}
+
+class tpumpscope {
+public:
+    explicit tpumpscope(tbasicsystem* system) {
+        pumpsystem = system;
+        setmessagepump(jobpump);
+    }
+    ~tpumpscope() {
+        setmessagepump(nullptr);
+        pumpsystem = nullptr;
+    }
+    tpumpscope(const tpumpscope&) = delete;
+    tpumpscope& operator=(const tpumpscope&) = delete;
+};
+
+// Puts a task sink in place for one job and the previous one back after it.
+class tsinkscope {
+public:
+    explicit tsinkscope(ttasksink* sink) : saved(tasksink()) { settasksink(sink); }
+    ~tsinkscope() { settasksink(saved); }
+    tsinkscope(const tsinkscope&) = delete;
+    tsinkscope& operator=(const tsinkscope&) = delete;
+
+private:
+    ttasksink* saved;
+};
+
+} // namespace
+
+// ---- running the job -------------------------------------------------------------------
+
+bool trepeater::runjob(bool encrypt, bool compressing, std::string& message) {
+    message = "Task failed";
+    if (busy) return false;
+    busy = true;
+    tstr8* log = str8new();
+    bool ran = false;
+    try {
+        tbasicnav* n = currentnav();
+        const tbasicedit* box = currentpassbox();
+        const int32_t panel = currentpanel();
+        tjobsettings settings;
+        settings.encrypt = encrypt;
+        settings.compress = encrypt && compressing;
+        // Exactly the bytes typed: the password is UTF-8 as the box holds it.
+        settings.password = box != nullptr ? box->text() : std::string();
+        settings.strength = keybytes(keybits());
+        settings.maxsize = sizelimitmb(sizelimit[panel]) * megabyte;
+        const std::vector<tjobentry> entries = n != nullptr ? selectionentries(*n) : std::vector<tjobentry>{};
+        {
+            tsinkscope scope(windowsystem.get());
+            tpumpscope pump(windowsystem.get());
+            ran = job.run(entries, settings, log, message);
+        }
+        platformwipe(settings.password);
+        // A listing that lost or gained files is read again.
+        if (ran && job.savedcount > 0 && n != nullptr && nav(panel) == n) n->refresh();
+    } catch (...) {
+        ran = false;
+    }
+    finishjob(log);
+    return ran;
+}
+
+void trepeater::finishjob(tstr8* log) {
+    try {
+        if (tbasickel* viewer = currentlog()) viewer->setcontent(log);
+    } catch (...) {
+    }
+    str8free(log);
+    sizesig.clear();
+    try {
+        refreshstatusfull();
+        paintstatusnow();
+    } catch (...) {
+    }
+    busy = false;
+}

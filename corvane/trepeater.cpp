@@ -1,0 +1,285 @@
+// Section index:
+//   creation and destruction
+//   building the window: links, password area, columns
+//   the tick
+//   accessors
+//   opening a path
+#include "corvane/trepeater.h"
+
+#include "fenncore/controls/tbasiccols.h"
+#include "fenncore/controls/tbasicedit.h"
+#include "fenncore/controls/tbasichead.h"
+#include "fenncore/controls/tbasickel.h"
+#include "fenncore/controls/tbasicmenu.h"
+#include "fenncore/controls/tbasicnav.h"
+#include "fenncore/controls/tbasicscroll.h"
+#include "fenncore/controls/tbasicstatus.h"
+#include "fenncore/controls/tbasictitle.h"
+#include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/data/tstr8.h"
+#include "fenncore/files/paths.h"
+#include "fenncore/platform/platformfiles.h"
+#include "fenncore/system/msclock.h"
+#include "fenncore/system/tbasicsystem.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const passwordhelp =
+    "Type a password to encrypt/decrypt | A password may be 3 to 1,000 characters in length | Double click to "
+    "show/hide password";
+
+// The largest file a navigator lists before the settings choose a limit:
+// 50 "Mb" of 1,024,000 bytes.
+constexpr int64_t startlimit = 51200000;
+
+// Status cell widths, in the status line's font units.
+constexpr int32_t cellwidths[] = {110, 110, 110, 110, 100, 80, 100};
+
+} // namespace
+
+// ---- creation and destruction ------------------------------------------------
+
+trepeater::trepeater(int32_t height, int32_t width, tplatformdriver* host, const std::string& firstargument)
+    : tbasicprg2(minimumframework, height, width, host) {
+    building = true;
+    busy = false;
+    const int64_t now = msclock();
+    nextstatus = nextsave = now;
+    sizecache = -1;
+    power.fill(0);
+    compress.fill(false);
+    sizelimit.fill(5);
+    promptclose = showselectall = showontop = false;
+    if (root == nullptr) {
+        building = false;
+        return;
+    }
+    try {
+        buildwindow();
+    } catch (...) {
+        // What was built stays; the window shows what it has.
+    }
+    building = false;
+    readsettings();
+    refreshstatusfull();
+    linktick();
+    root->ondropfile = [this](tbasicsystem&, tbasiccontrol&, const std::string&, int32_t, int32_t,
+                              const std::string& name) { return openfile(name); };
+    if (!firstargument.empty()) openfile(firstargument);
+}
+
+trepeater::~trepeater() {
+    // The last changes of the run are saved before the controls go.
+    try {
+        checksettings();
+    } catch (...) {
+    }
+    if (windowsystem) windowsystem->tickhook = nullptr;
+}
+
+// ---- building the window: links, password area, columns ---------------------------
+
+void trepeater::buildwindow() {
+    root->menuenabled = true;
+    root->setscrollbar(false);
+    root->titlebar();
+    addlinks();
+
+    if (auto* status = statusbar()) {
+        status->standardcolours = true;
+        for (int32_t i = 0; i < 7; ++i) status->setcellwidth(i, cellwidths[i]);
+    }
+
+    addpasswordarea();
+    addcolumns();
+
+    tbasictoolbar* bar = toolbar();
+    if (bar != nullptr) {
+        bar->addoptionslink();
+        bar->addhelplink();
+        bar->alwaysnotify = true;
+        bar->oncommand = [this](tbasictoolbar& sender) { dispatch(&sender, ""); };
+    }
+    root->onmenubuild = [this](tbasiccontrol&, const std::string& name, std::string& title, int32_t&, tstr8& menu) {
+        title = buildmenu(name, menu);
+    };
+    root->onmenuchosen = [this](tbasiccontrol& sender, const std::string&, int32_t, const std::string& command, int32_t) {
+        dispatch(&sender, command);
+        return true;
+    };
+    for (tbasicedit* box : passboxes) {
+        if (box != nullptr) box->onshowchange = [this](tbasicedit& sender) { dispatch(&sender, ""); };
+    }
+    // Every holder of panel controls and the root itself show panel 0.
+    if (bar != nullptr) bar->switchpage(panelpage(0));
+    root->setpage(panelpage(0));
+}
+
+void trepeater::addlinks() {
+    auto* bar = dynamic_cast<tbasictoolbar*>(root->toptoolbar());
+    if (bar == nullptr) return;
+    bar->addpanellinks(511, "", true, true, "");
+    bar->addlink("Encrypt", 100, "Encrypt File(s)", "encrypt");
+    bar->addlink("Decrypt", 101, "Decrypt File(s)", "decrypt");
+    bar->addlink("", 99, "Show Encrpytion Strength menu", "power");
+    bar->addseparator();
+    bar->addlink("Fav", 50, "Show favourites list", "nav.fav");
+    bar->addlink("Back", 47, "Previous folder", "nav.prev");
+    bar->addlink("Forward", 48, "Next folder", "nav.next");
+    bar->addlink("Refresh", 36, "Refresh list", "nav.refresh");
+    bar->addlink("Select All", 57, "Select All", "nav.selectall");
+    bar->addlink("Menu", 42, "Show Edit menu", "edit");
+    bar->addlink("Settings", 33, "Show settings", "settings");
+    bar->addseparator();
+    bar->addpagelink("On Top", 81, 0, "Toggle On Top", "ontop");
+}
+
+void trepeater::addpasswordarea() {
+    tbasicscroll* area = root->topbar();
+    if (area == nullptr) return;
+    passtitle = area->addlabel("Password", "Type password");
+    for (int32_t n = 0; n < panelcount; ++n) {
+        tbasicedit* box = area->addpassword("Password", passwordhelp);
+        if (box == nullptr) continue;
+        box->setmaxlength(1000);
+        box->settexttools(false);
+        tagpanel(box, n);
+        passboxes[n] = box;
+    }
+}
+
+void trepeater::addcolumns() {
+    tbasiccols* cols = root->columns();
+    if (cols == nullptr) return;
+    tbasicscroll* left = cols->column(0, 60, false);
+    tbasicscroll* right = cols->column(1, 40, false);
+    if (left != nullptr) {
+        for (int32_t n = 0; n < panelcount; ++n) {
+            auto* nav = new tbasicnav(left);
+            if (nav->failed()) {
+                delete nav;
+                continue;
+            }
+            nav->setname("vre" + std::to_string(n));
+            nav->setmasks("*", "");
+            nav->setsort(0);
+            nav->setbrowser();
+            nav->selectnamed = true;
+            nav->fill = true;
+            if (tbasicmenu* list = nav->filelist()) list->setrangelist();
+            nav->setsizewindow(-tbasicnav::nolimit, startlimit);
+            nav->setalwaysmask("*.vrex");
+            tagpanel(nav, n);
+            navs[n] = nav;
+        }
+    }
+    if (right != nullptr) {
+        if (tbasictitle* title = right->addtitle(ttitlestyle::heading, "Log", "Log")) title->fullwidth = true;
+        for (int32_t n = 0; n < panelcount; ++n) {
+            tbasickel* viewer = right->addviewer("Log", nullptr, true, false, 1);
+            if (viewer == nullptr) continue;
+            // The job log: plain text in the colour set's second font,
+            // read-only, without undo or the richer copies, on a shaded page.
+            viewer->setfontmode(2, 2);
+            viewer->setundo(false);
+            viewer->enhancedcopyitems = false;
+            viewer->pixelscrolling = true;
+            viewer->setshadedpage(true);
+            viewer->setwrapstyle(0);
+            viewer->seteditlevel(1);
+            tagpanel(viewer, n);
+            logs[n] = viewer;
+        }
+    }
+}
+
+// ---- the tick ------------------------------------------------------------------
+
+void trepeater::tick() {
+    if (!loaded) return;
+    try {
+        const int64_t now = msclock();
+        if (now >= nextstatus) {
+            refreshstatus(quickstatus);
+            quickstatus = !quickstatus;
+            nextstatus = now + 250;
+        }
+        if (now >= nextsave) {
+            checksettings();
+            if (tbasicnav* nav = currentnav()) {
+                std::string sig = std::to_string(selectedcount()) + "|" + std::to_string(currentpanel()) + "|" +
+                                  (currentisfile() ? "1" : "0") + "|" + std::to_string(nav->changes()) + "|" +
+                                  std::to_string(sizelimit[currentpanel()]) + "|" + nav->fullname();
+                if (sig != navsig) {
+                    navsig = std::move(sig);
+                    refreshstatusfull();
+                }
+            }
+            nextsave = now + 500;
+        }
+    } catch (...) {
+    }
+}
+
+void trepeater::paintstatusnow() {
+    tbasicstatus* status = statusbar();
+    if (status == nullptr || !windowsystem) return;
+    status->requestpaint();
+    windowsystem->paintcycle(true);
+}
+
+// ---- accessors -----------------------------------------------------------------
+
+namespace {
+
+// A control the tree still holds: the window system frees controls on its
+// own terms, so a kept pointer is checked against its slot before use.
+template <typename T>
+T* alive(const tbasicsystem* system, T* control) {
+    if (system == nullptr || control == nullptr || control->slot < 0) return nullptr;
+    return system->controlat(control->slot) == control ? control : nullptr;
+}
+
+} // namespace
+
+tbasicedit* trepeater::passbox(int32_t panel) const {
+    return panel >= 0 && panel < panelcount ? alive(windowsystem.get(), passboxes[panel]) : nullptr;
+}
+
+tbasicnav* trepeater::nav(int32_t panel) const {
+    return panel >= 0 && panel < panelcount ? alive(windowsystem.get(), navs[panel]) : nullptr;
+}
+
+tbasickel* trepeater::log(int32_t panel) const {
+    return panel >= 0 && panel < panelcount ? alive(windowsystem.get(), logs[panel]) : nullptr;
+}
+
+tbasicedit* trepeater::currentpassbox() const { return passbox(currentpanel()); }
+tbasicnav* trepeater::currentnav() const { return nav(currentpanel()); }
+tbasickel* trepeater::currentlog() const { return log(currentpanel()); }
+
+tbasictoolbar* trepeater::toolbar() const {
+    return root != nullptr && root->haspart(tscrollpart::toptoolbar) ? dynamic_cast<tbasictoolbar*>(root->toptoolbar()) : nullptr;
+}
+
+tbasicstatus* trepeater::statusbar() const {
+    return root != nullptr ? dynamic_cast<tbasicstatus*>(root->statusline()) : nullptr;
+}
+
+tbasichead* trepeater::titlebar() const {
+    return root != nullptr && root->haspart(tscrollpart::titlebar) ? dynamic_cast<tbasichead*>(root->titlebar()) : nullptr;
+}
+
+int32_t trepeater::powerof(int32_t panel) const { return power[std::clamp(panel, 0, panelcount - 1)]; }
+bool trepeater::compressof(int32_t panel) const { return compress[std::clamp(panel, 0, panelcount - 1)]; }
+int32_t trepeater::sizelimitof(int32_t panel) const { return sizelimit[std::clamp(panel, 0, panelcount - 1)]; }
+
+// ---- opening a path ---------------------------------------------------------------
+
+bool trepeater::openfile(const std::string& path) {
+    openpath = path;
+    dispatch(nullptr, "lowopen");
+    return false;
+}

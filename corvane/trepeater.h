@@ -1,0 +1,155 @@
+#pragma once
+
+// Section index (one class, four files):
+//   trepeater.cpp         building the window, the tick, accessors, opening
+//                         a path, dropped files
+//   repeatercommands.cpp  the dispatcher, the "settings" and "power" menus,
+//                         the queries behind the links, the status refresh
+//   repeatersettings.cpp  reading, writing and checking the program settings
+//   repeaterjob.cpp       the batch job in the window
+
+#include "corvane/tbatchjob.h"
+#include "fenncore/system/tbasicprg2.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class tbasiccontrol;
+class tbasicedit;
+class tbasichead;
+class tbasickel;
+class tbasicnav;
+class tbasicstatus;
+class tbasictitle;
+class tbasictoolbar;
+class tplatformdriver;
+class tstr8;
+
+// The program object of the encrypter. It builds the window (title bar,
+// toolbar, password area, navigator and log columns, status line) with one
+// password box, navigator and log viewer for each of the seven panels, keeps
+// the status line and the links current on its tick, saves changed settings
+// and runs every command the links, menus and password boxes report.
+class trepeater : public tbasicprg2 {
+public:
+    static constexpr int32_t minimumframework = 10020420;
+
+    // Builds the window on the host; a non-empty `firstargument` (a file or
+    // a folder) is opened in the first panel once the window stands.
+    trepeater(int32_t height, int32_t width, tplatformdriver* host, const std::string& firstargument = "");
+    ~trepeater() override;
+
+    // The window system's per-tick hook: the status every 250 ms and the
+    // settings and navigator check every 500 ms.
+    void tick() override;
+    // The framework's save-everything asks for the program settings too:
+    // whatever changed since the last check is written at once.
+    void programsave() override { checksettings(); }
+
+    // ---- The current panel's controls (none when missing) -----------------
+    tbasicedit* currentpassbox() const;
+    tbasicnav* currentnav() const;
+    tbasickel* currentlog() const;
+    tbasicedit* passbox(int32_t panel) const;
+    tbasicnav* nav(int32_t panel) const;
+    tbasickel* log(int32_t panel) const;
+    tbasictoolbar* toolbar() const;
+    tbasicstatus* statusbar() const;
+    tbasichead* titlebar() const;
+    tbasictitle* passwordtitle() const { return passtitle; }
+
+    // Opens a path handed over by the command line or a drop: a folder in
+    // the current navigator, a file as its folder with the file selected.
+    // Answers false, so a drop of several paths takes the first one only.
+    bool openfile(const std::string& path);
+
+    // ---- Commands (repeatercommands.cpp) ------------------------------------
+    // Runs a command reported by a toolbar or a password box (the sender,
+    // the command then comes from it) or given directly. False when it
+    // failed; the user was then shown why.
+    bool dispatch(tbasiccontrol* sender, const std::string& command);
+    // The root's menu builder for "settings" and "power"; answers the menu's
+    // title.
+    std::string buildmenu(const std::string& name, tstr8& menu);
+
+    // ---- What the links and the status line show ---------------------------
+    bool passwordtooshort() const;
+    int32_t selectedcount() const;
+    bool canrun() const;
+    bool currentisfile() const;
+    bool currentisencrypted() const;
+    // Key size in bits of the current panel's level ("Variable" from the
+    // current password).
+    int32_t keybits() const;
+    // Total bytes of the selected files, -1 when none; cached until the
+    // selection, its folder or the current panel changes.
+    int64_t selectionsize();
+    void refreshstatus(bool quick);
+    void refreshstatusfull() { refreshstatus(false); }
+
+    // ---- Settings (repeatersettings.cpp) -----------------------------------
+    void readsettings();
+    void writesettings();
+    void checksettings();
+    bool settingsloaded() const { return loaded; }
+
+    // ---- The job (repeaterjob.cpp) --------------------------------------------
+    // Encrypts or decrypts the current navigator's selection with the current
+    // panel's password, strength and size limit and puts the log into the
+    // panel's log viewer. False (message "Task failed") while a job runs.
+    bool runjob(bool encrypt, bool compress, std::string& message);
+    bool isbusy() const { return busy; }
+    const tbatchjob& lastjob() const { return job; }
+
+    // ---- Panel options, for the menus and for tests ----------------------------
+    int32_t powerof(int32_t panel) const;
+    bool compressof(int32_t panel) const;
+    int32_t sizelimitof(int32_t panel) const;
+    bool promptsclose() const { return promptclose; }
+    bool showsselectall() const { return showselectall; }
+    bool showsontop() const { return showontop; }
+
+private:
+    // trepeater.cpp
+    void buildwindow();
+    void addlinks();
+    void addpasswordarea();
+    void addcolumns();
+    void paintstatusnow();
+    // repeatercommands.cpp
+    bool runcommand(const std::string& command, std::string& message);
+    void powermenu(tstr8& menu);
+    void settingsmenu(tstr8& menu);
+    void setwindowtitle();
+    // repeaterjob.cpp
+    void finishjob(tstr8* log);
+
+    bool quickstatus = false;
+    bool building = false;
+    bool loaded = false;
+    int64_t sizecache = -1;
+    int64_t nextstatus = 0;
+    int64_t nextsave = 0;
+    std::string sizesig;
+    std::string openpath;
+    std::string settingssig;
+    std::string navsig;
+    std::array<tbasicnav*, panelcount> navs{};
+    std::array<tbasickel*, panelcount> logs{};
+    std::array<tbasicedit*, panelcount> passboxes{};
+    std::array<int32_t, panelcount> power{};
+    std::array<bool, panelcount> compress{};
+    std::array<int32_t, panelcount> sizelimit{};
+    tbasictitle* passtitle = nullptr;
+    bool busy = false;
+    bool promptclose = false;
+    bool showselectall = false;
+    bool showontop = false;
+
+    // The one batch job core, shared with the command line.
+    tbatchjob job;
+    // What the title shows after the product name, so the host caption is
+    // only set when it changed.
+    std::string shownextra;
+};

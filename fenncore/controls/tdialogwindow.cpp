@@ -1,0 +1,163 @@
+#include "fenncore/controls/tdialogwindow.h"
+
+#include "fenncore/controls/tbasichead.h"
+#include "fenncore/controls/tbasicscroll.h"
+#include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tguisettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr const char* makeraddress = "tarnwell.works";
+
+tdialogbutton button(const std::string& given, const std::string& standard, int32_t picture, int32_t countdown,
+                     int32_t value) {
+    return tdialogbutton{given.empty() ? standard : given, picture, std::max(countdown, 0), standard, value};
+}
+
+trect centred(const tbasicsystem& sys, int32_t width, int32_t height) {
+    const int32_t cw = std::max(sys.clientwidth(), 1);
+    const int32_t ch = std::max(sys.clientheight(), 1);
+    width = std::clamp(width, 16, std::max(cw, 16));
+    height = std::clamp(height, 16, std::max(ch, 16));
+    const int32_t left = std::max((cw - width) / 2, 0);
+    const int32_t top = std::max((ch - height) / 2, 0);
+    return trect{left, top, left + width - 1, top + height - 1};
+}
+
+} // namespace
+
+void keepclosebutton(tbasichead& head) {
+    // A dialog is neither minimised nor maximised and has no program menu;
+    // its title keeps the room those buttons would take.
+    head.setbuttonvisible(tbasichead::menubutton, false);
+    head.setbuttonvisible(tbasichead::minimisebutton, false);
+    head.setbuttonvisible(tbasichead::togglebutton, false);
+}
+
+tdialogbutton okbutton(const std::string& caption, int32_t countdown) {
+    return button(caption, "OK", 5, countdown, dialogokvalue);
+}
+
+tdialogbutton cancelbutton(const std::string& caption, int32_t countdown) {
+    return button(caption, "Cancel", 14, countdown, dialogcancelvalue);
+}
+
+tdialogbutton closebutton(const std::string& caption, int32_t countdown) {
+    return button(caption, "Close", 5, countdown, dialogokvalue);
+}
+
+trect dialogrect(const tbasicsystem& sys, int32_t width, int32_t height) {
+    tbasicsystem::scalesize(width, height);
+    return centred(sys, width, height);
+}
+
+void messagesize(int32_t& width, int32_t& height) {
+    const tguisettings& settings = guisettings();
+    const double z = settings.zoom;
+    const double g = std::max(settings.fontscale, 1.0);
+    const auto scaled = [](int32_t d, double by) { return static_cast<int32_t>(std::lround(d * by)); };
+    const int32_t floor = std::max({scaled(50, z), scaled(50, g), 50});
+    width = std::max({scaled(width, z), scaled(width, g), floor});
+    height = std::max({scaled(height, z), scaled(height, g), floor});
+}
+
+trect messagerect(const tbasicsystem& sys, int32_t width, int32_t height) {
+    messagesize(width, height);
+    return centred(sys, width, height);
+}
+
+std::string dialoghelp() { return tbasicsystem::productname + " by " + makeraddress; }
+
+tbasicscroll* dialogwindow(tbasicsystem& sys, const trect& rect, int32_t titlepicture, const std::string& caption,
+                           bool scrollingoff) {
+    auto* window = new tbasicscroll(&sys);
+    if (window->failed()) {
+        delete window;
+        return nullptr;
+    }
+    // Hidden until the modal run shows it, so nothing half-built is painted.
+    window->setvisible(false);
+    window->help = dialoghelp();
+    window->setcaption(caption);
+    window->makedialog(rect, titlepicture, -1, -1, scrollingoff, true, caption);
+    if (auto* head = dynamic_cast<tbasichead*>(window->titlebar())) {
+        keepclosebutton(*head);
+        // A long caption widens the window rather than running under the
+        // Close button.
+        const int32_t wanted = head->neededwidth() + 2 * window->borderwidth();
+        if (wanted > rect.width()) window->setbounds(centred(sys, wanted, rect.height()));
+    }
+    return window;
+}
+
+// ---- tdialogwindow ------------------------------------------------------------------
+
+tdialogwindow::tdialogwindow(tbasicsystem& system, const trect& rect, int32_t titlepicture, const std::string& caption,
+                             bool scrollingoff)
+    : sys(system) {
+    frame = dialogwindow(sys, rect, titlepicture, caption, scrollingoff);
+    if (frame != nullptr) {
+        frameslot = frame->slot;
+        frameserial = frame->serial;
+    }
+}
+
+tdialogwindow::~tdialogwindow() {
+    if (tbasicscroll* w = window()) delete w;
+}
+
+tbasicscroll* tdialogwindow::window() const {
+    if (frame == nullptr || sys.isdestroying()) return nullptr;
+    return sys.controlat(frameslot) == frame && frame->serial == frameserial ? frame : nullptr;
+}
+
+tbasictoolbar* tdialogwindow::buttons() {
+    tbasicscroll* w = window();
+    return w != nullptr ? dynamic_cast<tbasictoolbar*>(w->bottomtoolbar()) : nullptr;
+}
+
+tbasictoolbar* tdialogwindow::toptoolbar() {
+    tbasicscroll* w = window();
+    return w != nullptr ? dynamic_cast<tbasictoolbar*>(w->toptoolbar()) : nullptr;
+}
+
+int32_t tdialogwindow::addbutton(const tdialogbutton& b) {
+    tbasictoolbar* bar = buttons();
+    if (bar == nullptr) return -1;
+    if (b.countdown > 0) return bar->addtimedlink(b.caption, b.picture, b.countdown, b.hint, "dlg:", b.value);
+    return bar->addlink(b.caption, b.picture, b.hint, "dlg:", b.value);
+}
+
+int32_t tdialogwindow::resultcode() const {
+    const tbasicscroll* w = window();
+    return w != nullptr ? w->resultcode : 0;
+}
+
+bool tdialogwindow::run() {
+    tbasicscroll* w = window();
+    if (w == nullptr) return false;
+    const int32_t focusbefore = sys.focus();
+    tbasiccontrol* reactivate = sys.controlat(sys.activewindow());
+    if (reactivate == w) reactivate = nullptr;
+    w->resultcode = 0;
+    w->setvisible(true);
+    w->requestlayout();
+    sys.bringtofront(w);
+    if (focus != nullptr && focus->system() == &sys && sys.controlat(focus->slot) == focus)
+        focus->takefocus();
+    else
+        w->takefocus();
+    bool result = false;
+    try {
+        result = sys.runmodal(w, reactivate, true, 0);
+    } catch (...) {
+        result = false;
+    }
+    // The focus goes back to where it was when that control still exists.
+    if (!sys.isdestroying() && sys.controlat(focusbefore) != nullptr) sys.setfocus(focusbefore);
+    return result;
+}

@@ -1,0 +1,479 @@
+#include "corvane/trepeater.h"
+
+#include "fenncore/controls/menubuffer.h"
+#include "fenncore/controls/tbasicedit.h"
+#include "fenncore/controls/tbasickel.h"
+#include "fenncore/controls/tbasicmenu.h"
+#include "fenncore/controls/tbasicnav.h"
+#include "fenncore/controls/tbasicscroll.h"
+#include "fenncore/controls/tbasicstatus.h"
+#include "fenncore/controls/tbasictitle.h"
+#include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/data/textformat.h"
+#include "fenncore/data/tstr8.h"
+#include "fenncore/files/progfolders.h"
+#include "fenncore/files/settingsstores.h"
+#include "fenncore/platform/tnulldriver.h"
+#include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tstatuswindow.h"
+#include "tests/support/testfolder.h"
+#include "tests/system/loopfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Bytes that do not compress, so a file of this size takes the cipher
+// through enough blocks to report its progress (and see a cancel).
+std::string noise(size_t size, uint32_t seed) {
+    std::string out(size, '\0');
+    for (char& c : out) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    return out;
+}
+
+void writefile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string readfile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// The program window on the null driver, with the program's folder and its
+// settings moved into a temporary folder. Files to work on live in "work"
+// inside it.
+class repeatertest : public loopfixture {
+protected:
+    void SetUp() override {
+        loopfixture::SetUp();
+        setrootoverride(home.path());
+        sysvars()->clear();
+        prgvars()->clear();
+        setplatformdriver(&driver);
+        driver.setscreen(tplatformrect{0, 0, 1920, 1080}, tplatformrect{0, 0, 1920, 1040});
+        ASSERT_EQ(mkdir(home.file("work").c_str(), 0755), 0);
+        work = home.file("work") + "/";
+    }
+    void TearDown() override {
+        rep.reset();
+        setplatformdriver(nullptr);
+        setrootoverride("");
+        prgvars()->clear();
+        loopfixture::TearDown();
+    }
+
+    // Builds the window, shows it and opens `folder` (none: the work folder).
+    void open(const std::string& folder = "") {
+        rep = std::make_unique<trepeater>(750, 1100, &driver);
+        sys = rep->system();
+        ASSERT_NE(sys, nullptr);
+        sys->messagehook = [this](const std::string& text) { messages.push_back(text); };
+        driver.setvisible(true);
+        sys->paintcycle(false);
+        rep->openfile(folder.empty() ? work : folder);
+        settle();
+    }
+    // Time passes: the navigator lists, the tick refreshes the status.
+    void settle(int32_t passes = 4) {
+        for (int32_t i = 0; i < passes; ++i) {
+            fakeloop::tick += 300;
+            pump();
+        }
+    }
+    void pump() {
+        while (driver.pending() > 0) pumpmessages();
+        sys->timerpass();
+    }
+    void click(int32_t x, int32_t y) {
+        driver.press(x, y, 1);
+        driver.release(x, y, 1);
+        pump();
+        // Far enough apart that two clicks never make a double click.
+        fakeloop::tick += 400;
+    }
+    void clickon(const tbasiccontrol& c, const trect& local) {
+        click(c.bounds().left + (local.left + local.right) / 2, c.bounds().top + (local.top + local.bottom) / 2);
+    }
+    void clicklink(const std::string& command) {
+        tbasictoolbar* bar = rep->toolbar();
+        ASSERT_NE(bar, nullptr);
+        const trect r = bar->linkrect(bar->findcommand(command));
+        ASSERT_FALSE(r.isempty()) << command;
+        clickon(*bar, r);
+    }
+    int32_t rowof(const std::string& name) {
+        tnavinfo info;
+        tbasicnav* n = rep->currentnav();
+        for (int32_t i = 0; n != nullptr && i < n->total(); ++i)
+            if (n->iteminfo(i, false, info) && info.entry.name == name) return i;
+        return -1;
+    }
+    // A click on a row of the current navigator, with Shift to extend.
+    void clickrow(const std::string& name, bool shift = false) {
+        tbasicmenu* list = rep->currentnav()->filelist();
+        const int32_t row = rowof(name);
+        ASSERT_GE(row, 0) << name;
+        if (shift) driver.keydown(pkshift, pmshift);
+        clickon(*list, list->rowrect(row));
+        if (shift) driver.keyup(pkshift);
+        pump();
+    }
+    void typepassword(const std::string& text) {
+        tbasicedit* box = rep->currentpassbox();
+        clickon(*box, box->textarea());
+        driver.typetext(text);
+        pump();
+    }
+    void selectrows(const std::string& first, int32_t count) {
+        rep->currentnav()->filelist()->select(rowof(first), count);
+    }
+    std::string logtext() {
+        tstr8 text;
+        rep->currentlog()->getcontent(text, "txt");
+        std::string out;
+        for (char c : text.astext())
+            if (c != '\r') out += c;
+        return out;
+    }
+    std::string cell(int32_t i) { return rep->statusbar()->celltext(i); }
+
+    testfolder home;
+    std::string work;
+    tnulldriver driver;
+    std::unique_ptr<trepeater> rep;
+    tbasicsystem* sys = nullptr;
+    std::vector<std::string> messages;
+};
+
+TEST_F(repeatertest, StatusAndLinksFollowThePasswordAndTheSelection) {
+    home.write("work/a.txt", std::string(600, 'a'));
+    home.write("work/b.txt", std::string(500, 'b'));
+    ASSERT_EQ(mkdir(home.file("work/sub").c_str(), 0755), 0);
+    open();
+    EXPECT_EQ(driver.caption(), "Corvane - work");
+    tbasictoolbar* bar = rep->toolbar();
+
+    typepassword("ab");
+    clickrow("a.txt");
+    rep->refreshstatusfull();
+    EXPECT_EQ(rep->passwordtitle()->caption(), "Password 2c");
+    EXPECT_FALSE(bar->enabledat(bar->findcommand("encrypt")));
+    EXPECT_FALSE(bar->enabledat(bar->findcommand("decrypt")));
+    EXPECT_EQ(cell(0), "State: Decrypted");
+    EXPECT_EQ(cell(1), "Size: 600 B");
+
+    typepassword("c");
+    rep->refreshstatusfull();
+    EXPECT_EQ(rep->passwordtitle()->caption(), "Password 3c");
+    EXPECT_TRUE(bar->enabledat(bar->findcommand("encrypt")));
+    EXPECT_TRUE(bar->enabledat(bar->findcommand("decrypt")));
+
+    clickrow("sub");
+    rep->refreshstatusfull();
+    EXPECT_EQ(cell(0), "State: N/A");
+    EXPECT_EQ(cell(1), "Size: N/A");
+
+    clickrow("a.txt");
+    clickrow("b.txt", true);
+    rep->refreshstatusfull();
+    EXPECT_EQ(cell(1), "Size: 1.10 KB");
+    EXPECT_EQ(cell(2), "Selected: 2");
+    EXPECT_EQ(cell(3), "Compress");
+    EXPECT_EQ(cell(4), "480 bit");
+    EXPECT_EQ(cell(5), "50 Mb");
+    EXPECT_EQ(cell(6), "Ready");
+}
+
+TEST_F(repeatertest, CommandsClampTheirNumbers) {
+    open();
+    struct tcase {
+        const char* command;
+        int32_t power;
+        int32_t size;
+    };
+    const tcase cases[] = {{"power.9", 4, 5}, {"power.-5", -1, 5}, {"POWER.2", 2, 5},
+                           {"setsize.12", 2, 7}, {"setsize.-3", 2, 0}, {"setsize.x", 2, 0}};
+    for (const tcase& c : cases) {
+        EXPECT_TRUE(rep->dispatch(nullptr, c.command));
+        EXPECT_EQ(rep->powerof(0), c.power) << c.command;
+        EXPECT_EQ(rep->sizelimitof(0), c.size) << c.command;
+    }
+    // The other panels keep their own choices.
+    EXPECT_EQ(rep->powerof(1), 0);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(repeatertest, MenusAndPasswordBoxesRunTheirCommands) {
+    open();
+    rep->currentpassbox()->settext("twelve chars");
+    std::vector<std::string> titles;
+    std::string choice;
+    sys->menushower = [&](tbasiccontrol&, const std::string& title, int32_t&, std::string& command, int32_t& code) {
+        titles.push_back(title);
+        command = choice;
+        code = 100;
+        return true;
+    };
+    choice = "power.-1";
+    clicklink("power");
+    choice = "setsize.2";
+    clicklink("settings");
+    EXPECT_EQ(titles, (std::vector<std::string>{"program.power", "program.settings"}));
+    EXPECT_EQ(rep->powerof(0), -1);
+    EXPECT_EQ(rep->sizelimitof(0), 2);
+    rep->refreshstatusfull();
+    EXPECT_EQ(rep->toolbar()->captionat(rep->toolbar()->findcommand("power")), "Variable");
+    EXPECT_EQ(cell(4), "240 bit");
+    EXPECT_EQ(cell(5), "10 Mb");
+
+    tstr8 menu;
+    rep->buildmenu("power", menu);
+    finishmenu(menu);
+    EXPECT_EQ(menucount(menu), 7);
+    tmenuitem item;
+    ASSERT_TRUE(menuitem(menu, 1, item));
+    EXPECT_EQ(item.caption, "Variable - 240 bit");
+    EXPECT_EQ(item.icon, 61);
+    EXPECT_EQ(item.command, "power.-1");
+
+    // The eye of one box changes that box; the box's report carries it to
+    // the other panels.
+    rep->dispatch(nullptr, "toggle.showpass");
+    EXPECT_TRUE(rep->passbox(0)->shown());
+    EXPECT_FALSE(rep->passbox(1)->shown());
+    rep->dispatch(rep->passbox(0), "");
+    EXPECT_TRUE(rep->passbox(6)->shown());
+}
+
+TEST_F(repeatertest, SettingsAreClampedOnLoadAndWrittenBackClamped) {
+    writefile(prgfile("ini"),
+               "power3: 7\r\nshowsize: 12\r\npromptclose: 0\r\ncompress2: 0\r\nunknown: 1\r\n");
+    loadsettings();
+    open();
+    EXPECT_EQ(rep->powerof(3), 4);
+    EXPECT_EQ(rep->sizelimitof(0), 7);
+    EXPECT_FALSE(rep->compressof(2));
+    EXPECT_TRUE(rep->compressof(0));
+    EXPECT_FALSE(rep->promptsclose());
+    EXPECT_FALSE(sys->confirmclose);
+
+    // A change is written within the next settings check.
+    rep->dispatch(nullptr, "power.-1");
+    settle(3);
+    rep.reset();
+    const std::string saved = readfile(prgfile("ini"));
+    EXPECT_NE(saved.find("power3: 4\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("power: -1\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("showsize: 7\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("folder0: " + work + "\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("unknown"), std::string::npos) << saved;
+}
+
+TEST_F(repeatertest, DamagedSettingsLoadDefaults) {
+    const std::string cases[] = {
+        noise(4096, 7),
+        "power: 99999999999999999999999\r\nshowsize: -99999999999\r\npromptclose: yes\r\n",
+        std::string("power") + std::string(70000, 'x') + ": 3\r\nfolder0: \x01\x02../../..\r\n",
+        "nav0.sort: 12345\r\n: \r\n::::\r\npower",
+    };
+    for (const std::string& text : cases) {
+        writefile(prgfile("ini"), text);
+        loadsettings();
+        open();
+        EXPECT_TRUE(rep->settingsloaded());
+        for (int32_t panel = 0; panel < panelcount; ++panel) {
+            EXPECT_GE(rep->powerof(panel), -1);
+            EXPECT_LE(rep->powerof(panel), 4);
+            EXPECT_GE(rep->sizelimitof(panel), 0);
+            EXPECT_LE(rep->sizelimitof(panel), 7);
+        }
+        EXPECT_GE(rep->nav(0)->sort(), 0);
+        EXPECT_LE(rep->nav(0)->sort(), 9);
+        rep.reset();
+    }
+}
+
+TEST_F(repeatertest, EncryptsAndDecryptsTheSelectionByMouseAndKeys) {
+    home.write("work/a.txt", "alpha alpha alpha");
+    home.write("work/b.txt", "bravo");
+    home.write("work/c.txt", "charlie stays");
+    open();
+    typepassword("correct horse");
+    clickrow("a.txt");
+    clickrow("b.txt", true);
+    clicklink("encrypt");
+    EXPECT_EQ(logtext(), "---< Encryption Log >---\nEncrypted: a.txt\nEncrypted: b.txt\n");
+    EXPECT_EQ(home.listing(), "Tarnwell Works work");
+    EXPECT_FALSE(home.exists("work/a.txt"));
+    EXPECT_TRUE(home.exists("work/a.txt.vrex"));
+    EXPECT_TRUE(home.exists("work/b.txt.vrex"));
+    EXPECT_EQ(home.read("work/c.txt"), "charlie stays");
+    EXPECT_FALSE(rep->isbusy());
+    EXPECT_EQ(sys->statuswindow(), nullptr);
+
+    settle();
+    // The selection stays on its rows while the folder is listed again; the
+    // size then follows the new files, not the ones the job replaced.
+    rep->refreshstatusfull();
+    EXPECT_EQ(cell(1), "Size: " + sizetext(static_cast<int64_t>(home.read("work/a.txt.vrex").size() +
+                                                                 home.read("work/b.txt.vrex").size())));
+    clickrow("a.txt.vrex");
+    clickrow("b.txt.vrex", true);
+    rep->refreshstatusfull();
+    EXPECT_EQ(cell(0), "State: Encrypted");
+    clicklink("decrypt");
+    EXPECT_EQ(logtext(), "---< Decryption Log >---\nDecrypted: a.txt.vrex\nDecrypted: b.txt.vrex\n");
+    EXPECT_EQ(home.read("work/a.txt"), "alpha alpha alpha");
+    EXPECT_EQ(home.read("work/b.txt"), "bravo");
+    EXPECT_FALSE(home.exists("work/a.txt.vrex"));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(repeatertest, AWrongPasswordLeavesTheFileAlone) {
+    home.write("work/a.txt", "alpha");
+    open();
+    rep->currentpassbox()->settext("right password");
+    selectrows("a.txt", 1);
+    ASSERT_TRUE(rep->dispatch(nullptr, "encrypt"));
+    const std::string sealed = home.read("work/a.txt.vrex");
+    settle();
+    rep->currentpassbox()->settext("wrong password");
+    selectrows("a.txt.vrex", 1);
+    EXPECT_TRUE(rep->dispatch(nullptr, "decrypt"));
+    EXPECT_EQ(logtext(), "---< Decryption Log >---\nAccess Denied: a.txt.vrex\n");
+    EXPECT_EQ(home.read("work/a.txt.vrex"), sealed);
+    EXPECT_FALSE(home.exists("work/a.txt"));
+}
+
+TEST_F(repeatertest, ASecondEncryptDuringAJobFails) {
+    home.write("work/a.txt", noise(20000, 1));
+    open();
+    rep->currentpassbox()->settext("password");
+    selectrows("a.txt", 1);
+    bool nested = true;
+    std::function<void(tbasicsystem&)> programtick = sys->tickhook;
+    sys->tickhook = [&](tbasicsystem& s) {
+        programtick(s);
+        if (rep->isbusy() && nested) nested = rep->dispatch(nullptr, "encrypt");
+    };
+    EXPECT_TRUE(rep->dispatch(nullptr, "encrypt"));
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(messages, std::vector<std::string>{"Task failed"});
+    EXPECT_EQ(logtext(), "---< Encryption Log >---\nEncrypted: a.txt\n");
+}
+
+TEST_F(repeatertest, CancelDuringTheSecondOfThreeFiles) {
+    home.write("work/a.txt", noise(20000, 1));
+    home.write("work/b.txt", noise(20000, 2));
+    home.write("work/c.txt", noise(20000, 3));
+    open();
+    rep->currentpassbox()->settext("password");
+    selectrows("a.txt", 3);
+    // The user clicks Cancel once the status window names the second file.
+    bool clicked = false;
+    std::function<void(tbasicsystem&)> programtick = sys->tickhook;
+    sys->tickhook = [&](tbasicsystem& s) {
+        programtick(s);
+        tstatuswindow* status = s.statuswindow();
+        if (clicked || status == nullptr || s.statusline(0) != "File\tb.txt") return;
+        tbasictoolbar* cancel = status->toolbar();
+        const trect r = cancel->linkrect(0);
+        if (r.isempty()) return;
+        clicked = true;
+        const int32_t x = cancel->bounds().left + (r.left + r.right) / 2;
+        const int32_t y = cancel->bounds().top + (r.top + r.bottom) / 2;
+        driver.press(x, y, 1);
+        driver.release(x, y, 1);
+        fakeloop::tick += 150;
+    };
+    EXPECT_TRUE(rep->dispatch(nullptr, "encrypt"));
+    EXPECT_TRUE(clicked);
+    const std::string log = logtext();
+    EXPECT_TRUE(log == "---< Encryption Log >---\nEncrypted: a.txt\nTask cancelled: b.txt\nCancelled\n" ||
+                log == "---< Encryption Log >---\nEncrypted: a.txt\nEncrypt failed: b.txt\nCancelled\n")
+        << log;
+    EXPECT_EQ(home.read("work/b.txt"), noise(20000, 2));
+    EXPECT_EQ(home.read("work/c.txt"), noise(20000, 3));
+    EXPECT_FALSE(home.exists("work/b.txt.vrex"));
+    EXPECT_FALSE(home.exists("work/c.txt.vrex"));
+}
+
+TEST_F(repeatertest, TheClosePromptAsksAgainAfterNo) {
+    open();
+    std::vector<bool> answers{false, true};
+    int32_t asked = 0;
+    sys->closequery = [&](tbasicsystem&) { return answers[static_cast<size_t>(asked++)]; };
+    ASSERT_TRUE(sys->confirmclose);
+    driver.close();
+    pump();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(closerequested());
+    driver.close();
+    pump();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(closerequested());
+}
+
+TEST_F(repeatertest, APathFromTheCommandLineOrADropOpensItsFolder) {
+    home.write("work/a.txt", "alpha");
+    ASSERT_EQ(mkdir(home.file("work/sub").c_str(), 0755), 0);
+    open(home.file("work/a.txt"));
+    EXPECT_EQ(rep->currentnav()->shownfolder(), work);
+    EXPECT_EQ(rep->currentnav()->fullname(), work + "a.txt");
+
+    driver.drop({home.file("work/sub")}, 500, 400);
+    settle();
+    EXPECT_EQ(rep->currentnav()->shownfolder(), work + "sub/");
+    EXPECT_EQ(driver.caption(), "Corvane - sub");
+}
+
+TEST_F(repeatertest, PanelsFollowTheRootPageAndTheWindowFitsTheWorkArea) {
+    open();
+    struct tcase {
+        const char* page;
+        int32_t panel;
+    };
+    const tcase cases[] = {{"plus~3", 3}, {"PLUS~2", 2}, {"plus~9", 6}, {"plus~123", 6}, {"plus~x", 0}, {"user", 0}};
+    for (const tcase& c : cases) {
+        rep->rootcontainer()->setpage(c.page);
+        EXPECT_EQ(currentpanel(), c.panel) << c.page;
+    }
+    EXPECT_EQ(panelpage(-4), "plus~0");
+    EXPECT_EQ(panelpage(12), "plus~6");
+
+    // A panel link switches every panel control and the current panel.
+    clicklink("page:plus~4");
+    EXPECT_EQ(currentpanel(), 4);
+    EXPECT_TRUE(rep->passbox(4)->visible());
+    EXPECT_FALSE(rep->passbox(0)->visible());
+    EXPECT_TRUE(rep->nav(4)->visible());
+    EXPECT_FALSE(rep->log(0)->visible());
+    tbasictoolbar* bar = rep->toolbar();
+    EXPECT_TRUE(bar->markedat(bar->findcommand("page:plus~4")));
+    EXPECT_FALSE(bar->markedat(bar->findcommand("page:plus~0")));
+
+    int32_t width = 1100, height = 750;
+    tbasicprg2::cappedsize(1000, 700, width, height);
+    EXPECT_EQ(width, 950);
+    EXPECT_EQ(height, 665);
+    width = 1100, height = 750;
+    tbasicprg2::cappedsize(3000, 2000, width, height);
+    EXPECT_EQ(width, 1100);
+    EXPECT_EQ(height, 750);
+}

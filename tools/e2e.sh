@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The desktop program end to end on a private Xvfb display, driven as a person
+# would: it types a password, selects three files with a click and a
+# shift-click, encrypts them with the toolbar link, selects the encrypted
+# files with the list menu's "Select All" and decrypts them back, drops a
+# file of another folder on the window, and closes the window through its
+# prompt (no, then yes). After
+# each step it checks the files on disk and what the window shows, and keeps
+# a screenshot of the screen in OUT (NN-step.png).
+#
+# The program runs as a copy in a scratch folder, since it keeps its
+# settings beside its own file: the build tree's settings are never touched,
+# and HOME and the XDG folders point into the scratch folder too.
+#   tools/e2e.sh path/to/corvane path/to/xdnddrop OUT
+set -u
+bin=$1
+dropper=$2
+shots=$3
+tools=$(cd "$(dirname "$0")" && pwd)
+. "$tools/xvfb.sh"
+. "$tools/e2elib.sh"
+
+command -v xdotool >/dev/null 2>&1 || { echo "xdotool missing: install it with tools/setup.sh"; exit 1; }
+
+xvfbsession
+
+rm -rf "$shots"
+mkdir -p "$shots"
+layout=$work/layout.txt
+programlog=$shots/program.log
+
+# ---- Scratch home, the program's copy and the files it works on ------------
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/prog" "$work/files" "$work/drop" "$work/orig"
+chmod 700 "$XDG_RUNTIME_DIR"
+cp "$bin" "$work/prog/corvane"
+files=$work/files
+printf 'The first file.\n' >"$files/alpha.txt"
+head -c 70000 /dev/urandom >"$files/beta.bin"
+printf 'Notes with a blank in the name,\nand a second line.\n' >"$files/gamma notes.txt"
+cp -p "$files"/* "$work/orig/"
+printf 'Dropped on the window.\n' >"$work/drop/dropped.txt"
+password='open sesame 7'
+
+startxvfb
+export DISPLAY=":$number"
+
+CORVANE_LAYOUT=$layout "$work/prog/corvane" "$files" >"$programlog" 2>&1 &
+cpid=$!
+
+# ---- The window opens on the folder ----------------------------------------
+waitfor 40 "the window with the folder listed" rowat "gamma notes.txt"
+win=$(xdotool search --pid "$cpid" 2>/dev/null | head -n 1)
+[ -n "$win" ] || fail "no X window of the program"
+# Without a window manager nobody gives the window the keyboard; a person's
+# click would, and so does this.
+xdotool windowfocus "$win" 2>/dev/null
+# The task bar and the switcher show the program's own icon.
+if command -v xprop >/dev/null 2>&1; then
+    xprop -id "$win" _NET_WM_ICON 2>/dev/null | grep -q "Icon (64 x 64)" || fail "the window has no 64 px icon"
+fi
+waitfor 5 "the Encrypt link disabled without a password" linkdisabled encrypt
+shot "opened"
+
+# ---- Password and selection --------------------------------------------------
+click "$(controlat tbasicedit)"
+xdotool type --delay 30 "$password"
+waitfor 5 "the password caption counting ${#password} characters" shows "Password ${#password}c"
+click "$(rowat alpha.txt)"
+click "$(rowat "gamma notes.txt")" shift
+waitfor 5 "three files selected" selectedis 3
+waitfor 5 "the Encrypt link enabled" linkenabled encrypt
+shot "selected"
+
+# ---- Encrypt ---------------------------------------------------------------
+click "$(linkat encrypt)"
+allencrypted() {
+    for f in alpha.txt beta.bin "gamma notes.txt"; do
+        [ -s "$files/$f.vrex" ] && [ ! -e "$files/$f" ] || return 1
+    done
+}
+waitfor 30 "three .vrex files in place of the plain ones" allencrypted
+waitfor 10 "the log naming the encrypted files" shows "Encrypted: gamma notes.txt"
+waitfor 10 "the navigator listing the encrypted files" rowat "alpha.txt.vrex"
+for f in alpha.txt beta.bin "gamma notes.txt"; do
+    cmp -s "$files/$f.vrex" "$work/orig/$f" && fail "$f.vrex holds the plain bytes"
+done
+shot "encrypted"
+
+# ---- Decrypt: every file of the folder, through the list's own menu --------
+# One click leaves one file selected; "Select All" of the Menu link's popup
+# takes the whole folder.
+click "$(rowat alpha.txt.vrex)"
+waitfor 5 "one file selected" selectedis 1
+click "$(linkat edit)"
+waitfor 5 "the navigator's menu" rowat "Select All"
+shot "menu"
+click "$(rowat "Select All")"
+waitfor 5 "the menu closed" hides $'\tSelect All'
+allrows() { navlist | awk '{ exit !($2 == $3) }'; }
+waitfor 5 "every row of the list selected" allrows
+waitfor 5 "the Decrypt link enabled" linkenabled decrypt
+shot "selected-encrypted"
+click "$(linkat decrypt)"
+alldecrypted() {
+    for f in alpha.txt beta.bin "gamma notes.txt"; do
+        [ -e "$files/$f" ] && [ ! -e "$files/$f.vrex" ] || return 1
+    done
+}
+waitfor 30 "the plain files back in place of the .vrex files" alldecrypted
+for f in alpha.txt beta.bin "gamma notes.txt"; do
+    cmp -s "$files/$f" "$work/orig/$f" || fail "$f differs from the original after the round trip"
+done
+waitfor 10 "the log naming the decrypted files" shows "Decrypted: alpha.txt.vrex"
+shot "decrypted"
+
+# ---- A file dropped on the window opens its folder with it selected --------
+read -r wx wy ww wh < <(awk -F'\t' '$1 == "window" { print $2, $3, $4, $5; exit }' "$layout")
+"$dropper" "$win" $((wx + ww / 2)) $((wy + wh / 2)) "$work/drop/dropped.txt" || fail "the window did not take the drop"
+waitfor 10 "the dropped file's folder listed" rowat dropped.txt
+waitfor 5 "the dropped file under the cursor" cursoris "$(rowindex dropped.txt)"
+waitfor 5 "the title naming the dropped file's folder" sh -c "xdotool getwindowname $win | grep -q -- '- drop'"
+shot "dropped"
+
+# ---- Close through the prompt: no keeps the window, yes closes it ----------
+click "$(buttonat x)"
+waitfor 5 "the close prompt" shows "Close program?"
+shot "close-prompt"
+no=$(linkcaption "Cancel" || linkcaption "No") || fail "no Cancel or No button on the close prompt"
+click "$no"
+waitfor 5 "the close prompt gone" hides "Close program?"
+kill -0 "$cpid" 2>/dev/null || fail "answering no closed the program"
+shot "close-refused"
+click "$(buttonat x)"
+waitfor 5 "the close prompt again" shows "Close program?"
+click "$(linkcaption "Close Program")"
+i=0
+while kill -0 "$cpid" 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -gt 100 ] && fail "the program did not end after Close Program"
+    sleep 0.1
+done
+wait "$cpid"
+status=$?
+cpid=""
+[ "$status" -eq 0 ] || fail "exit status $status"
+
+# The settings went beside the program's copy, with the last folder.
+settings="$work/prog/Tarnwell Works/settings/prg-corvane.ini"
+[ -s "$settings" ] || fail "no program settings written beside the program"
+grep -q "drop" "$settings" || fail "the settings do not keep the last folder: $(cat "$settings")"
+echo "e2e passed: $(ls "$shots" | grep -c png) screenshots in $shots"
+exit 0
