@@ -3,9 +3,10 @@
 // modal status window on the null driver, the log put into the panel's log
 // viewer, the status refresh at the end) and through the job core as the
 // quiet command line runs it, without a window. The loop idles as the
-// program's does, so the window pays for what the program pays for. Two workloads: 1,000 small files and one file
-// of 100 Mb (102,400,000 bytes). Relisting the folder between the two
-// directions is not timed.
+// program's does, so the window pays for what the program pays for. Two
+// workloads: 1,000 small files and one file of 100 Mb (102,400,000 bytes).
+// Relisting the folder between the two directions is not timed. The window
+// runs also count the frames painted per job ("paints").
 #include "corvane/trepeater.h"
 
 #include "corvane/strengthlevels.h"
@@ -141,20 +142,31 @@ void windowjob(benchmark::State& state, const fs::path& folder, int32_t files) {
     // The largest choice, 100 Mb, lists and takes the large file.
     s.rep->dispatch(nullptr, "setsize.7");
     std::string message;
+    const tbasicsystem& sys = *s.rep->system();
+    int64_t paints = 0;
+    int64_t jobs = 0;
+    auto timedjob = [&](bool encrypt) {
+        const int64_t before = sys.fullpaints + sys.partialpaints;
+        const bool ran = s.rep->runjob(encrypt, encrypt, message) && s.rep->lastjob().donecount == files;
+        paints += sys.fullpaints + sys.partialpaints - before;
+        ++jobs;
+        return ran;
+    };
     for (auto _ : state) {
         state.PauseTiming();
         bool ok = s.showandselect(folder, files);
         state.ResumeTiming();
-        ok = ok && s.rep->runjob(true, true, message) && s.rep->lastjob().donecount == files;
+        ok = ok && timedjob(true);
         state.PauseTiming();
         ok = ok && s.showandselect(folder, files);
         state.ResumeTiming();
-        ok = ok && s.rep->runjob(false, false, message) && s.rep->lastjob().donecount == files;
+        ok = ok && timedjob(false);
         if (!ok) {
             state.SkipWithError("the job did not go through");
             break;
         }
     }
+    if (jobs > 0) state.counters["paints"] = static_cast<double>(paints) / static_cast<double>(jobs);
 }
 
 void clijob(benchmark::State& state, const fs::path& folder, int32_t files) {

@@ -10,9 +10,6 @@
 #include "fenncore/controls/tbasicnav.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/platform/platformterminal.h"
-#include "fenncore/platform/tplatformdriver.h"
-#include "fenncore/system/mainloop.h"
-#include "fenncore/system/msclock.h"
 #include "fenncore/system/taskreport.h"
 #include "fenncore/system/tbasicsystem.h"
 
@@ -46,49 +43,6 @@ std::vector<tjobentry> selectionentries(const tbasicnav& nav) {
     }
     return entries;
 }
-
-// While a job runs, the cipher hands the window a turn now and then through
-// the message pump. The built-in pump idles for a slice when no event is
-// waiting, which is right for an idle program and wrong here: the job is
-// the work the thread should get on with. This pump dispatches what waits
-// (for at most a few milliseconds) and returns at once.
-tbasicsystem* pumpsystem = nullptr;
-
-bool jobpump() {
-    tbasicsystem* system = pumpsystem;
-    tplatformdriver* driver = system != nullptr ? system->host() : nullptr;
-    if (driver == nullptr) return false;
-    const int64_t start = msclock();
-    bool handled = false;
-    tplatformevent event;
-    while (driver->pollevent(event)) {
-        handled = true;
-        if (event.kind == tplatformeventkind::quit) {
-            requestclose();
-            break;
-        }
-        try {
-            system->handleevent(event);
-        } catch (...) {
-        }
-        if (msclock() - start >= pumpbudget) break;
-    }
-    return handled;
-}
-
-class tpumpscope {
-public:
-    explicit tpumpscope(tbasicsystem* system) {
-        pumpsystem = system;
-        setmessagepump(jobpump);
-    }
-    ~tpumpscope() {
-        setmessagepump(nullptr);
-        pumpsystem = nullptr;
-    }
-    tpumpscope(const tpumpscope&) = delete;
-    tpumpscope& operator=(const tpumpscope&) = delete;
-};
 
 // Puts a task sink in place for one job and the previous one back after it.
 class tsinkscope {
@@ -126,7 +80,6 @@ bool trepeater::runjob(bool encrypt, bool compressing, std::string& message) {
         const std::vector<tjobentry> entries = n != nullptr ? selectionentries(*n) : std::vector<tjobentry>{};
         {
             tsinkscope scope(windowsystem.get());
-            tpumpscope pump(windowsystem.get());
             ran = job.run(entries, settings, log, message);
         }
         platformwipe(settings.password);

@@ -2,8 +2,8 @@
 # Installs what is missing on a Debian machine, builds, and then
 #   run        starts the program (further arguments go to it)
 #   test       builds with warnings as errors and runs every test
-#   sanitize   builds with AddressSanitizer and UBSan and runs every test
-#   fuzz [S]   builds the fuzz targets with clang and runs each for S seconds (default 60)
+#   sanitize   builds with clang, AddressSanitizer and UBSan and runs every test
+#   fuzz [S]   builds the fuzz targets in that same build and runs each for S seconds (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,6 +41,16 @@ withxvfb() (
 )
 [ $# -gt 0 ] && shift
 
+# One clang build serves the sanitizer run of the tests and the fuzz targets:
+# everything is built with AddressSanitizer and UBSan and with the fuzzer's
+# coverage hooks, which the tests do not mind, so CI compiles the code twice
+# (g++ and this) instead of three times.
+sanitizerbuild() {
+  CC=clang CXX=clang++ cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DCORVANE_WERROR=ON \
+    -DCORVANE_SANITIZE=ON -DCORVANE_FUZZ=ON -DCORVANE_BENCH=OFF -DCORVANE_EXAMPLES=OFF
+  cmake --build build-san -j "$jobs"
+}
+
 case "$mode" in
   run)
     cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF
@@ -53,17 +63,14 @@ case "$mode" in
     withxvfb ctest --test-dir build --output-on-failure -j "$jobs"
     ;;
   sanitize)
-    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCORVANE_WERROR=ON -DCORVANE_SANITIZE=ON -DCORVANE_BENCH=OFF
-    cmake --build build-asan -j "$jobs"
+    sanitizerbuild
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" \
-      withxvfb ctest --test-dir build-asan --output-on-failure -j "$jobs"
+      withxvfb ctest --test-dir build-san --output-on-failure -j "$jobs"
     ;;
   fuzz)
     seconds=${1:-60}
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCORVANE_FUZZ=ON -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF
-    cmake --build build-fuzz -j "$jobs"
+    sanitizerbuild
     shopt -s nullglob
     # The targets run side by side, one per core, each for the whole time
     # given; libFuzzer reports every new path it finds, so each keeps a log
@@ -71,12 +78,12 @@ case "$mode" in
     fuzzone() {
       local target=$1 name corpus seeds dirs log
       name=$(basename "$target")
-      corpus="build-fuzz/corpus-$name"
+      corpus="build-san/corpus-$name"
       mkdir -p "$corpus"
       seeds="fuzz/seeds/$name"
       dirs=("$corpus")
       [ -d "$seeds" ] && dirs+=("$seeds")
-      log="build-fuzz/$name.log"
+      log="build-san/$name.log"
       if ! "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 "${dirs[@]}" >"$log" 2>&1; then
         tail -n 80 "$log"
         echo "fuzz target $name failed" >&2
@@ -85,7 +92,7 @@ case "$mode" in
       echo "$name: $(grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$log" | tr '\n' ' ')"
     }
     targets=()
-    for target in build-fuzz/fuzz/fuzz_*; do
+    for target in build-san/fuzz/fuzz_*; do
       [ -x "$target" ] && targets+=("$target")
     done
     echo "fuzzing ${#targets[@]} targets for ${seconds}s each, $jobs at a time"

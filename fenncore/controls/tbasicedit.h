@@ -39,8 +39,10 @@ public:
     static constexpr int32_t changetyping = 1;
     static constexpr int32_t changedeleting = 2;
     static constexpr int32_t changetransform = 4;
-    // Built-in icons: the eye of the password box and the list arrow.
-    static constexpr int32_t iconeye = 36;
+    // Built-in icons: the eye of the password box and the list arrow. Index
+    // 36 is the refresh arrow of the icon set, which told nobody that a click
+    // shows the password; the eye has its own index.
+    static constexpr int32_t iconeye = 63;
     static constexpr int32_t iconlist = 211;
 
     tbasicedit(tbasiccontrol* owner, const std::string& cue, bool ready = true);

@@ -268,7 +268,16 @@ void tbasichead::headcommand(const std::string& command) {
     const bool base = onbasewindow();
     if (command != "sync" && runsbutton(command)) {
         if (command == "i") {
+            // The program menu hangs below its button, not over it.
+            const tbasicsystem::tpartanchor outer = s->partanchor;
+            const trect r = buttonrect(menubutton);
+            if (!r.isempty()) {
+                const trect b = bounds();
+                s->partanchor = {trect{b.left + r.left, b.top + r.top, b.left + r.right, b.top + r.bottom},
+                                 s->modaldepth()};
+            }
             showmenunamed("head.1");
+            s->partanchor = outer;
         } else if (command == "x") {
             if (base) {
                 s->closeprompt();

@@ -252,17 +252,37 @@ void tbasickel::sync() {
         }
     }
 
-    // The text area is the inside of the frame less the bars and a margin;
-    // the horizontal bar shows only while the text is wider than the view.
+    // The text area is the inside of the frame less the bars and a margin.
+    // Each bar shows only while the text does not fit that way, so a short
+    // message takes the whole width and shows no empty bar beside it.
     const int32_t bw = borderwidth();
     const int32_t pad = 3 * zoom();
     const trect inner{bw, bw, width() - 1 - bw, height() - 1 - bw};
     const int32_t thick = vbar != nullptr ? vbar->thickness() : 0;
-    const int32_t textwidth = std::max(inner.width() - thick - 2 * pad, 0);
+    const int32_t fullwidth = std::max(inner.width() - 2 * pad, 0);
     const int32_t fullheight = std::max(inner.height() - 2 * pad, 0);
-    doc.setview(textwidth, fullheight);
-    const bool wide = doc.maxhpos() > 0 && hbar != nullptr;
-    if (wide) doc.setview(textwidth, std::max(fullheight - thick, 0));
+    bool wide = false;
+    const auto lay = [&](bool tall) {
+        const int32_t w = std::max(fullwidth - (tall ? thick : 0), 0);
+        doc.setview(w, fullheight);
+        wide = doc.maxhpos() > 0 && hbar != nullptr;
+        if (wide) doc.setview(w, std::max(fullheight - thick, 0));
+        return doc.maxvpos() > 0;
+    };
+    // The vertical bar shows when the text overflows the full width; a
+    // narrower view never needs fewer rows, so it still overflows beside the
+    // bar. Every line takes a row at least, so a text of more lines than the
+    // view holds is laid out once, beside the bar, without trying.
+    const int32_t rowh = std::max(doc.rowheight(), 1);
+    bool tall = vbar != nullptr && int64_t{doc.linecount()} * rowh > fullheight;
+    const int32_t keptvpos = doc.vpos();
+    if (lay(tall) && !tall && vbar != nullptr) {
+        tall = true;
+        lay(true);
+        // The trial at full width may have clamped the position.
+        doc.setvpos(keptvpos);
+    }
+    const int32_t textwidth = doc.viewwidth();
     const int32_t barbottom = wide ? inner.bottom - thick : inner.bottom;
     area = trect{inner.left + pad, inner.top + pad, inner.left + pad + textwidth - 1, inner.top + pad + doc.viewheight() - 1};
 
@@ -272,6 +292,7 @@ void tbasickel::sync() {
     }
     const trect b = bounds();
     if (vbar != nullptr) {
+        vbar->setvisible(tall);
         vbar->setbounds(trect{b.left + inner.right - thick + 1, b.top + inner.top, b.left + inner.right, b.top + barbottom});
         const int32_t rows = std::max(doc.rowheight(), 1);
         if (pixelscrolling) {
@@ -287,8 +308,8 @@ void tbasickel::sync() {
     }
     if (hbar != nullptr) {
         hbar->setvisible(wide);
-        hbar->setbounds(trect{b.left + inner.left, b.top + inner.bottom - thick + 1, b.left + inner.right - thick,
-                              b.top + inner.bottom});
+        const int32_t hright = tall ? inner.right - thick : inner.right;
+        hbar->setbounds(trect{b.left + inner.left, b.top + inner.bottom - thick + 1, b.left + hright, b.top + inner.bottom});
         hbar->setrange(doc.hpos(), 0, doc.maxhpos());
         hbar->pagestep = std::max(doc.viewwidth(), 1);
         hbar->arrowstep = hbar->wheelstep = std::max(1, doc.rowheight());

@@ -62,11 +62,11 @@ void tbasicmenu::createmenu() {
 
 void tbasicmenu::measure() {
     widestcaption = widestheading = widestshortcut = 0;
-    widesticon = tallesticon = widestindent = widestheadingicon = 0;
+    widesticon = tallesticon = widestindent = 0;
     const tvirtualinfo& set = colourset();
     const int32_t n = std::min(itemcount, custom() ? measuredrowsmax : itemcount);
+    const tvirtualinfo& title = titleset();
     tmenuitem it;
-    int32_t widestsofar = 0;
     for (int32_t i = 0; i < n; ++i) {
         item(i, it);
         int32_t iw = 0;
@@ -75,10 +75,9 @@ void tbasicmenu::measure() {
         widesticon = std::max(widesticon, iw);
         tallesticon = std::max(tallesticon, ih);
         widestindent = std::max(widestindent, it.indent);
-        widestsofar = std::max(widestsofar, iw);
         if (it.heading) {
-            widestheading = std::max(widestheading, textwidth(set.boldfont, displaycaption(i, it)));
-            if (iw > 0) widestheadingicon = widestsofar;
+            // Headings are drawn in the Title colour set's bold font.
+            widestheading = std::max(widestheading, textwidth(title.boldfont, displaycaption(i, it)));
         } else {
             widestcaption = std::max(widestcaption, textwidth(set.font, displaycaption(i, it)));
             widestshortcut = std::max(widestshortcut, textwidth(set.font, shortcutname(it.shortcut)));
@@ -308,15 +307,20 @@ int32_t tbasicmenu::heightfor(int32_t) const {
     return rows * rowheight() + 2 * borderwidth();
 }
 
+int32_t tbasicmenu::captionleft() const {
+    const int32_t z = zoom();
+    const int32_t iconcolumn = z * widesticon;
+    return borderwidth() + (iconcolumn >= 1 ? 5 * z : 0) + z * (iconcolumn + 5 + widestindent);
+}
+
+// Headings and items share the caption column that paint uses, so the
+// widest caption of either kind decides; the scroll bar's room is kept
+// for a list that ends up taller than the client.
 int32_t tbasicmenu::preferredwidth(int32_t) const {
     const int32_t z = zoom();
-    const int32_t barw = barwidth();
-    const int32_t icons = z * widesticon;
-    const int32_t items = (icons >= 1 ? 5 * z : 0) + z * (icons + 5 + widestindent) + widestcaption +
-                          (widestshortcut >= 1 ? 10 * z : 0) + widestshortcut + 5 * z + barw;
-    const int32_t headicons = z * widestheadingicon;
-    const int32_t headings = (headicons >= 1 ? 5 * z : 0) + z * (headicons + 5 + widestindent) + widestheading + 5 * z + barw;
-    return std::max(items, headings);
+    const int32_t items = widestcaption + (widestshortcut >= 1 ? 10 * z : 0) + widestshortcut;
+    const int32_t text = std::max(items, widestheading);
+    return captionleft() + text + std::max(5 * z, rightpadding) + barwidth() + borderwidth();
 }
 
 void tbasicmenu::arrange() {
@@ -389,7 +393,10 @@ bool tbasicmenu::input() {
 
 void tbasicmenu::movehover(int32_t delta, bool wrap) {
     if (itemcount <= 0) return;
-    int32_t h = hoverindex < 0 ? (delta > 0 ? 0 : itemcount - 1) : hoverindex + delta;
+    // With nothing under the pointer a cursor list moves on from its cursor,
+    // so the first Down goes to the row after the highlighted one.
+    const int32_t from = hoverindex >= 0 ? hoverindex : (liststyle != tstyle::plain ? cursorindex : -1);
+    int32_t h = from < 0 ? (delta > 0 ? 0 : itemcount - 1) : from + delta;
     if (wrap) {
         if (h >= itemcount) h = 0;
         if (h < 0) h = itemcount - 1;
@@ -633,7 +640,7 @@ void tbasicmenu::paint() {
     const std::string effect = enhanced ? (guisettings().shaderound ? "g50" : "g-50") : "";
     const int32_t iconcolumn = z * widesticon;
     const int32_t columnleft = bw + (iconcolumn >= 1 ? 5 * z : 0);
-    const int32_t captionx = columnleft + z * (iconcolumn + 5 + widestindent);
+    const int32_t captionx = captionleft();
     const bool blink = tbasicsystem::blinkphase();
 
     int32_t stripe = 0;
@@ -690,7 +697,7 @@ void tbasicmenu::paint() {
             drawicon(trect{x, y, x + w - 1, y + h - 1}, it.icon, tint, !it.enabled);
         }
         const int32_t texty = top + (rowh - fontheight) / 2;
-        int32_t textright = listright - 6;
+        int32_t textright = listright - rightpadding;
         if (liststyle == tstyle::range && showrangemarks && selectedcount > 0 && (i == range1() || i == range2())) {
             const int32_t mark = 20 * z;
             const int32_t y = top + (rowh - mark) / 2;

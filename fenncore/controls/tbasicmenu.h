@@ -122,6 +122,9 @@ private:
     void itemschanged();
     // False when a hook freed this list.
     bool choose(bool space, bool byclick);
+    // Where every caption starts, headings included: after the border and
+    // the icon column of the widest icon.
+    int32_t captionleft() const;
     void movehover(int32_t delta, bool wrap);
     void keyinput(int32_t code);
     void pointerinput();
@@ -148,7 +151,8 @@ private:
     int32_t widesticon = 0;
     int32_t tallesticon = 0;
     int32_t widestindent = 0;
-    int32_t widestheadingicon = 0;
+    // Room kept right of the captions and the shortcut names.
+    static constexpr int32_t rightpadding = 6;
 
     // The press in progress: where the list stood, and which bar part took it.
     int32_t pressscroll = 0;

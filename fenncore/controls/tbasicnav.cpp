@@ -83,7 +83,9 @@ void tbasicnav::setstyle(int32_t value) {
     createparts();
     showparts();
     fillbottombar();
-    if (favlist != nullptr) favlist->closeonchoose = navstyle == 1;
+    // The navigator decides what a choice in the favourites list does: a key
+    // that only moves the cursor must not end the favourites form.
+    if (favlist != nullptr) favlist->closeonchoose = false;
     rebuild = true;
     requestlayout();
     requestpaint();
@@ -568,7 +570,21 @@ void tbasicnav::favouritechosen(tbasicmenu& source) {
     if (index < 0 || index >= favourites.count) return;
     // The favourites form's owner reads the choice from the cursor.
     source.select(index, 1);
-    if (navstyle != 1 && navstyle != 2) gofolder(localpath(favourites.value(index)));
+    // The list reports every cursor move as a choice; only Enter, Space or
+    // a click takes the favourite, so the arrow keys can walk the list.
+    tbasicsystem* s = system();
+    const int32_t key = s != nullptr ? keyof(s->keycodenow()) : keycode::none;
+    if (key != keycode::none && key != keycode::enter && key != ' ') return;
+    if (navstyle == 1) {
+        // The favourites form ends with the favourite as its answer.
+        tbasiccontrol* w = windowof();
+        if (w != nullptr && w != this && w->layer() >= 2) {
+            w->resultcode = 1;
+            w->setvisible(false);
+        }
+    } else if (navstyle != 2) {
+        gofolder(localpath(favourites.value(index)));
+    }
     changed();
 }
 

@@ -831,6 +831,14 @@ void tbasictoolbar::runlink(int32_t index) {
     const std::string command = link.command;
     const std::string key = lowercase(command);
     bool reported = false;
+    // A popup this link opens hangs below the link rather than over it.
+    const tbasicsystem::tpartanchor outer = s->partanchor;
+    if (!link.rect.isempty() && link.laidout) {
+        const trect b = bounds();
+        s->partanchor = {trect{b.left + link.rect.left, b.top + link.rect.top, b.left + link.rect.right,
+                               b.top + link.rect.bottom},
+                         s->modaldepth()};
+    }
     if (startswith(key, "page:")) {
         switchpage(command.substr(5));
     } else if (startswith(key, "dlg:")) {
@@ -863,6 +871,7 @@ void tbasictoolbar::runlink(int32_t index) {
         reported = true;
     }
     if (reported || alwaysnotify) report();
+    s->partanchor = outer;
 }
 
 void tbasictoolbar::switchpage(const std::string& name) {

@@ -38,8 +38,6 @@ void idle(int64_t ms) {
     }
 }
 
-void idleslice() { idle(boosted() ? boostedidle : normalidle); }
-
 // Hooks belong to other layers; whatever goes wrong inside one stays there.
 void runhook(tloophook hook) {
     if (hook == nullptr) return;
@@ -70,7 +68,6 @@ bool builtinpump(tplatformdriver& driver) {
         }
         if (mmclock() - start >= pumpbudget) break;
     }
-    if (!handled) idleslice();
     return handled;
 }
 
@@ -125,13 +122,9 @@ bool mainloop(const tmainloophost& host) {
         }
     }
     while (created && loop.running) {
-        if (pumpoverride == nullptr && platformdriver() == nullptr) {
-            // No window means no events and pumpmessages does not idle; the
-            // loop paces itself so it does not spin.
-            idleslice();
-        } else {
-            pumpmessages();
-        }
+        // Only this loop and the modal ones idle; the pump itself never
+        // does, so work that yields through it does not sleep.
+        if (!pumpmessages()) loopidle();
         schedulerpass();
     }
     loop.running = false;
@@ -176,6 +169,8 @@ bool pumpmessages() {
     if (driver == nullptr) return false;
     return builtinpump(*driver);
 }
+
+void loopidle() { idle(boosted() ? boostedidle : normalidle); }
 
 void seteventdispatcher(teventdispatch dispatch, void* data) {
     dispatcher = dispatch;

@@ -44,18 +44,24 @@ void schedulerpass();
 // ---- Message pump ---------------------------------------------------------
 
 // Removes and dispatches the waiting platform events for at most 5 ms; a quit
-// event clears the running flag instead. When no event was waiting it idles
-// 1 ms during the activity boost, else 16 ms. Answers whether any event was
-// handled. Without a platform driver there are no events: it answers false at
-// once without idling, so long work in a command-line run may call it freely.
+// event clears the running flag instead. Answers whether any event was
+// handled. It never idles: long work (the cipher, a task) calls it to keep
+// the window alive and must get straight back to its work. Without a
+// platform driver there are no events and it answers false at once.
 bool pumpmessages();
+
+// One idle slice, for a loop that waits for the user (the main loop, a
+// modal loop) after pumpmessages found nothing: 1 ms during the activity
+// boost, else 16 ms. Work never calls it.
+void loopidle();
 
 // The window system receives the events here; none installed drops them.
 using teventdispatch = void (*)(const tplatformevent& event, void* data);
 void seteventdispatcher(teventdispatch dispatch, void* data);
 
 // A pump that replaces the built-in one entirely (a host with its own event
-// source); nullptr restores the built-in pump.
+// source); like the built-in one it must not idle. nullptr restores the
+// built-in pump.
 using tmessagepump = bool (*)();
 void setmessagepump(tmessagepump pump);
 

@@ -23,10 +23,17 @@ void tbasicsystem::begintask(int32_t lines) {
     taskstate.lines = std::clamp(lines, 0, maxstatuslines);
 }
 
-void tbasicsystem::setlinestyle(int32_t style) { taskstate.style = std::clamp(style, 0, 9); }
+void tbasicsystem::setlinestyle(int32_t style) {
+    style = std::clamp(style, 0, 9);
+    if (style == taskstate.style) return;
+    taskstate.style = style;
+    taskstate.owed = true;
+}
 
 void tbasicsystem::setstatusline(int32_t line, const std::string& text) {
-    if (line >= 0 && line < maxstatuslines) taskstate.text[line] = text;
+    if (line < 0 || line >= maxstatuslines || taskstate.text[line] == text) return;
+    taskstate.text[line] = text;
+    taskstate.owed = true;
 }
 
 const std::string& tbasicsystem::statusline(int32_t line) const {
@@ -94,7 +101,10 @@ void tbasicsystem::updatetask(const std::string& title, double percent) {
                 if (modal > 0) --modal;
             }
         }
-        if (taskstate.window != nullptr) taskstate.window->refresh(taskstate.title, taskstate.percent, taskstate.lines);
+        // A new line count lays the window out at once; what it shows waits
+        // for its frame (taskframe).
+        if (taskstate.window != nullptr) taskstate.window->setlinecount(taskstate.lines);
+        taskstate.owed = true;
     } catch (...) {
         // The task goes on without its window.
     }
@@ -103,14 +113,27 @@ void tbasicsystem::updatetask(const std::string& title, double percent) {
 
 void tbasicsystem::refreshtask() {
     if (taskstate.window == nullptr) return;
+    taskstate.owed = true;
+    // The lower layers report only through here, every 350 ms at most each;
+    // the slice lets the window paint and sees a click on Cancel in the
+    // middle of one long load or cipher run.
+    taskslice();
+}
+
+void tbasicsystem::taskframe() {
+    if (taskstate.window == nullptr || !taskstate.owed) return;
+    const int64_t now = msclock();
+    // A new window shows its first frame at once. A change within a frame
+    // of the last one waits for the next; it is not lost: the first slice
+    // after the frame is due shows it, and the next file or the next
+    // report (every 350 ms) brings one.
+    if (now < taskstate.nextframe) return;
+    taskstate.nextframe = now + taskframeinterval;
+    taskstate.owed = false;
     try {
-        taskstate.window->refresh(taskstate.title, taskstate.percent, taskstate.lines);
+        taskstate.window->refresh(taskstate.title, taskstate.percent);
     } catch (...) {
     }
-    // The lower layers report only through here, every 350 ms at most; the
-    // slice lets the window paint and sees a click on Cancel in the middle
-    // of one long load or cipher run.
-    taskslice();
 }
 
 void tbasicsystem::closestatuswindow() {
@@ -120,6 +143,8 @@ void tbasicsystem::closestatuswindow() {
     } catch (...) {
     }
     taskstate.window.reset();
+    taskstate.owed = false;
+    taskstate.nextframe = 0;
     setactivewindow(taskstate.reactivate);
     endbusy();
     if (modal > 0) --modal;
@@ -141,6 +166,7 @@ void tbasicsystem::finishtasks() {
 void tbasicsystem::taskslice() {
     if (!isready()) return;
     try {
+        taskframe();
         schedulerpass();
         timerpass();
         const int64_t now = msclock();

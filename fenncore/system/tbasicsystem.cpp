@@ -440,7 +440,7 @@ bool tbasicsystem::runmodal(tbasiccontrol* window, tbasiccontrol* reactivate, bo
                 nextpoll = msclock() + std::max<int64_t>((boosted() ? 1 : timerinterval) - 20, 1);
             }
             // Idles when nothing is waiting, so the loop does not spin.
-            pumpmessages();
+            if (!pumpmessages()) loopidle();
         }
         result = controlat(windowslot) == window && window->resultcode > 0;
     } catch (...) {
@@ -480,15 +480,35 @@ bool tbasicsystem::popup(tbasiccontrol* window, tbasiccontrol* anchor, bool cent
     height = std::max(height, 2 * bw + window->minheight);
     trect r{curx, cury, curx + width - 1, cury + height - 1};
     int32_t alternativetop = cury - height;
+    // A popup that a control, a link or a button opened hangs below it, or
+    // stands on it when there is no room below; at the pointer it would
+    // cover the caption that was just clicked. When neither side holds it
+    // whole, the side with more room takes it shortened (its list scrolls),
+    // unless that side is too cramped to be of use.
+    const auto below = [&](const trect& a) {
+        width = std::max(width, a.width());
+        const int32_t roombelow = clientheight() - 1 - a.bottom;
+        const int32_t roomabove = a.top;
+        int32_t top = a.bottom + 1;
+        if (height > roombelow) {
+            if (height <= roomabove) {
+                top = a.top - height;
+            } else if (std::max(roombelow, roomabove) >= std::min(height, 100 * guisettings().zoom)) {
+                height = std::max(roombelow, roomabove);
+                top = roombelow >= roomabove ? a.bottom + 1 : 0;
+            }
+        }
+        r = trect{a.left, top, a.left + width - 1, top + height - 1};
+        alternativetop = a.top - height;
+    };
     if (centred) {
         const int32_t left = (clientwidth() - width) / 2;
         const int32_t top = (clientheight() - height) / 2;
         r = trect{left, top, left + width - 1, top + height - 1};
     } else if (anchor != nullptr && anchor->isdisplayed()) {
-        const trect a = anchor->bounds();
-        width = std::max(width, a.width());
-        r = trect{a.left, a.bottom + 1, a.left + width - 1, a.bottom + height};
-        alternativetop = a.top - height;
+        below(anchor->bounds());
+    } else if (!partanchor.rect.isempty() && partanchor.depth == modal) {
+        below(partanchor.rect);
     }
     fitwindow(*window, r, alternativetop);
     return runmodal(window, reactivate, true, 0);

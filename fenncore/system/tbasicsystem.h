@@ -103,6 +103,16 @@ public:
     bool popup(tbasiccontrol* window, tbasiccontrol* anchor, bool centred, int32_t height, int32_t width,
                tbasiccontrol* reactivate);
     int32_t modaldepth() const { return modal; }
+    // The part of a control whose click or key is being run (a toolbar link,
+    // a title-bar button), in window coordinates, and the modal depth it was
+    // run at. A popup opened by that run without an anchor control opens
+    // below the part, or above it, rather than over it at the pointer.
+    // Whoever sets it puts the previous one back when the run ends.
+    struct tpartanchor {
+        trect rect;
+        int32_t depth = -1;
+    };
+    tpartanchor partanchor;
     void beginbusy() { ++busy; }
     void endbusy() { if (busy > 0) --busy; }
     int32_t busycount() const override { return busy; }
@@ -281,6 +291,11 @@ public:
     // The first system created becomes the process's task sink, so the
     // file layer's and the cipher's reportline texts arrive here.
     static constexpr int32_t maxstatuslines = 10;
+    // The status window shows a new frame of the task's progress at most
+    // once per this many ms: a job over small files changes its lines and
+    // percent several times per file, far more often than anyone can read
+    // them.
+    static constexpr int64_t taskframeinterval = 40;
     void begintask(int32_t lines) override;
     void setlinestyle(int32_t style) override;
     void setstatusline(int32_t line, const std::string& text) override;
@@ -320,12 +335,17 @@ private:
         std::unique_ptr<tstatuswindow> window;
         int32_t reactivate = -1;
         int64_t lastdispatch = 0;
+        int64_t nextframe = 0;   // when the window may show a new frame
+        bool owed = false;       // title, percent or lines changed since the last frame
     };
     ttaskstate taskstate;
     // One turn of the interface inside a task: the scheduler, a system timer
     // pass (queued input, control timers, painting) and, at most every
     // 100 ms, the waiting platform events.
     void taskslice();
+    // Puts the title, percent and lines into the status window when they
+    // changed and a frame is due; the timer pass that follows paints them.
+    void taskframe();
     void closestatuswindow();
     void finishtasks();
 

@@ -108,12 +108,14 @@ bool tstatuswindow::alive() const {
 
 bool tstatuswindow::shown() const { return alive() && frame->visible(); }
 
-void tstatuswindow::refresh(const std::string& text, double percent, int32_t linecount) {
+void tstatuswindow::setlinecount(int32_t linecount) {
+    if (!alive() || lines == nullptr || lines->count() == linecount) return;
+    setreportlines(*lines, linecount);
+    frame->requestlayout();
+}
+
+void tstatuswindow::refresh(const std::string& text, double percent) {
     if (!alive()) return;
-    if (lines != nullptr && lines->count() != linecount) {
-        setreportlines(*lines, linecount);
-        frame->requestlayout();
-    }
     if (title != nullptr) title->setcaption(text);
     if (bar != nullptr) bar->setprogress("status.cancel", percent);
     if (lines != nullptr) lines->requestpaint();

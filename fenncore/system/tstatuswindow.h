@@ -25,9 +25,12 @@ public:
     tstatuswindow(const tstatuswindow&) = delete;
     tstatuswindow& operator=(const tstatuswindow&) = delete;
 
-    // The list shows `lines` rows (laid out again when that changed), the
-    // title bar `title` and the Cancel link `percent`.
-    void refresh(const std::string& title, double percent, int32_t lines);
+    // The list shows `lines` rows, laid out again only when that changed.
+    void setlinecount(int32_t lines);
+    // One frame of the task's progress: the title bar shows `title`, the
+    // Cancel link `percent`, and the rows, which read the service's lines
+    // when they paint, repaint.
+    void refresh(const std::string& title, double percent);
     // False once the user closed the window (Escape).
     bool shown() const;
     // Frees the window and everything in it.

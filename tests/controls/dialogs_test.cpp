@@ -11,6 +11,7 @@
 #include "fenncore/controls/tbasicmenu.h"
 #include "fenncore/controls/tbasicnav.h"
 #include "fenncore/controls/tbasicscroll.h"
+#include "fenncore/controls/tbasicscrollbar.h"
 #include "fenncore/controls/tbasictea.h"
 #include "fenncore/controls/tbasictoolbar.h"
 #include "fenncore/controls/tcolourhistory.h"
@@ -183,6 +184,43 @@ TEST_F(dialogtest, QueryConfirmsWithEnterOrOkAndCancelsWithEscapeOrCancel) {
         EXPECT_EQ(sys->modaldepth(), 0);
         EXPECT_EQ(sys->busycount(), 0);
         EXPECT_EQ(topwindow(), nullptr) << "the dialog is freed";
+    }
+}
+
+TEST_F(dialogtest, MessageDialogsShowOnlyCloseInTheirTitleAndABarOnlyForALongMessage) {
+    installdialogs(*sys);
+    sys->confirmclose = true;
+    std::string longmessage;
+    for (int32_t i = 0; i < 40; ++i) longmessage += "Line " + std::to_string(i) + "\r\n";
+    struct tcase {
+        const char* name;
+        std::function<void()> open;
+        bool bar;
+    };
+    const tcase cases[] = {
+        {"the close prompt", [this] { sys->closeprompt(); }, false},
+        {"a long error", [&] { showerror(*sys, longmessage); }, true},
+        {"a short information", [this] { showinformation(*sys, "", "Done."); }, false},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<bool> shown;
+        bool bar = !c.bar;
+        script({check([&](tbasiccontrol& w) {
+                    auto* head = findchild<tbasichead>(&w);
+                    ASSERT_NE(head, nullptr);
+                    for (int32_t slot : {tbasichead::menubutton, tbasichead::minimisebutton, tbasichead::togglebutton,
+                                         tbasichead::closebutton}) {
+                        shown.push_back(!head->buttonrect(slot).isempty());
+                    }
+                    auto* viewer = findchild<tbasickel>(&w);
+                    ASSERT_NE(viewer, nullptr);
+                    bar = viewer->verticalbar()->visible();
+                }),
+                press(pkescape)});
+        c.open();
+        EXPECT_EQ(shown, (std::vector<bool>{false, false, false, true}));
+        EXPECT_EQ(bar, c.bar);
     }
 }
 
@@ -656,6 +694,23 @@ TEST_F(dialogtest, FavouritesDialogEndsWithTheChosenFavourite) {
     ASSERT_TRUE(choosefavourite(*sys, path));
     EXPECT_EQ(path, tmp.file("two") + "/");
     EXPECT_EQ(seen.front(), "Favourites");
+}
+
+TEST_F(dialogtest, TheArrowKeysWalkTheFavouritesAndEnterTakesOne) {
+    for (const char* name : {"one", "two", "three"}) fs::create_directories(tmp.file(name));
+    std::string message;
+    ASSERT_TRUE(savetext(tbasicnav::favouritesfile(),
+                         tmp.file("one") + "/\n" + tmp.file("two") + "/\n" + tmp.file("three") + "/\n", message));
+    std::vector<int32_t> cursors;
+    const auto cursor = [&](tbasiccontrol& w) { cursors.push_back(findchild<tbasicnav>(&w)->favouriteslist()->cursor()); };
+    std::string path = "unchanged";
+    script({press(pkdown), check(cursor), press(pkdown), check(cursor), press(pkdown), check(cursor), press(pkup),
+            check(cursor), press(pkenter)});
+    ASSERT_TRUE(choosefavourite(*sys, path));
+    // Every step ran in the open dialog: no arrow key ended it.
+    EXPECT_EQ(cursors, (std::vector<int32_t>{1, 2, 0, 2}));
+    EXPECT_EQ(next, steps.size());
+    EXPECT_EQ(path, tmp.file("three") + "/");
 }
 
 // ---- installation ----------------------------------------------------------------------

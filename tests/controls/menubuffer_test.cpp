@@ -109,7 +109,7 @@ TEST(menubuffer, DamagedBuffersShowWhatCanBeRead) {
         {"cut inside the positions", [](tstr8& m) { m.setlen(7 + 4 * 2 + 1); }, 2, 0},
         {"position outside the buffer", [](tstr8& m) { m.putint4(7, 1 << 30); }, 4, 3},
         {"negative position", [](tstr8& m) { m.putint4(7, -4); }, 4, 3},
-        {"record length below 4", [records](tstr8& m) { m.putint4(records, 2); }, 4, 3},
+        {"record length below 4", [=](tstr8& m) { m.putint4(records, 2); }, 4, 3},
         {"caption longer than the record", [second](tstr8& m) { m.putint4(second + 12, 0x7FFFFFF0); }, 4, 3},
         {"block length short", [second](tstr8& m) { m.putint4(second + 12 + 4 + 4 + 4 + 22 + 4 + 9, 4); }, 4, 3},
         {"only the marker", [](tstr8& m) { m.setlen(3); }, 0, 0},

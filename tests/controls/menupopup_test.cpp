@@ -2,6 +2,7 @@
 
 #include "fenncore/controls/menupopup.h"
 #include "fenncore/controls/tbasicmenu.h"
+#include "fenncore/controls/tbasictoolbar.h"
 #include "fenncore/system/tmenumemory.h"
 
 #include <functional>
@@ -170,6 +171,66 @@ TEST_F(tpopuptest, PopupStaysInsideTheClientAtItsEdges) {
             EXPECT_EQ(placed.height(), 300);
             EXPECT_TRUE(scrolls);
         }
+    }
+}
+
+TEST_F(tpopuptest, AMenuOpenedFromALinkHangsBelowItOrStandsOnIt) {
+    // A bar of one "Menu" link whose command opens the owner's popup menu,
+    // as the program's toolbar does; the menu itself knows no anchor.
+    auto* bar = new tbasictoolbar(base);
+    const int32_t link = bar->addlink("Menu", 42, "Show menu", "menu");
+    bar->oncommand = [this](tbasictoolbar&) { owner->showmenu(); };
+    struct tcase {
+        const char* name;
+        int32_t bartop, items;
+    };
+    const tcase cases[] = {
+        {"room below", 40, 5},
+        {"no room below", 260, 5},
+        {"room on neither side: the larger one, scrolling", 40, 60},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        items = c.items;
+        bar->setbounds(trect{100, c.bartop, 299, c.bartop + bar->heightfor(200) - 1});
+        sys->refreshall();
+        pump();
+        const trect r = bar->linkrect(link);
+        ASSERT_FALSE(r.isempty());
+        const trect a{bar->bounds().left + r.left, bar->bounds().top + r.top, bar->bounds().left + r.right,
+                      bar->bounds().top + r.bottom};
+        trect placed;
+        bool scrolls = false;
+        steps = {[&](tbasiccontrol& window, tbasicmenu& list) {
+            placed = window.bounds();
+            scrolls = list.bar().needed;
+            driver.key(pkescape);
+        }};
+        next = 0;
+        idle = 0;
+        // The click lands on the right half of the caption, where a menu
+        // at the pointer used to cover it.
+        const int32_t x = a.left + a.width() * 3 / 4;
+        const int32_t y = (a.top + a.bottom) / 2;
+        driver.move(x, y);
+        driver.press(x, y, 1);
+        driver.release(x, y, 1);
+        pump();
+        advance(400);
+        ASSERT_FALSE(placed.isempty());
+        EXPECT_TRUE(intersectrect(placed, a).isempty())
+            << placed.left << "," << placed.top << " " << placed.right << "," << placed.bottom;
+        EXPECT_EQ(placed.left, a.left);
+        if (c.bartop < 150) {
+            EXPECT_EQ(placed.top, a.bottom + 1);
+        } else {
+            EXPECT_EQ(placed.bottom, a.top - 1);
+        }
+        EXPECT_LE(placed.bottom, 299);
+        EXPECT_EQ(scrolls, c.items > 10);
+        // The link's run is over: a menu opened later by other means does
+        // not take its place from the link.
+        EXPECT_TRUE(sys->partanchor.rect.isempty());
     }
 }
 

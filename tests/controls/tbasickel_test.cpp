@@ -168,6 +168,43 @@ TEST_F(kel, ALongLineGetsTheHorizontalBarOnlyWithoutWrapping) {
     EXPECT_GT(v->document().rowcount(), 2);
 }
 
+TEST_F(kel, TheVerticalBarShowsOnlyWhileTheTextOverflowsAndOtherwiseLeavesItsRoomToTheText) {
+    std::string paragraph;
+    for (int32_t i = 0; i < 120; ++i) paragraph += "word" + std::to_string(i) + " ";
+    struct tcase {
+        const char* name;
+        std::string text;
+        bool bar;
+    };
+    const tcase cases[] = {
+        {"a one-line message", "Close program?", false},
+        {"a long log", logof(200), true},
+        {"one line wrapping past the view", paragraph, true},
+        {"empty", "", false},
+    };
+    // Wrapping at words, as the message dialogs show their text.
+    tbasickel* v = makeviewer("");
+    v->setwrapstyle(0);
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        setcontent(*v, c.text);
+        sys->paintcycle(false);
+        const tbasicscrollbar* bar = v->verticalbar();
+        EXPECT_EQ(bar->visible(), c.bar);
+        EXPECT_EQ(v->document().maxvpos() > 0, c.bar) << "the bar shows exactly when there is something to scroll";
+        const trect b = bar->bounds();
+        const int32_t barleft = b.left - v->bounds().left;
+        if (c.bar) {
+            EXPECT_LT(v->textarea().right, barleft);
+            EXPECT_EQ(bar->maximum(), v->document().maxvpos());
+        } else {
+            // The text runs where the bar would be, and no bar is painted.
+            EXPECT_GT(v->textarea().right, barleft);
+            EXPECT_EQ(driver.pixel((b.left + b.right) / 2, (b.top + b.bottom) / 2), pixelof(v->paintinfo().background));
+        }
+    }
+}
+
 TEST_F(kel, PointerSelectsCharactersWordsAndExtendsWithShift) {
     tbasickel* v = makeviewer("Encrypted: alpha.txt\r\nEncrypted: beta.txt\r\nDecrypted: gamma.txt");
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -253,10 +253,13 @@ TEST_F(tmenutest, AProviderListTakesTextAndStyleFromTheCallback) {
     EXPECT_NE(driver.pixel(x, list->bounds().top + list->rowrect(1).top + 4), colourtopixel(titleset().background));
 
     // A key move chooses at once in a cursor list, but never a heading or a
-    // disabled row.
+    // disabled row. The first move starts from the cursor.
     list->takefocus();
     key(pkdown);
-    key(pkdown);
+    EXPECT_EQ(list->hover(), 1);
+    EXPECT_EQ(list->resultcode, 2);
+    key(pkup);     // row 0 is a heading
+    EXPECT_EQ(list->hover(), 0);
     EXPECT_EQ(list->resultcode, 2);
     list->select(4, 1);
     list->sethover(4);
@@ -292,6 +295,53 @@ TEST_F(tmenutest, TheHoveredRowIsPaintedInTheHoverState) {
     EXPECT_EQ(driver.pixel(px, list->bounds().top + list->rowrect(1).top + 2),
               colourtopixel(list->paintinfo().background));
     EXPECT_EQ(driver.pixel(px, list->bounds().top + list->rowrect(2).top), colourtopixel(hot.background));
+}
+
+TEST_F(tmenutest, ThePreferredWidthHoldsTheWidestHeadingAndItemWhole) {
+    // As in the program's settings menu: items with icons under a long
+    // heading without one, and a long item under short headings.
+    struct tcase {
+        const char* name;
+        const char* heading;
+        const char* item;
+        int32_t rows;   // on the page; fewer than the items shows the scroll bar
+    };
+    const tcase cases[] = {
+        {"long heading", "Toolbar Links - Show / Hide", "Encrypt", 6},
+        {"long item", "Links", "Toggle the password display of every panel", 6},
+        {"long heading beside a scroll bar", "Toolbar Links - Show / Hide", "Encrypt", 3},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tstr8 menu;
+        addheading(menu, 0, c.heading, "");
+        for (int32_t i = 0; i < 5; ++i) addtextitem(menu, 57, i == 2 ? c.item : "Decrypt", true, i + 1, "x", "");
+        list->setitems(menu);
+        // The rightmost column of a row that is not its background: where
+        // its caption ends.
+        const auto inkend = [this](int32_t index, int32_t width, int32_t rows) {
+            const int32_t h = rows * list->rowheight() + 2 * list->borderwidth();
+            list->setbounds(trect{0, 20, width - 1, 20 + h - 1});
+            list->scrollto(index);
+            sys->refreshall();
+            pump();
+            const trect r = list->rowrect(index);
+            const uint32_t back = driver.pixel(list->bounds().left + r.right - 2, list->bounds().top + r.top + 3);
+            int32_t last = -1;
+            for (int32_t x = r.left + 2; x < r.right - 2; ++x) {
+                for (int32_t y = r.top + 2; y < r.bottom - 2; ++y) {
+                    if (driver.pixel(list->bounds().left + x, list->bounds().top + y) != back) last = x;
+                }
+            }
+            return last;
+        };
+        const int32_t preferred = list->preferredwidth(400);
+        for (int32_t index : {0, 2}) {
+            const int32_t whole = inkend(index, 399, c.rows);
+            ASSERT_GT(whole, 0);
+            EXPECT_EQ(inkend(index, preferred, c.rows), whole) << "row " << index << " is cut at " << preferred;
+        }
+    }
 }
 
 TEST_F(tmenutest, DamagedItemsStillShowAndAreNeverChosen) {

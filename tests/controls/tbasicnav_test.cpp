@@ -599,6 +599,27 @@ TEST_F(navtest, FavouritesAreCleanedCutToFoldersAndOpenTheirFolder) {
     EXPECT_EQ(nav->shownfolder(), tree + "sub2/");
 }
 
+TEST_F(navtest, ArrowKeysWalkTheFavouritesAndOnlyEnterOpensOne) {
+    std::string message;
+    ASSERT_TRUE(savetext(tbasicnav::favouritesfile(), tree + "sub1/\r\n" + tree + "sub2/\r\n", message));
+    nav->setstyle(5);
+    open(tree);
+    tbasicmenu* favs = nav->favouriteslist();
+    ASSERT_EQ(nav->favouritecount(), 2);
+    favs->takefocus();
+    for (tplatformkey k : {pkdown, pkdown, pkup}) {
+        driver.key(k);
+        pump();
+        settle();
+        EXPECT_EQ(nav->shownfolder(), tree) << "a cursor move opens nothing";
+    }
+    EXPECT_EQ(favs->cursor(), 1);
+    driver.key(pkenter);
+    pump();
+    settle();
+    EXPECT_EQ(nav->shownfolder(), tree + "sub2/");
+}
+
 TEST_F(navtest, CopiesAndExploreHandPathsOverWhole) {
     open(tree);
     nav->filelist()->select(indexof("b.txt"), 1);

@@ -59,17 +59,21 @@ TEST_F(mainloopfixture, PumpWithoutDriverAnswersAtOnceWithoutIdling) {
     EXPECT_EQ(fakeloop::tick, 1000u);
 }
 
-TEST_F(mainloopfixture, PumpIdlesOnlyWhenNothingWaited) {
+// Work that yields through the pump gets straight back to its work; only
+// the loops that wait for the user idle, for a shorter slice while boosted.
+TEST_F(mainloopfixture, ThePumpNeverIdlesOnlyTheWaitingLoopsDo) {
     usedriver();
     EXPECT_FALSE(pumpmessages());
-    boost();
-    EXPECT_FALSE(pumpmessages());
-    EXPECT_EQ(fakeloop::sleeps, (std::vector<int32_t>{16, 1}));
-
     driver.move(7, 0);
     EXPECT_TRUE(pumpmessages());
     EXPECT_EQ(log.seen, std::vector<int32_t>{7});
-    EXPECT_EQ(fakeloop::sleeps.size(), 2u);
+    EXPECT_TRUE(fakeloop::sleeps.empty());
+
+    loopidle();
+    boost();
+    EXPECT_FALSE(pumpmessages());
+    loopidle();
+    EXPECT_EQ(fakeloop::sleeps, (std::vector<int32_t>{16, 1}));
 }
 
 TEST_F(mainloopfixture, FloodOfEventsIsCutAfterFiveMilliseconds) {

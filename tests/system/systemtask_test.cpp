@@ -54,6 +54,7 @@ TEST_F(ttasktest, UpdatesClampPercentAndKeepOrDefaultTheTitle) {
     for (const tcase& c : {tcase{"Encrypting", -5, "Encrypting", 0}, tcase{"*", 250, "Encrypting", 100},
                            tcase{"", 40, "Status", 40}, tcase{"*", 1e300, "Status", 100}}) {
         SCOPED_TRACE(c.title);
+        advance(tbasicsystem::taskframeinterval);   // each update its own frame
         sys->updatetask(c.title, c.percent);
         EXPECT_EQ(sys->statustitle(), c.shown);
         EXPECT_EQ(sys->taskpercent(), c.stored);
@@ -174,12 +175,66 @@ TEST_F(ttasktest, TheLineStyleDecidesHowAValueIsDrawn) {
     pump();
     const std::vector<uint32_t> plainlabel = rowpixels(false);
     const std::vector<uint32_t> plainvalue = rowpixels(true);
+    // The lines repaint at most once a frame; the next one is due now.
+    advance(tbasicsystem::taskframeinterval);
     sys->setlinestyle(1);
     sys->refreshtask();
     pump();
     EXPECT_EQ(rowpixels(false), plainlabel);
     EXPECT_NE(rowpixels(true), plainvalue);   // the value in bold
     sys->endtask();
+}
+
+// A job over small files changes the lines and the percent several times
+// per file. The window shows them at once when it opens, then at most once
+// a frame; a change that waited shows at the first slice after its frame is
+// due, and closing the window at the end puts back what lay under it.
+TEST_F(ttasktest, ChangesWithinAFramePaintOnceAndAreNotLost) {
+    auto frame = [this] {
+        std::vector<uint32_t> out;
+        for (int32_t y = 0; y < 300; ++y)
+            for (int32_t x = 0; x < 400; ++x) out.push_back(driver.pixel(x, y));
+        return out;
+    };
+    const std::vector<uint32_t> under = frame();
+    sys->begintask(3);
+    sys->setstatusline(0, "File\ta.txt");
+    sys->updatetask("Working", 0);
+    ASSERT_NE(window(), nullptr);
+    const tbasicmenu* list = window()->list();
+    const trect row = list->rowrect(0);
+    auto rowpixels = [&] {
+        std::vector<uint32_t> out;
+        for (int32_t y = list->bounds().top + row.top; y <= list->bounds().top + row.bottom; ++y)
+            for (int32_t x = list->bounds().left + row.left; x <= list->bounds().left + row.right; ++x)
+                out.push_back(driver.pixel(x, y));
+        return out;
+    };
+    const std::vector<uint32_t> first = rowpixels();
+    ASSERT_NE(frame(), under);
+    const tbasictoolbar* bar = window()->toolbar();
+    const int32_t cancel = bar->findcommand("status.cancel");
+    const int64_t paints = sys->fullpaints + sys->partialpaints;
+
+    for (int32_t i = 0; i < 20; ++i) {
+        sys->setstatusline(0, "File\tb" + std::to_string(i) + ".txt");
+        sys->updatetask("Working", 5.0 * i);
+        int64_t next = msclock();
+        reportline(next, 2, "Loading\t" + std::to_string(i) + ".00%");
+        advance(1);
+    }
+    EXPECT_EQ(sys->fullpaints + sys->partialpaints, paints);
+    EXPECT_EQ(rowpixels(), first);
+    EXPECT_EQ(bar->progressat(cancel), 0);
+
+    advance(tbasicsystem::taskframeinterval);
+    sys->refreshtask();
+    EXPECT_EQ(sys->fullpaints + sys->partialpaints, paints + 1);
+    EXPECT_NE(rowpixels(), first);
+    EXPECT_EQ(bar->progressat(cancel), 95);
+
+    sys->endtask();
+    EXPECT_EQ(frame(), under);
 }
 
 TEST_F(ttasktest, TheCancelCaptionReadsOnTheFillAndOnTheBar) {
@@ -227,6 +282,7 @@ TEST_F(ttasktest, TheCancelCaptionReadsOnTheFillAndOnTheBar) {
     // The fill's edge through the middle of the caption, then past its end.
     const int32_t middle = (first + last) / 2;
     for (double percent : {100.0 * (middle - left + 1) / (right - left + 1), 100.0}) {
+        advance(tbasicsystem::taskframeinterval);
         sys->updatetask("Working", percent);
         pump();
         if (shot) driver.savepng(std::string(shot) + "-" + std::to_string(static_cast<int>(percent)) + ".png");
