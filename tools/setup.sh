@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing on a Debian machine, builds, and then
 #   run        starts the program (further arguments go to it)
+#   package    makes the Debian package build-release/corvane_<version>_<arch>.deb
 #   test       builds with warnings as errors and runs every test
 #   sanitize   builds with clang, AddressSanitizer and UBSan and runs every test
 #   fuzz [S]   builds the fuzz targets in that same build and runs each for S seconds (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake g++ pkg-config python3 zlib1g-dev libdeflate-dev
+packages=(build-essential dpkg-dev cmake g++ pkg-config python3 zlib1g-dev libdeflate-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
           libsdl2-dev libsdl2-image-dev libgif-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-dejavu-extra fonts-font-awesome
           xvfb xauth x11-apps xdotool imagemagick libx11-dev x11-utils librsvg2-bin shared-mime-info libxml2-utils)
@@ -56,6 +57,11 @@ case "$mode" in
     cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF
     cmake --build build-release -j "$jobs" --target corvane
     exec ./build-release/corvane/corvane "$@"
+    ;;
+  package)
+    cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF -DCORVANE_EXAMPLES=OFF
+    cmake --build build-release -j "$jobs" --target corvane
+    (cd build-release && cpack)
     ;;
   test)
     cmake -S . -B build -DCORVANE_WERROR=ON
@@ -110,7 +116,7 @@ case "$mode" in
     [ "$failed" -eq 0 ] || exit 1
     ;;
   *)
-    echo "usage: $0 run|test|sanitize|fuzz [seconds]" >&2
+    echo "usage: $0 run|package|test|sanitize|fuzz [seconds]" >&2
     exit 2
     ;;
 esac

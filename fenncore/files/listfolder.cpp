@@ -71,41 +71,56 @@ bool addcontents(int32_t owner, tstr8* list, const std::string& folder, bool fil
     // the list each time; entries are 29 bytes plus their name.
     const int64_t room = static_cast<int64_t>(list->len) + 29LL * contents.count() + contents.namebytes() + 4096;
     if (room < INT32_MAX / 2 && list->capacity < room) list->setcapacity(static_cast<int32_t>(room), false);
+    // First what each entry needs: the masks cost no trip to the disk, and a
+    // file they leave out needs no size; a file the always-listed mask names
+    // is kept whatever its size. The sizes and dates wanted are then read in
+    // one batch.
+    enum : uint8_t { skip, plain, detailed, checked };
+    std::vector<uint8_t> plan(static_cast<size_t>(contents.count()), skip);
+    std::vector<int32_t> wanted;
+    std::string name;
+    for (int32_t i = 0; i < contents.count(); ++i) {
+        if (contents.isfolder(i)) {
+            if (folders) plan[static_cast<size_t>(i)] = all ? detailed : plain;
+        } else if (files) {
+            const std::string_view view = contents.name(i);
+            name.assign(view.data(), view.size());
+            if (!maskmatch(name, includemask)) continue;
+            if (!excludemask.empty() && maskmatch(name, excludemask)) continue;
+            const bool sizematters = limited && !maskmatch(name, alwaysmask);
+            plan[static_cast<size_t>(i)] = sizematters ? checked : all || bydetails ? detailed : plain;
+        }
+        if (plan[static_cast<size_t>(i)] >= detailed) wanted.push_back(i);
+    }
+    std::vector<tplatformitemdetails> read;
+    std::vector<uint8_t> found;
+    contents.details(wanted, read, found);
+
     // One item is reused for every entry, so its texts keep their memory.
     tlistitem item;
     tlistcounts counts;
-    tplatformitemdetails d;
+    size_t next = 0;
     for (int32_t i = 0; i < contents.count(); ++i) {
-        const std::string_view name = contents.name(i);
-        item.name.assign(name.data(), name.size());
+        const uint8_t how = plan[static_cast<size_t>(i)];
+        if (how == skip) continue;
+        const std::string_view view = contents.name(i);
+        item.name.assign(view.data(), view.size());
         item.detailed = false;
         item.size = 0;
-        if (contents.isfolder(i)) {
-            if (!folders) continue;
+        if (how >= detailed) {
+            const size_t k = next++;
             // An item that vanished since the folder was read is left out.
-            if (all) {
-                if (!contents.details(name, d)) continue;
-                takedetails(d, item);
-            }
+            if (found[k] == 0) continue;
+            takedetails(read[k], item);
+            if (how == checked && (item.size < minsize || (maxsize >= 0 && item.size > maxsize))) continue;
+        }
+        if (contents.isfolder(i)) {
             item.kind = listkindfolder;
             item.icon = foldericon(owner, folder + item.name + pathsep);
-            if (!listcall("add", list, 0, item, counts)) return false;
-            continue;
+        } else {
+            item.kind = listkindfile;
+            item.icon = fileicon(item.name);
         }
-        if (!files) continue;
-        // The masks go first: they cost no trip to the disk, and a file they
-        // leave out needs no size. A file the always-listed mask names is
-        // kept whatever its size.
-        if (!maskmatch(item.name, includemask)) continue;
-        if (!excludemask.empty() && maskmatch(item.name, excludemask)) continue;
-        const bool sizematters = limited && !maskmatch(item.name, alwaysmask);
-        if (all || bydetails || sizematters) {
-            if (!contents.details(name, d)) continue;
-            takedetails(d, item);
-            if (sizematters && (item.size < minsize || (maxsize >= 0 && item.size > maxsize))) continue;
-        }
-        item.kind = listkindfile;
-        item.icon = fileicon(item.name);
         if (!listcall("add", list, 0, item, counts)) return false;
     }
     return true;

@@ -23,11 +23,15 @@ std::string settingsname(const char* prefix, const std::string& ext) {
     return name;
 }
 
+// /usr holds installed, read-only files (and /bin and /sbin lead there on
+// current systems, which /proc/self/exe resolves).
+bool underusr(const std::string& folder) { return folder == "/usr" || folder.rfind("/usr/", 0) == 0; }
+
 }  // namespace
 
 std::string settingsroot(const std::string& programfolder) {
     if (programfolder.empty()) return programfolder;
-    if (platformfolderwritable(programfolder)) return withslash(programfolder);
+    if (!underusr(programfolder) && platformfolderwritable(programfolder)) return withslash(programfolder);
     std::string config = platformenv("XDG_CONFIG_HOME");
     // XDG says a relative value is to be ignored.
     if (config.empty() || config[0] != '/') {

@@ -16,7 +16,9 @@ std::string rootfolder();
 // that folder itself when this process may write there (a copy run from its
 // own folder, the usual way), else the user's configuration folder
 // ($XDG_CONFIG_HOME, or ~/.config), so that a copy installed for the whole
-// system still keeps its settings. Ends with the path separator.
+// system still keeps its settings. A program under /usr belongs to the
+// package manager and never writes beside itself, even when run as root.
+// Ends with the path separator.
 std::string settingsroot(const std::string& programfolder);
 // Tests move the program's folder somewhere harmless, so that the maker
 // folder and the settings files are made there; an empty text restores the

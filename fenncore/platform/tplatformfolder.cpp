@@ -8,6 +8,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -112,4 +114,33 @@ bool tplatformfolder::details(std::string_view name, tplatformitemdetails& out) 
         out.second = local.tm_sec > 59 ? 59 : local.tm_sec;
     }
     return true;
+}
+
+void tplatformfolder::details(const std::vector<int32_t>& indexes, std::vector<tplatformitemdetails>& out,
+                              std::vector<uint8_t>& found) const {
+    const size_t n = indexes.size();
+    out.assign(n, tplatformitemdetails{});
+    found.assign(n, 0);
+    auto run = [&](size_t first, size_t last) {
+        for (size_t k = first; k < last; ++k) found[k] = details(name(indexes[k]), out[k]) ? 1 : 0;
+    };
+    // Below a few thousand lookups a thread costs more than it saves.
+    constexpr size_t perthread = 4096;
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t parts = std::min<size_t>({cores, 8, (n + perthread - 1) / perthread});
+    if (parts <= 1) {
+        run(0, n);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    const size_t step = (n + parts - 1) / parts;
+    try {
+        for (size_t p = 1; p < parts; ++p) helpers.emplace_back(run, p * step, std::min(n, (p + 1) * step));
+    } catch (const std::system_error&) {
+        // No thread to be had: this one does the rest itself.
+        const size_t started = helpers.size();
+        run((started + 1) * step, n);
+    }
+    run(0, std::min(n, step));
+    for (std::thread& t : helpers) t.join();
 }

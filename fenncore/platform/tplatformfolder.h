@@ -54,6 +54,11 @@ public:
     // Size and time of the named item of the open folder (of what a link
     // leads to; a broken link by its own data). False when it is gone.
     bool details(std::string_view name, tplatformitemdetails& out) const;
+    // Details of the items at `indexes`, in the same positions of `out`;
+    // `found` is 0 where an item is gone. Each lookup is one system call, so
+    // a large batch is shared among the processor's cores.
+    void details(const std::vector<int32_t>& indexes, std::vector<tplatformitemdetails>& out,
+                 std::vector<uint8_t>& found) const;
 
 private:
     struct titem {

@@ -243,3 +243,24 @@ TEST_F(listing, HomeList) {
 }
 
 } // namespace
+
+// A folder large enough that the sizes are read in several parts at once:
+// every file gets its own size, and the size window keeps exactly the
+// files that fit, whichever part read them.
+TEST_F(listing, ALargeFolderReadsEverySizeOnce) {
+    const std::string big = tmp.file("many") + "/";
+    fs::create_directories(big);
+    constexpr int32_t count = 10000;
+    for (int32_t i = 0; i < count; ++i)
+        tmp.write("many/f" + std::to_string(100000 + i), std::string(static_cast<size_t>(i % 7), 'x'));
+    ASSERT_TRUE(listfolder(1, list, sortname, "", 3, 0, true, false, false, "", "", big, tlistdetails::needed));
+    const std::vector<tlistitem> kept = items();
+    int32_t expected = 0;
+    for (int32_t i = 0; i < count; ++i) expected += i % 7 <= 3 ? 1 : 0;
+    ASSERT_EQ(static_cast<int32_t>(kept.size()), expected);
+    for (const tlistitem& it : kept) {
+        const int32_t i = std::stoi(it.name.substr(1)) - 100000;
+        ASSERT_TRUE(it.detailed) << it.name;
+        ASSERT_EQ(it.size, i % 7) << it.name;
+    }
+}

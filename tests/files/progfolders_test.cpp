@@ -164,6 +164,11 @@ TEST(progfolders, settingsgotheuserconfigurationwhentheprogramfolderisnotwritabl
     const std::string installed = writable.path() + "/missing/bin";
     setenv("XDG_CONFIG_HOME", "/somewhere/config", 1);
     EXPECT_EQ(settingsroot(installed), "/somewhere/config/");
+    // A packaged program writes nothing under /usr, not even for root, who
+    // may write there.
+    for (const char* system : {"/usr/bin", "/usr/local/bin", "/usr"}) {
+        EXPECT_EQ(settingsroot(system), "/somewhere/config/") << system;
+    }
     setenv("XDG_CONFIG_HOME", "relative/config", 1);
     EXPECT_EQ(settingsroot(installed), home + "/.config/");
     unsetenv("XDG_CONFIG_HOME");
