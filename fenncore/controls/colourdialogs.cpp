@@ -130,15 +130,8 @@ bool pickhistorycolour(tbasicsystem& sys, int32_t& colour, tbasiccontrol* anchor
 bool choosecolour(tbasicsystem& sys, int32_t& colour) {
     tdialogwindow dialog(sys, dialogrect(sys, 550, 500), 508, "Color");
     if (!dialog.made()) return false;
-    auto* list = new tbasicmenu(dialog.window());
-    if (list->failed()) {
-        delete list;
-        return false;
-    }
-    list->closeonchoose = false;
-    list->fill = true;
-    list->help = "Select a color";
-    list->setcursorlist();
+    tbasicmenu* list = dialog.addlist("Select a color");
+    if (list == nullptr) return false;
 
     tstr8 menu;
     int32_t start = -1;

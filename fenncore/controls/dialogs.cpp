@@ -131,16 +131,9 @@ bool edittext(tbasicsystem& sys, std::string& text, const ttexteditoptions& opti
 bool choosefont(tbasicsystem& sys, std::string& fontname) {
     tdialogwindow dialog(sys, dialogrect(sys, 400, 320), 500, "Font");
     if (!dialog.made()) return false;
-    auto* list = new tbasicmenu(dialog.window());
-    if (list->failed()) {
-        delete list;
-        return false;
-    }
-    list->closeonchoose = false;
-    list->fill = true;
-    list->help = "Select a font";
+    tbasicmenu* list = dialog.addlist("Select a font");
+    if (list == nullptr) return false;
     list->setcaption("Font");
-    list->setcursorlist();
     tstr8 menu;
     const std::vector<std::string> families = platformfontfamilies();
     for (size_t i = 0; i < families.size(); ++i)

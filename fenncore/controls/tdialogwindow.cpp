@@ -1,6 +1,7 @@
 #include "fenncore/controls/tdialogwindow.h"
 
 #include "fenncore/controls/tbasichead.h"
+#include "fenncore/controls/tbasicmenu.h"
 #include "fenncore/controls/tbasicscroll.h"
 #include "fenncore/controls/tbasictoolbar.h"
 #include "fenncore/system/tbasicsystem.h"
@@ -160,4 +161,18 @@ bool tdialogwindow::run() {
     // The focus goes back to where it was when that control still exists.
     if (!sys.isdestroying() && sys.controlat(focusbefore) != nullptr) sys.setfocus(focusbefore);
     return result;
+}
+
+tbasicmenu* tdialogwindow::addlist(const std::string& help) {
+    if (!made()) return nullptr;
+    auto* list = new tbasicmenu(window());
+    if (list->failed()) {
+        delete list;
+        return nullptr;
+    }
+    list->closeonchoose = false;
+    list->fill = true;
+    list->help = help;
+    list->setcursorlist();
+    return list;
 }

@@ -7,6 +7,7 @@
 
 class tbasiccontrol;
 class tbasichead;
+class tbasicmenu;
 class tbasicscroll;
 class tbasicsystem;
 class tbasictoolbar;
@@ -74,6 +75,9 @@ public:
     // Adds a button to the bottom toolbar; its link index, -1 when it could
     // not be added.
     int32_t addbutton(const tdialogbutton& button);
+    // A cursor list that fills the dialog's body and stays open when an item
+    // is chosen (OK reads the choice); nullptr when it could not be made.
+    tbasicmenu* addlist(const std::string& help);
     // Gives the focus to this control of the dialog once it runs.
     void focuson(tbasiccontrol* control) { focus = control; }
     // Runs the window modally until a button, Enter, Escape or a countdown
