@@ -1,6 +1,7 @@
 // How long a click on the status window's Cancel takes to stop the work it
 // interrupts: the cipher at every strength (encrypting and decrypting a
-// 100 Mb buffer), loading and saving a 100 Mb file. The click's press and
+// 100 Mb buffer), packing and unpacking 100 Mb of text, loading and saving a
+// 100 Mb file. The click's press and
 // release are queued on the null driver part way into the work, from inside
 // the clock the work reads; the time reported is from that moment to the
 // work's return with "Task cancelled" (manual time: the mean, with the
@@ -225,8 +226,40 @@ void BM_cancelsave(benchmark::State& state) {
     });
 }
 
+// Text that packs to about a fifth, as the compression before sealing
+// meets it. args: compress
+void BM_cancelpack(benchmark::State& state) {
+    const bool compress = state.range(0) != 0;
+    static const char* words[] = {"alpha ", "beta ", "gamma ", "delta\n", "epsilon ", "zeta ", "eta ", "theta "};
+    tscene& s = scene();
+    tstr8* text = str8new();
+    std::mt19937 gen(5);
+    while (text->len < benchsize) text->addtext(words[gen() % 8]);
+    tstr8* packed = str8new();
+    std::string message;
+    settasksink(nullptr);
+    packed->addmem(text->pbytes, text->len);
+    zlibbuffer(packed, message, true, true);
+    settasksink(s.sys.get());
+    tstr8* work = str8new();
+    measure(state, [] {}, [&](std::string& message) {
+        for (int32_t i = 0; i < repeats; ++i) {
+            const tstr8* from = compress ? text : packed;
+            work->clear();
+            work->addmem(from->pbytes, from->len);
+            if (!zlibbuffer(work, message, compress, true)) return false;
+        }
+        return true;
+    });
+    settlebackgroundwork(true);
+    str8free(work);
+    str8free(packed);
+    str8free(text);
+}
+
 } // namespace
 
+BENCHMARK(BM_cancelpack)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 BENCHMARK(BM_cancelcipher)
     ->ArgsProduct({{8, 60, 123, 259, 507, 1000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)

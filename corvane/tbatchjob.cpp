@@ -286,6 +286,7 @@ bool tbatchjob::run(const std::vector<tjobentry>& entries, const tjobsettings& s
     }
 
     str8free(work);
+    settlebackgroundwork(false);
     str8releasespare();
     if (sink) sink->endtask();
     resetreportlines();

@@ -4,13 +4,20 @@
 #include "ttbt.h"
 
 #include "fenncore/data/tstr8lease.h"
+#include "fenncore/system/taskreport.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <limits>
+#include <memory>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 #include <libdeflate.h>
@@ -69,6 +76,109 @@ public:
     tstr8* buffer;
 };
 
+// ---- large calls that Cancel must not wait for ------------------------------
+//
+// Packing or unpacking a large buffer is one libdeflate call that cannot stop
+// part way; 100 MB take a third of a second. While a task listens for Cancel,
+// such a call runs on a worker thread and this thread keeps looking for
+// Cancel. A cancel does not wait for the call: the buffers the worker reads
+// and writes give their memory to holders, the job goes on at once, and the
+// holders are wiped and freed once the worker is done (at the next large
+// call, at the end of a job, or when the program ends). The worker touches
+// only the raw memory; every buffer operation stays on this thread.
+
+// Below this size the call takes a few tens of milliseconds at most.
+constexpr size_t offthreadfrom = size_t{8} * 1024 * 1024;
+
+// What a worker hands back.
+struct tworkresult {
+    size_t size = 0;
+    int code = 0;
+};
+
+struct tworkstate {
+    std::function<void(tworkresult&)> work;
+    tworkresult result;
+    std::atomic<bool> done{false};
+};
+
+// A worker whose caller was cancelled, with the memory it is still using.
+struct tabandoned {
+    std::thread worker;
+    std::shared_ptr<tworkstate> state;
+    std::vector<tstr8*> holders;
+};
+
+class tabandonedlist {
+public:
+    ~tabandonedlist() { settle(true); }
+    void add(tabandoned entry) { entries.push_back(std::move(entry)); }
+    // Frees what finished workers used; with `wait`, waits for them all.
+    void settle(bool wait) {
+        for (size_t i = 0; i < entries.size();) {
+            tabandoned& e = entries[i];
+            if (!wait && !e.state->done.load(std::memory_order_acquire)) {
+                ++i;
+                continue;
+            }
+            if (e.worker.joinable()) e.worker.join();
+            for (tstr8*& h : e.holders) str8free(h);
+            entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+
+private:
+    std::vector<tabandoned> entries;
+};
+
+tabandonedlist& abandoned() {
+    static tabandonedlist list;
+    return list;
+}
+
+// Runs `work` for a buffer of `bytes` bytes and answers false when the user
+// cancelled before it finished; `result` then holds nothing useful and the
+// buffers in `keep` are empty.
+bool runcancellable(size_t bytes, std::function<void(tworkresult&)> work, std::initializer_list<tstr8*> keep,
+                    tworkresult& result) {
+    abandoned().settle(false);
+    const int32_t line = reportlines().cipher;
+    if (bytes < offthreadfrom || line < 0 || tasksink() == nullptr) {
+        work(result);
+        return true;
+    }
+    auto state = std::make_shared<tworkstate>();
+    state->work = std::move(work);
+    std::thread worker;
+    try {
+        worker = std::thread([state] {
+            state->work(state->result);
+            state->done.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the call runs here, as for a small buffer.
+        state->work(result);
+        return true;
+    }
+    int64_t nextpoll = 0;
+    while (!state->done.load(std::memory_order_acquire)) {
+        if (cancelpolled(nextpoll, line)) {
+            tabandoned entry{std::move(worker), state, {}};
+            for (tstr8* b : keep) {
+                tstr8* holder = str8new();
+                holder->swapcontent(b);
+                entry.holders.push_back(holder);
+            }
+            abandoned().add(std::move(entry));
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    worker.join();
+    result = state->result;
+    return true;
+}
+
 // Already compressed data (pictures, archives, media) does not shrink, and
 // searching it for matches is most of what sealing it would cost. A large
 // buffer is therefore tried at 16 places spread over it first; when no
@@ -123,10 +233,11 @@ void writestoredzlib(const uint8_t* in, size_t n, uint8_t* out) {
 
 // Level-1 compression through libdeflate: it writes a conforming zlib stream
 // of the whole buffer in one call, several times faster than zlib's own
-// level 1, and any zlib inflater opens it.
-bool fastdeflate(tstr8* buffer, toutput& out) {
+// level 1, and any zlib inflater opens it. Answers 1 on success, 0 on a
+// failure and -1 when the user cancelled.
+int fastdeflate(tstr8* buffer, toutput& out) {
     libdeflate_compressor* c = libdeflate_alloc_compressor(1);
-    if (c == nullptr) return false;
+    if (c == nullptr) return 0;
     const size_t n = static_cast<size_t>(buffer->len);
     size_t got = 0;
     bool stored = false;
@@ -134,6 +245,7 @@ bool fastdeflate(tstr8* buffer, toutput& out) {
         stored = looksincompressible(c, buffer->memory, n);
     } catch (const std::bad_alloc&) {
     }
+    libdeflate_free_compressor(c);
     if (stored) {
         const int64_t size = storedzlibsize(static_cast<int64_t>(n));
         if (out.reserve(size)) {
@@ -141,12 +253,26 @@ bool fastdeflate(tstr8* buffer, toutput& out) {
             got = static_cast<size_t>(size);
         }
     } else {
-        const size_t bound = libdeflate_zlib_compress_bound(c, n);
-        if (out.reserve(static_cast<int64_t>(std::min<size_t>(bound, largestbuffer))))
-            got = libdeflate_zlib_compress(c, buffer->memory, n, out.block(), static_cast<size_t>(out.capacity()));
+        const uint8_t* in = buffer->memory;
+        const size_t bound = std::min<size_t>(libdeflate_zlib_compress_bound(nullptr, n), largestbuffer);
+        if (out.reserve(static_cast<int64_t>(bound))) {
+            uint8_t* to = out.block();
+            const auto room = static_cast<size_t>(out.capacity());
+            tworkresult r;
+            const bool finished = runcancellable(
+                n,
+                [in, n, to, room](tworkresult& result) {
+                    libdeflate_compressor* packer = libdeflate_alloc_compressor(1);
+                    if (packer == nullptr) return;
+                    result.size = libdeflate_zlib_compress(packer, in, n, to, room);
+                    libdeflate_free_compressor(packer);
+                },
+                {buffer, out.buffer}, r);
+            if (!finished) return -1;
+            got = r.size;
+        }
     }
-    libdeflate_free_compressor(c);
-    return got > 0 && out.buffer->setcapacity(static_cast<int32_t>(got), true) && out.buffer->len == static_cast<int32_t>(got);
+    return got > 0 && out.buffer->setcapacity(static_cast<int32_t>(got), true) && out.buffer->len == static_cast<int32_t>(got) ? 1 : 0;
 }
 
 // Inflates in one call through libdeflate when the output fits in a first
@@ -155,21 +281,34 @@ bool fastdeflate(tstr8* buffer, toutput& out) {
 // inflate here. A caller that knows the length to expect gives it instead
 // (negative: unknown), so the output is no larger than it has to be and can
 // take the memory of a buffer freed before. Answers 1 on success, 0 when
-// the stream is damaged, and -1 when the guess was too small, so that the
-// stream's size is counted first.
+// the stream is damaged, -1 when the guess was too small, so that the
+// stream's size is counted first, and -2 when the user cancelled.
 int fastinflate(tstr8* buffer, toutput& out, int64_t expected) {
     const int64_t n = buffer->len;
     const int64_t guess = expected >= 0 ? std::min(expected, inflatecap)
                                         : std::min<int64_t>(roundup256(n * 4 + 65536), inflatecap);
     if (!out.reserve(guess)) return -1;
-    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    if (d == nullptr) return -1;
-    size_t used = 0, produced = 0;
-    const libdeflate_result r = libdeflate_zlib_decompress_ex(d, buffer->memory, static_cast<size_t>(n), out.block(),
-                                                               static_cast<size_t>(out.capacity()), &used, &produced);
-    libdeflate_free_decompressor(d);
-    if (r == LIBDEFLATE_INSUFFICIENT_SPACE) return -1;
-    if (r != LIBDEFLATE_SUCCESS) return 0;
+    const uint8_t* in = buffer->memory;
+    uint8_t* to = out.block();
+    const auto room = static_cast<size_t>(out.capacity());
+    tworkresult done;
+    done.code = -1;
+    // The work grows with what comes out, not with the stream.
+    const bool finished = runcancellable(
+        room,
+        [in, n, to, room](tworkresult& result) {
+            libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+            if (d == nullptr) return;
+            size_t used = 0;
+            result.code = static_cast<int>(
+                libdeflate_zlib_decompress_ex(d, in, static_cast<size_t>(n), to, room, &used, &result.size));
+            libdeflate_free_decompressor(d);
+        },
+        {buffer, out.buffer}, done);
+    if (!finished) return -2;
+    const size_t produced = done.size;
+    if (done.code == -1 || done.code == LIBDEFLATE_INSUFFICIENT_SPACE) return -1;
+    if (done.code != LIBDEFLATE_SUCCESS) return 0;
     return out.buffer->setcapacity(static_cast<int32_t>(produced), true) && out.buffer->len == static_cast<int32_t>(produced) ? 1 : 0;
 }
 
@@ -209,7 +348,8 @@ int64_t inflatedsize(const uint8_t* in, int64_t n, int64_t cap) {
 // inflated into a buffer of exactly that size. A growing buffer would hold
 // its old and new blocks at once while it moves, so the counting keeps
 // memory at the cap plus the input even for a stream made to blow up.
-bool inflatebuffer(tstr8* buffer, int64_t expected) {
+// Answers as fastinflate, never -1.
+int inflatebuffer(tstr8* buffer, int64_t expected) {
     toutput out;
     int quick = expected > inflatecap ? 0 : fastinflate(buffer, out, expected);
     if (quick == -1) {
@@ -223,10 +363,12 @@ bool inflatebuffer(tstr8* buffer, int64_t expected) {
         }
     }
     buffer->clear();
-    if (quick != 1) return false;
+    if (quick != 1) return quick == -2 ? -2 : 0;
     buffer->swapcontent(out.buffer);
-    return true;
+    return 1;
 }
+
+constexpr const char* cancelledtext = "Task cancelled";
 
 // zlibbuffer, with the length that inflating should give when it is known.
 bool runzlib(tstr8* buffer, std::string& message, bool compress, bool fast, int64_t expected) {
@@ -238,15 +380,20 @@ bool runzlib(tstr8* buffer, std::string& message, bool compress, bool fast, int6
 
     if (compress && fast) {
         toutput out;
-        if (!fastdeflate(buffer, out)) {
-            buffer->clear();
+        const int packed = fastdeflate(buffer, out);
+        buffer->clear();
+        if (packed != 1) {
+            if (packed == -1) message = cancelledtext;
             return false;
         }
-        buffer->clear();
         buffer->swapcontent(out.buffer);
         return true;
     }
-    if (!compress) return inflatebuffer(buffer, expected);
+    if (!compress) {
+        const int opened = inflatebuffer(buffer, expected);
+        if (opened == -2) message = cancelledtext;
+        return opened == 1;
+    }
 
     z_stream zs{};
     zs.zalloc = zliballoc;
@@ -304,6 +451,8 @@ bool runzlib(tstr8* buffer, std::string& message, bool compress, bool fast, int6
 bool zlibbuffer(tstr8* buffer, std::string& message, bool compress, bool fast) {
     return runzlib(buffer, message, compress, fast, -1);
 }
+
+void settlebackgroundwork(bool wait) { abandoned().settle(wait); }
 
 bool compressbuffer(tstr8* buffer, std::string& message) { return zlibbuffer(buffer, message, true, true); }
 
@@ -370,7 +519,7 @@ bool sealbuffer(tstr8* buffer, const std::string& password, int32_t strength, bo
     uint8_t trailer = trailerstored;
     if (compress) {
         if (!compressbuffer(buffer, inner)) {
-            message = "Failed to compress";
+            message = inner == cancelledtext ? inner : "Failed to compress";
             buffer->clear();
             return false;
         }
@@ -410,7 +559,7 @@ bool openbuffer(tstr8* buffer, const std::string& password, std::string& message
     if (trailer == trailercompressed) {
         std::string inner;
         if (!runzlib(buffer, inner, false, true, expectedlength)) {
-            message = "Failed to decompress";
+            message = inner == cancelledtext ? inner : "Failed to decompress";
             buffer->clear();
             return false;
         }

@@ -26,17 +26,27 @@ bool cryptcopy(tstr8* source, tstr8* dest, const std::string& password, std::str
 
 // Replace the buffer's bytes by their zlib stream (level 1), or a zlib stream
 // by the bytes it holds. An empty buffer stays empty. Every failure, damaged
-// data included, empties the buffer and reports "Out of memory".
+// data included, empties the buffer and reports "Out of memory", except a
+// cancel: while a task listens for Cancel, a large buffer is packed or
+// unpacked on a worker thread, a cancel reports "Task cancelled" at once,
+// and the worker's memory is freed when it is done (see
+// settlebackgroundwork).
 bool compressbuffer(tstr8* buffer, std::string& message);
 bool decompressbuffer(tstr8* buffer, std::string& message);
 bool zlibbuffer(tstr8* buffer, std::string& message, bool compress, bool fast);
 
+// Frees the memory of workers that a cancel left behind once they are done;
+// with `wait`, waits for them first. A job calls it when it ends.
+void settlebackgroundwork(bool wait);
+
 // The whole sealing of a file's bytes: compress when asked ("Failed to
-// compress"), append the trailer byte, encrypt ("Encrypt failed").
+// compress", or "Task cancelled"), append the trailer byte, encrypt
+// ("Encrypt failed").
 bool sealbuffer(tstr8* buffer, const std::string& password, int32_t strength, bool compress, std::string& message);
 
 // The whole opening: decrypt (the cipher's own message), take off the
-// trailer, and decompress when it says so ("Failed to decompress"); any other
+// trailer, and decompress when it says so ("Failed to decompress", or "Task
+// cancelled"); any other
 // trailer is "Corrupted". After a failure the buffer is empty.
 bool openbuffer(tstr8* buffer, const std::string& password, std::string& message);
 // The same, for a caller that knows how long the opened bytes should be (a

@@ -223,6 +223,85 @@ TEST(sealing, CancelReachesBothSequences) {
     resetreportlines();
 }
 
+// A sink that hears Cancel at its first look, or never.
+class pollingsink : public ttasksink {
+public:
+    explicit pollingsink(bool cancel) : cancel(cancel) {}
+    void updatetask(const std::string&, double) override {}
+    void setstatusline(int32_t, const std::string&) override {}
+    void refreshtask() override {}
+    bool taskcancelled() override { return cancel; }
+    bool pollcancel() override { return cancel; }
+    double taskpercent() const override { return 0; }
+
+private:
+    bool cancel;
+};
+
+// Packing and unpacking a large buffer run on a worker while a task listens;
+// a cancel answers at once with an empty buffer, and without one the result
+// is the same stream as without a task.
+TEST(sealing, LargePackingHearsCancelAndOtherwiseGivesTheSameStream) {
+    const std::string plain = prose(12 * 1024 * 1024);
+    bool ok = false;
+    const std::string packed = zlibtext(plain, true, ok);
+    ASSERT_TRUE(ok);
+    for (const bool compress : {true, false}) {
+        SCOPED_TRACE(compress ? "compress" : "decompress");
+        const std::string& input = compress ? plain : packed;
+        reportlines().cipher = 0;
+        pollingsink listening(false);
+        settasksink(&listening);
+        tbuf same(input);
+        std::string message;
+        EXPECT_TRUE(zlibbuffer(same.b, message, compress, true));
+        EXPECT_TRUE(same.text() == (compress ? packed : plain));
+
+        pollingsink cancelling(true);
+        settasksink(&cancelling);
+        tbuf stopped(input);
+        EXPECT_FALSE(zlibbuffer(stopped.b, message, compress, true));
+        EXPECT_EQ("Task cancelled", message);
+        EXPECT_EQ(0, stopped.b->len);
+        settasksink(nullptr);
+        resetreportlines();
+        settlebackgroundwork(true);
+    }
+    // Sealing passes the cancel on as it is.
+    pollingsink cancelling(true);
+    settasksink(&cancelling);
+    reportlines().cipher = 0;
+    tbuf b(plain);
+    std::string message;
+    EXPECT_FALSE(sealbuffer(b.b, "open sesame", 123, true, message));
+    EXPECT_EQ("Task cancelled", message);
+    settasksink(nullptr);
+    resetreportlines();
+    settlebackgroundwork(true);
+}
+
+// The pass key is one block long and takes in about one block + 2 bytes of
+// the password; the program's password hint tells a person so. Should the
+// key mixing ever reach further, the hint must change with it.
+TEST(sealing, OnlyAboutOneBlockAndTwoBytesOfAPasswordCount) {
+    for (const int32_t strength : {8, 60, 123}) {
+        SCOPED_TRACE(strength);
+        const std::string password(static_cast<size_t>(strength) + 40, 'k');
+        tbuf b("the plain text");
+        std::string message;
+        ASSERT_TRUE(sealbuffer(b.b, password, strength, false, message)) << message;
+        const auto changed = [&](size_t at) {
+            std::string other = password;
+            other[at] = 'z';
+            return other;
+        };
+        EXPECT_EQ("=the plain text", opentext(b.text(), changed(static_cast<size_t>(strength) + 2)));
+        EXPECT_EQ("=the plain text", opentext(b.text(), password + "more"));
+        EXPECT_NE("=the plain text", opentext(b.text(), changed(static_cast<size_t>(strength) + 1)));
+        EXPECT_NE("=the plain text", opentext(b.text(), changed(0)));
+    }
+}
+
 TEST(sealing, ZlibBufferEdges) {
     bool ok = false;
     EXPECT_EQ("", zlibtext("", true, ok));
