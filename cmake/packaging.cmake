@@ -22,6 +22,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the program links (SDL2, FreeType, fontconfig, zlib,
 # libdeflate, ...) are read from the binary by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The icons, the window's own buttons among them, are glyphs of the Font
+# Awesome font, which the binary finds through fontconfig and does not link,
+# so dpkg-shlibdeps cannot see it. The text font needs no entry: fontconfig's
+# own package brings DejaVu. CPack adds the libraries read from the binary to
+# this list.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-font-awesome")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
 # Installed below DESTDIR with the prefix /usr, whatever prefix the build

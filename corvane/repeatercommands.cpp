@@ -25,6 +25,7 @@
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/files/strint.h"
 #include "fenncore/platform/tplatformdriver.h"
+#include "fenncore/system/systemsettings.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
 
@@ -122,7 +123,7 @@ bool trepeater::runcommand(const std::string& command, std::string& message) {
         const bool ontop = !store->getbdef("ontop", false);
         store->setb("ontop", ontop);
         if (windowsystem && windowsystem->host() != nullptr) {
-            readguisettings(windowsystem->host());
+            applysettings(windowsystem->host());
             windowsystem->host()->setstayontop(ontop);
             windowsystem->refreshall();
         }
@@ -284,7 +285,7 @@ void trepeater::refreshstatus(bool quick) {
     tbasicnav* n = currentnav();
     if (n != nullptr) n->setsizewindow(-tbasicnav::nolimit, sizelimitmb(sizelimit[panel]) * megabyte);
 
-    const tbasicedit* box = currentpassbox();
+    tbasicedit* box = currentpassbox();
     const int32_t chars = box != nullptr ? passwordchars(box->text()) : 0;
     if (passtitle != nullptr) {
         const std::string caption = "Password " + thousands(chars) + "c";
@@ -292,6 +293,10 @@ void trepeater::refreshstatus(bool quick) {
     }
 
     const int32_t bits = keybits();
+    if (box != nullptr) {
+        const std::string hint = passwordhint(box->text().size(), power[panel], bits);
+        if (box->help != hint) box->help = hint;
+    }
     if (tbasicstatus* status = statusbar()) {
         status->setcelltext(0, std::string("State: ") +
                                    (currentisencrypted() ? "Encrypted" : currentisfile() ? "Decrypted" : "N/A"));

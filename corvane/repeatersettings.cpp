@@ -70,7 +70,7 @@ void trepeater::readsettings() {
             compress[panel] = keepbool(*store, fresh, "compress" + s, true);
             sizelimit[panel] = keepint(*store, fresh, "showsize" + s, 5, 0, 7);
             const std::string key = "folder" + std::to_string(panel);
-            fresh.sets(key, store->getsdef(key, rootfolder()));
+            fresh.sets(key, store->getsdef(key, startfolder()));
             const std::string folder = fresh.gets(key);
             // An empty folder is the home list.
             n->gofolder(folder.empty() ? std::string() : withslash(localpath(folder)));

@@ -26,6 +26,20 @@ int32_t sizelimitmb(int32_t choice) {
     return mb[std::clamp(choice, 0, 7)];
 }
 
+int32_t countedpasswordbytes(int32_t bits) { return keybytes(bits) + 2; }
+
+std::string passwordhint(size_t passwordbytes, int32_t level, int32_t bits) {
+    std::string hint =
+        "Type a password to encrypt/decrypt | A password may be 3 to 1,000 characters in length | Double click to "
+        "show/hide password";
+    const int32_t counted = countedpasswordbytes(bits);
+    if (passwordbytes > static_cast<size_t>(counted)) {
+        hint += " | Only the first " + std::to_string(counted) + " bytes of this password count at strength \"" +
+                levelname(level) + "\": choose a higher strength to use all of it";
+    }
+    return hint;
+}
+
 int32_t passwordchars(const std::string& password) {
     int32_t n = 0;
     for (const char c : password)

@@ -25,6 +25,15 @@ int32_t keybytes(int32_t bits);
 int32_t sizelimitmb(int32_t choice);
 constexpr int64_t megabyte = 1024000;
 
+// The bytes of a password that reach the key at a strength of `bits`: the
+// pass key is one block long, and mixing the password into it reaches
+// about one block + 2 bytes of it.
+int32_t countedpasswordbytes(int32_t bits);
+
+// The password box's hint: what a password may be and, when it is longer
+// than the strength of `bits` takes in, how much of it counts.
+std::string passwordhint(size_t passwordbytes, int32_t level, int32_t bits);
+
 // Characters of a password as a person counts them: UTF-8 sequences count
 // once, so the 3..1,000 rule does not depend on the script.
 int32_t passwordchars(const std::string& password);

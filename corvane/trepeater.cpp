@@ -6,6 +6,9 @@
 //   opening a path
 #include "corvane/trepeater.h"
 
+#include "corvane/programhelp.h"
+#include "corvane/strengthlevels.h"
+
 #include "fenncore/controls/tbasiccols.h"
 #include "fenncore/controls/tbasicedit.h"
 #include "fenncore/controls/tbasichead.h"
@@ -25,10 +28,6 @@
 #include <algorithm>
 
 namespace {
-
-const char* const passwordhelp =
-    "Type a password to encrypt/decrypt | A password may be 3 to 1,000 characters in length | Double click to "
-    "show/hide password";
 
 // The largest file a navigator lists before the settings choose a limit:
 // 50 "Mb" of 1,024,000 bytes.
@@ -52,6 +51,7 @@ trepeater::trepeater(int32_t height, int32_t width, tplatformdriver* host, const
     compress.fill(false);
     sizelimit.fill(5);
     promptclose = showselectall = showontop = false;
+    installprogramhelp();
     if (root == nullptr) {
         building = false;
         return;
@@ -141,7 +141,7 @@ void trepeater::addpasswordarea() {
     if (area == nullptr) return;
     passtitle = area->addlabel("Password", "Type password");
     for (int32_t n = 0; n < panelcount; ++n) {
-        tbasicedit* box = area->addpassword("Password", passwordhelp);
+        tbasicedit* box = area->addpassword("Password", passwordhint(0, levelnominal, 0));
         if (box == nullptr) continue;
         box->setmaxlength(1000);
         box->settexttools(false);

@@ -62,6 +62,9 @@ if command -v xprop >/dev/null 2>&1; then
 fi
 waitfor 5 "the Encrypt link disabled without a password" linkdisabled encrypt
 shot "opened"
+# The splash holds the keyboard for its two seconds at start; it goes by
+# itself.
+waitfor 10 "the splash gone" hides $'\ttbasicsplash\t'
 
 # ---- Password and selection --------------------------------------------------
 click "$(controlat tbasicedit)"

@@ -3,9 +3,9 @@
 # folder and checks it: exactly the program and its desktop files under /usr
 # (no headers, static libraries or test files, no desktop caches), the
 # control data (name, version, architecture, section, and the shared
-# libraries the binary needs as dependencies), and that the packaged program,
-# unpacked, runs without a display: help, version, and a file encrypted and
-# decrypted back.
+# libraries the binary needs and the icon font as dependencies), and that the
+# packaged program, unpacked, runs without a display: help, version, and a
+# file encrypted and decrypted back.
 #   tools/packagecheck.sh BUILD-FOLDER VERSION
 set -u
 build=$1
@@ -32,7 +32,7 @@ fi
 dpkg-deb -c "$deb" >"$work/contents" || { bad "dpkg-deb -c cannot read the package"; exit 1; }
 share=./usr/share
 expected=(./usr/bin/corvane "$share/applications/corvane.desktop" "$share/mime/packages/corvane.xml"
-          "$share/icons/hicolor/scalable/apps/corvane.svg")
+          "$share/icons/hicolor/scalable/apps/corvane.svg" "$share/doc/corvane/guide.txt")
 for size in 16 24 32 48 64 128 256; do
     expected+=("$share/icons/hicolor/${size}x${size}/apps/corvane.png")
 done
@@ -58,7 +58,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || bad "no Maintainer"
 field Description | grep -q 'name.vrex' || bad "the description does not say what the program does"
 depends=$(field Depends)
-for lib in 'libsdl2-2\.0-[0-9]+' 'libfreetype[0-9]+' 'libfontconfig[0-9]+' 'zlib1g' 'libdeflate[0-9]+' 'libstdc\+\+6' 'libc6'; do
+for lib in 'libsdl2-2\.0-[0-9]+' 'libfreetype[0-9]+' 'libfontconfig[0-9]+' 'zlib1g' 'libdeflate[0-9]+' 'libstdc\+\+6' 'libc6' 'fonts-font-awesome'; do
     echo "$depends" | tr ',' '\n' | grep -Eq "^ *$lib( |$)" || bad "Depends lacks $lib: $depends"
 done
 echo "$depends" | grep -q -- '-dev' && bad "Depends names a -dev package: $depends"

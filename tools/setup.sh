@@ -5,6 +5,8 @@
 #   test       builds with warnings as errors and runs every test
 #   sanitize   builds with clang, AddressSanitizer and UBSan and runs every test
 #   fuzz [S]   builds the fuzz targets in that same build and runs each for S seconds (default 60)
+#   cleaninstall  packages the test build and installs, runs and purges it on a
+#              clean Debian 12 made with debootstrap (root; tools/cleaninstall.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -115,8 +117,21 @@ case "$mode" in
     done
     [ "$failed" -eq 0 ] || exit 1
     ;;
+  cleaninstall)
+    if ! command -v debootstrap >/dev/null 2>&1; then
+      sudo=""
+      [ "$(id -u)" -ne 0 ] && sudo="sudo"
+      $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap
+    fi
+    cmake -S . -B build -DCORVANE_WERROR=ON
+    cmake --build build -j "$jobs" --target corvane
+    rm -rf build/cleaninstall
+    cpack --config build/CPackConfig.cmake -B build/cleaninstall
+    debs=(build/cleaninstall/corvane_*_"$(dpkg --print-architecture)".deb)
+    bash tools/cleaninstall.sh "${debs[0]}" build
+    ;;
   *)
-    echo "usage: $0 run|package|test|sanitize|fuzz [seconds]" >&2
+    echo "usage: $0 run|package|test|sanitize|fuzz [seconds]|cleaninstall" >&2
     exit 2
     ;;
 esac

@@ -46,7 +46,10 @@ else
 fi
 
 # Close it the way a user does: Alt+F4 on the focused window. Without a
-# window manager the window is focused by hand first.
+# window manager the window is focused by hand first. The splash floats over
+# the window for two seconds after the first frame and takes the keys while
+# it shows, so the close comes after it has gone.
+sleep 2.2
 closedby="Alt+F4"
 if command -v xdotool >/dev/null 2>&1; then
     win=$(DISPLAY=":$number" xdotool search --onlyvisible --name . 2>/dev/null | head -n 1)

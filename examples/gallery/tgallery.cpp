@@ -1,18 +1,27 @@
 #include "tgallery.h"
 
+#include "optionsshots.h"
+#include "schemeshots.h"
+
 #include "fenncore/controls/colourdialogs.h"
 #include "fenncore/controls/dialogs.h"
 #include "fenncore/controls/filedialogs.h"
 #include "fenncore/controls/menubuffer.h"
 #include "fenncore/controls/menupopup.h"
 #include "fenncore/controls/tbasiccols.h"
+#include "fenncore/controls/tbasiccolor.h"
+#include "fenncore/controls/tbasiccolormatrix.h"
 #include "fenncore/controls/tbasichead.h"
 #include "fenncore/controls/tbasicedit.h"
 #include "fenncore/controls/tbasichelp.h"
+#include "fenncore/controls/tbasicint.h"
 #include "fenncore/controls/tbasickel.h"
 #include "fenncore/controls/tbasicmenu.h"
 #include "fenncore/controls/tbasicnav.h"
 #include "fenncore/controls/tbasicscroll.h"
+#include "fenncore/controls/tbasicsel.h"
+#include "fenncore/controls/tbasicset.h"
+#include "fenncore/controls/tbasicsetcolor.h"
 #include "fenncore/controls/tbasicstatus.h"
 #include "fenncore/controls/tbasictick.h"
 #include "fenncore/controls/tbasictitle.h"
@@ -79,6 +88,26 @@ void ticks(tbasiccontrol* owner) {
     off->setenabled(false);
     auto* focused = new tbasictick(owner, "Focused");
     focused->takefocus();
+}
+
+// The setting controls as the options window uses them: a number with a
+// unit hint, a disabled one, an option set in three columns and a choice
+// with an icon.
+void settingcontrols(tbasiccontrol* owner) {
+    if (tbasicint* size = owner->addnumber("Frame Size", "Number | Step buttons, bar and keys", "yellow", 0, 72, 32, 32)) {
+        size->setsuffix("  (Best viewed at 40+)");
+    }
+    if (tbasicint* off = owner->addnumber("Sparkle", "Number | Disabled", "", 0, 20, 10, 10)) off->setenabled(false);
+    if (tbasicset* options = owner->addoptions("Options", "Option set | Each button turns one option on or off")) {
+        const char* const names[] = {"Curved Corners", "Soft Close", "Safe Area", "Show Splash", "Touch", "On Top"};
+        for (int32_t i = 0; i < 6; ++i) options->setitem(i, names[i], "", i % 3 != 2, "", "");
+        options->setcolumns(3);
+    }
+    if (tbasicsel* zoom = owner->addchoice("Zoom", "Choice | One of the items", "")) {
+        for (const char* item : {"Automatic", "100%", "200%", "300%", "400%"}) zoom->addchoiceitem(item, "", "");
+        zoom->seticon(iconindex("ok20"));
+        zoom->setchoice(1);
+    }
 }
 
 void list(tbasiccontrol* owner) {
@@ -196,6 +225,46 @@ void navigator(tbasiccontrol* owner, const std::string& folder) {
     nav->gofolder(folder);
 }
 
+// A floating window with the colour controls: the picker panel, swatches
+// in their modes and states, and a colour matrix on its own. The caller
+// frees it.
+tbasicscroll* pickerwindow(tbasicsystem& sys, tbasicsetcolor*& panel) {
+    auto* window = new tbasicscroll(&sys);
+    window->setlayer(2);
+    window->framestyle = 1;
+    window->help = "Colour controls";
+    static_cast<tbasichead*>(window->titlebar())->setcaption("Colour controls");
+    window->setbounds(trect{40, 20, 40 + 1019, 20 + 779});
+    tbasiccols* cols = window->fillcolumns();
+    tbasicscroll* left = cols->column(0, 55);
+    tbasicscroll* right = cols->column(1, 45);
+
+    heading(left, "Colour picker panel");
+    panel = new tbasicsetcolor(left);
+    panel->fullwidth = true;
+    // Sized to its content, without a scroll bar of its own.
+    panel->fill = true;
+    panel->setscrollbar(false);
+    panel->load(0x3080E0u);
+
+    heading(right, "Swatches");
+    label(right, "Shade mode, plain, and disabled:");
+    if (tbasiccolor* shaded = right->addcolour("Color", "Swatch | Drag on the shade strip to pick", 0x0080FFu, true))
+        shaded->minheight = 60;
+    if (tbasiccolor* plain = right->addcolour("Plain", "Swatch | Without the shade strip", 0x996633u, true))
+        plain->setshademode(false);
+    if (tbasiccolor* off = right->addcolour("Disabled", "Swatch | Disabled", 0x2020C0u, true)) {
+        off->minheight = 60;
+        off->setenabled(false);
+    }
+    heading(right, "Colour matrix");
+    if (tbasiccolormatrix* matrix = right->addcolourmatrix("", tbasiccolormatrix::matrixhelp)) {
+        matrix->fullwidth = true;
+        matrix->minheight = 160;
+    }
+    return window;
+}
+
 } // namespace
 
 tgallery::tgallery(tbasicsystem& system) : sys(system) { build(); }
@@ -247,6 +316,8 @@ void tgallery::build() {
 
     heading(left, "Edit and password boxes");
     editboxes(left);
+    heading(left, "Settings");
+    settingcontrols(left);
 
     navigator(right, fixturefolder());
     heading(right, "Log viewer");
@@ -335,10 +406,30 @@ bool tgallery::shoot(const std::string& path, std::string& message) {
         {"-folderimage", 4, [this, folder] { changefolderimage(sys, folder + "/Photos"); }},
         {"-colours", 4,
          [this] {
-             int32_t colour = -1;
-             pickstaticcolour(sys, colour);
+             int32_t colour = 0x3080E0;
+             choosecolour(sys, colour);
          }},
     };
+    // The colour controls in a window of their own over the gallery.
+    tbasicsetcolor* panel = nullptr;
+    tbasicscroll* picker = pickerwindow(sys, panel);
+    settle();
+    settle();
+    bool pickershot = driver->savepng(besides(path, "-picker"), message);
+    if (pickershot) {
+        // The swatch menu, as the panel's "Menu" link opens it.
+        tdialogshot snapshot{driver, besides(path, "-colourmenu"), 4, 0, false, {}};
+        const ttimercallback shotcallback{dialogshottimer, &snapshot};
+        timerregistry().add(&snapshot, 50, shotcallback, msclock());
+        panel->command("menu");
+        timerregistry().remove(&snapshot, shotcallback);
+        pickershot = snapshot.saved;
+        if (!pickershot && message.empty()) message = "The colour menu picture was not taken";
+    }
+    delete picker;
+    settle();
+    if (!pickershot) return false;
+
     for (const tdialogcase& d : dialogs) {
         tdialogshot snapshot{driver, besides(path, d.suffix), d.wait, 0, false, {}};
         const ttimercallback shotcallback{dialogshottimer, &snapshot};
@@ -350,5 +441,8 @@ bool tgallery::shoot(const std::string& path, std::string& message) {
             return false;
         }
     }
-    return true;
+    // One window in several colour schemes and frame styles.
+    if (!shootschemes(sys, besides(path, "-schemes"), message)) return false;
+    // The options window, as it opens and at the extremes.
+    return shootoptions(sys, besides(path, "-options"), message);
 }

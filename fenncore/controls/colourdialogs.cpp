@@ -2,8 +2,8 @@
 
 #include "fenncore/controls/dialogs.h"
 #include "fenncore/controls/menubuffer.h"
-#include "fenncore/controls/tbasicmenu.h"
-#include "fenncore/controls/tbasicscroll.h"
+#include "fenncore/controls/tbasiccolormatrix.h"
+#include "fenncore/controls/tbasicsetcolor.h"
 #include "fenncore/controls/tcolourhistory.h"
 #include "fenncore/controls/tdialogwindow.h"
 #include "fenncore/data/tstr8.h"
@@ -128,46 +128,20 @@ bool pickhistorycolour(tbasicsystem& sys, int32_t& colour, tbasiccontrol* anchor
 }
 
 bool choosecolour(tbasicsystem& sys, int32_t& colour) {
-    tdialogwindow dialog(sys, dialogrect(sys, 550, 500), 508, "Color");
-    if (!dialog.made()) return false;
-    tbasicmenu* list = dialog.addlist("Select a color");
-    if (list == nullptr) return false;
-
-    tstr8 menu;
-    int32_t start = -1;
-    int32_t index = 0;
-    if (colour >= 0) {
-        addheading(menu, 0, "Current Color", "The color in use now");
-        ++index;
-        start = index++;
-        addcolouritem(menu, static_cast<uint32_t>(colour) & 0xFFFFFFu, tcolourhistory::label(static_cast<uint32_t>(colour)));
+    auto* panel = new tbasicsetcolor(&sys);
+    if (panel->failed() || !dialogwindow(sys, *panel, dialogrect(sys, 550, 500), 508, "Color", true)) {
+        delete panel;
+        return false;
     }
-    addheading(menu, 0, "Static Colors", "List of static colors");
-    ++index;
-    for (const tstaticcolour& c : staticcolours()) {
-        addcolouritem(menu, c.colour, c.name);
-        ++index;
-    }
-    const tcolourhistory history = loadedhistory();
-    if (history.count() > 0) {
-        addheading(menu, 0, "Color History", "History of colors");
-        for (const uint32_t c : history.list()) addcolouritem(menu, c, tcolourhistory::label(c));
-    }
-    list->setitems(menu);
-    list->selectandshow(start >= 0 ? start : 1);
-    list->sethover(start >= 0 ? start : 1);
-    tbasiccontrol* window = dialog.window();
-    list->ondoublechoose = [window](tbasicmenu&) {
-        window->resultcode = dialogokvalue;
-        window->setvisible(false);
-    };
+    tdialogwindow dialog(sys, panel);
+    // Over the window the help line explains the matrix, as over the panel
+    // anywhere else.
+    panel->help = tbasiccolormatrix::matrixhelp;
+    panel->load(colour >= 0 ? static_cast<uint32_t>(colour) & 0xFFFFFFu : 0x7F7F7Fu);
     dialog.addbutton(okbutton());
     dialog.addbutton(cancelbutton("", 500));
-    dialog.focuson(list);
     if (!dialog.run() || dialog.window() == nullptr) return false;
-    tmenuitem item;
-    if (!list->item(list->cursor(), item) || item.command != "color" || item.value == menunovalue) return false;
-    colour = item.value;
+    colour = static_cast<int32_t>(panel->result());
     if (colour >= 0) addtohistory(static_cast<uint32_t>(colour));
     return true;
 }

@@ -17,9 +17,9 @@ struct tstaticcolour {
 // The static colours in list order.
 const std::vector<tstaticcolour>& staticcolours();
 
-// A dialog with the static colours and the colour history, loaded with
-// `colour`; on OK `colour` is the chosen colour, which is also added to the
-// history.
+// The colour chooser: a colour picker panel in a dialog window, loaded with
+// `colour` (grey when it is below 0); on OK `colour` is the panel's colour,
+// which is also added to the history.
 bool choosecolour(tbasicsystem& sys, int32_t& colour);
 // Popup lists of the static colours and of the history, below `anchor` when
 // it shows. The history list also offers "Edit History...", which edits

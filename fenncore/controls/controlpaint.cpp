@@ -15,6 +15,7 @@
 #include "fenncore/imaging/tbasicimage.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/msclock.h"
+#include "fenncore/system/framestyles.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
 #include "fenncore/system/tvirtualinfo.h"
@@ -229,10 +230,17 @@ void tbasiccontrol::paint() {
     }
     if (pi.borderwidth > 0) {
         const int32_t sparkle = sparkleoverride >= 0 ? sparkleoverride : guisettings().sparkle;
-        if (layerno == 1) {
-            band(pi.local, framecolour1(), false, pi.borderwidth, framecolour2(), colourset().framederived, sparkle);
-        } else if (layerno >= 2) {
-            band(pi.local, framecolour1(), pi.rounded, pi.borderwidth, framecolour2(), unsetvalue, sparkle);
+        if (layerno >= 1) {
+            // The current frame style's bands, outside first, each a
+            // gradient from its outer to its inner colour. Only floating and
+            // modal windows have rounded corners.
+            const bool rounded = layerno >= 2 && pi.rounded;
+            trect ring = pi.local;
+            for (const tframeband& b : framebands(currentframestyle(), pi.borderwidth, framecolour1(), framecolour2())) {
+                band(ring, b.outer, rounded, b.width, b.inner, unsetvalue, sparkle);
+                ring = trect{ring.left + b.width, ring.top + b.width, ring.right - b.width, ring.bottom - b.width};
+                if (ring.isempty()) break;
+            }
         } else {
             band(pi.local, pi.border, pi.rounded, pi.borderwidth, shade(pi.background, -20));
         }

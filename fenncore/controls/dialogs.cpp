@@ -268,9 +268,10 @@ bool changefolderimage(tbasicsystem& sys, const std::string& folder) {
         showerror(sys, "Failed to remove the folder image \"" + file + "\"");
         return false;
     }
-    // Folder pictures are TEA files; until the imaging layer can write that
-    // format the new picture cannot be stored, and the old one stays.
-    showerror(sys, "The folder image could not be stored: TEA pictures cannot be written yet");
+    // The picture is written as TEA whatever it was loaded from; a save that
+    // fails leaves the old picture in place.
+    if (box->savefile(file, message)) return true;
+    showerror(sys, "Failed to store the folder image \"" + file + "\": " + message);
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "fenncore/files/paths.h"
 #include "fenncore/files/progfolders.h"
 #include "fenncore/files/settingsstores.h"
+#include "fenncore/system/systemsettings.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
 
@@ -112,7 +113,7 @@ bool browse(tbasicsystem& sys, std::string& path, int32_t& filterindex, bool pre
     } else if (kind == "nav") {
         nav->savesettings(store, "nav");
     }
-    if (kind != "folder" && kind != "fav") readguisettings(sys.host());
+    if (kind != "folder" && kind != "fav") applysettings(sys.host());
     return ok && !path.empty();
 }
 

@@ -18,6 +18,7 @@
 #include "fenncore/files/paths.h"
 #include "fenncore/files/progfolders.h"
 #include "fenncore/files/strint.h"
+#include "fenncore/imaging/tpicturecache.h"
 #include "fenncore/platform/platformshell.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/tbasicsystem.h"
@@ -249,6 +250,7 @@ void tbasicnav::loadfavourites() {
     const std::vector<std::string> lines = cleanlines(text, maxfavourites);
     favourites.clear();
     favicons.clear();
+    tpicturecache::shared().dropowner(favowner);
     tstr8 menu;
     beginmenu(menu);
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -261,7 +261,7 @@ int32_t tbasiccontrol::preferredwidth(int32_t) const { return std::max({width(),
 int32_t tbasiccontrol::zoom() const { return guisettings().zoom; }
 
 int32_t tbasiccontrol::borderwidth() const {
-    const int32_t frame = guisettings().bordersize * zoom();
+    const int32_t frame = std::min(guisettings().bordersize * zoom(), guisettings().maxframe);
     switch (framestyle) {
     case 1: return frame;
     case 2: return std::max(frame / 2, frame > 0 ? 1 : 0);

@@ -16,11 +16,17 @@
 #include <memory>
 #include <string>
 
+class tbasiccolor;
+class tbasiccolors;
+class tbasiccolormatrix;
 class tbasicedit;
+class tbasicint;
 class tbasicimage;
 class tbasickel;
 class tbasicscroll;
 class tbasicscrollbar;
+class tbasicsel;
+class tbasicset;
 class tbasicsystem;
 class tbasictitle;
 class tbasictoolbar;
@@ -225,6 +231,25 @@ public:
     // their class); nullptr when they could not be created.
     tbasicedit* addedit(const std::string& cue, const std::string& help, bool fullwidth);
     tbasicedit* addpassword(const std::string& cue, const std::string& help);
+    // A colour swatch showing `colour` and a colour matrix owned by this
+    // control (defined with their classes); nullptr when they could not be
+    // created.
+    tbasiccolor* addcolour(const std::string& caption, const std::string& help, uint32_t colour, bool fullwidth);
+    tbasiccolormatrix* addcolourmatrix(const std::string& caption, const std::string& help);
+    // Setting controls owned by this control (defined with their classes);
+    // nullptr when they could not be created. `highlight` names the colour
+    // shown while the "specialcolors" setting is on.
+    tbasicint* addnumber(const std::string& caption, const std::string& help, const std::string& highlight,
+                         int32_t minimum, int32_t maximum, int32_t value, int32_t defaultvalue);
+    tbasicint* addnumberkey(const std::string& caption, const std::string& help, const std::string& highlight,
+                            int32_t minimum, int32_t maximum, int32_t value, int32_t defaultvalue,
+                            const std::string& key);
+    tbasicset* addoptions(const std::string& caption, const std::string& help);
+    tbasicsel* addchoice(const std::string& caption, const std::string& help, const std::string& key);
+
+    // The colour scheme editor (defined with its class); nullptr when it
+    // could not be created.
+    tbasiccolors* addschemeeditor(const std::string& help);
 
     // ---- Colours and paint ----------------------------------------------
     const tvirtualinfo& colourset() const;

@@ -16,6 +16,7 @@
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/msclock.h"
+#include "fenncore/system/systemsettings.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
 #include "fenncore/system/tvirtualinfo.h"
@@ -344,11 +345,11 @@ bool tbasichead::menuchosen(const std::string&, int32_t, const std::string& comm
     if (command == "toggle.ontop" || command == "toggle.touch") {
         const std::string key = command.substr(7);
         sysvars()->setb(key, !sysvars()->getbdef(key, false));
-        readguisettings(s->host());
+        applysettings(s->host());
         s->refreshall();
     } else if (command == "defaultzoom") {
         sysvars()->seti("zoom", 0);
-        readguisettings(s->host());
+        applysettings(s->host());
         savesystem();
         s->refreshall();
     } else if (command == "help") {
@@ -365,9 +366,13 @@ bool tbasichead::menuchosen(const std::string&, int32_t, const std::string& comm
     } else if (command == "folder") {
         runs("showroot");
     } else {
-        // The options window, the about panel and restoring the defaults
-        // belong to the program and the window system above this bar.
-        return onprogramcommand && onprogramcommand(*this, command);
+        // The options window and restoring the defaults belong to the
+        // program above this bar; the about panel is the window system's
+        // unless the program shows its own.
+        if (onprogramcommand && onprogramcommand(*this, command)) return true;
+        if (command == "options" || command == "defaults") return s->systemcommand("sys:" + command);
+        if (command != "about") return false;
+        s->showabout();
     }
     return true;
 }

@@ -212,7 +212,42 @@ void tbasickel::setshadedpage(bool value) {
 
 const tfont& tbasickel::textfont() const {
     const tvirtualinfo& set = colourset();
-    return fontchoice == 2 ? set.boldfont : set.font;
+    const tfont& base = fontchoice == 2 ? set.boldfont : set.font;
+    if (sizestep == 0) return base;
+    sizedfont = base;
+    // A tenth of the size per step, but at least a pixel, so that small
+    // fonts still change with every step.
+    const int32_t unit = std::max(1, (base.size + 5) / 10);
+    sizedfont.size = std::max(6, base.size + sizestep * unit);
+    return sizedfont;
+}
+
+const tfont& tbasickel::headingfont() const {
+    boldface = textfont();
+    boldface.style |= fsbold;
+    return boldface;
+}
+
+void tbasickel::setlinestyles(std::vector<uint8_t> value) {
+    for (uint8_t& style : value) style = std::min<uint8_t>(style, 5);
+    if (value == styles) return;
+    styles = std::move(value);
+    // Heading lines measure in the bold face; the rows are laid out anew.
+    measuredfont = -1;
+    sync();
+    requestpaint();
+}
+
+int32_t tbasickel::linestyle(int32_t line) const {
+    return line >= 0 && static_cast<size_t>(line) < styles.size() ? styles[static_cast<size_t>(line)] : 0;
+}
+
+void tbasickel::settextstep(int32_t step) {
+    step = std::clamp(step, mintextstep, maxtextstep);
+    if (step == sizestep) return;
+    sizestep = step;
+    sync();
+    requestpaint();
 }
 
 // ---- layout and scroll bars -------------------------------------------------------------
@@ -239,10 +274,24 @@ void tbasickel::sync() {
     const tvirtualinfo& set = colourset();
     const tfont& font = textfont();
     const int32_t handle = font.handle();
-    const int32_t rowheight = std::max(fontchoice == 2 ? set.boldheight : set.fontheight, 1);
-    if (handle != measuredfont || rowheight != doc.rowheight()) {
+    const bool styled = !styles.empty();
+    const int32_t boldhandle = styled ? headingfont().handle() : 0;
+    int32_t rowheight = std::max(fontchoice == 2 ? set.boldheight : set.fontheight, 1);
+    // A stepped size or a bold heading face has line heights of its own;
+    // every row takes the taller one so that rows stay one height.
+    if ((sizestep != 0 || styled) && handle > 0) rowheight = std::max(platformfontmetrics(handle).height, 1);
+    if (boldhandle > 0) rowheight = std::max(rowheight, platformfontmetrics(boldhandle).height);
+    if (handle != measuredfont || rowheight != doc.rowheight() || styled != measuredstyled) {
         measuredfont = handle;
-        if (handle > 0) {
+        measuredstyled = styled;
+        if (handle > 0 && boldhandle > 0) {
+            tadvances* table = &advancesof(handle);
+            tadvances* boldtable = &advancesof(boldhandle);
+            doc.setmeasure([this, handle, table, boldhandle, boldtable](const std::string& text, size_t first, size_t last) {
+                if (linestyle(doc.lineindexof(text)) > 0) return measurewith(boldhandle, *boldtable, text, first, last);
+                return measurewith(handle, *table, text, first, last);
+            }, rowheight);
+        } else if (handle > 0) {
             tadvances* table = &advancesof(handle);
             doc.setmeasure([handle, table](const std::string& text, size_t first, size_t last) {
                 return measurewith(handle, *table, text, first, last);
@@ -347,7 +396,7 @@ std::string tbasickel::signature() const {
     const tvirtualinfo& set = colourset();
     std::string sig = textfont().name;
     for (int64_t v : {int64_t{textfont().size}, int64_t{set.fontheight}, int64_t{set.boldheight}, int64_t{borderwidth()},
-                      int64_t{zoom()}, int64_t{width()}, int64_t{height()},
+                      int64_t{zoom()}, int64_t{width()}, int64_t{height()}, int64_t{sizestep},
                       int64_t{vbar != nullptr ? vbar->thickness() : 0}}) {
         sig += '|';
         sig += std::to_string(v);
@@ -661,6 +710,8 @@ void tbasickel::paint() {
     if (area.isempty()) return;
 
     const tfont& font = textfont();
+    const tfont& heading = styles.empty() ? font : headingfont();
+    const uint32_t headingink = headingcolour != static_cast<uint32_t>(unsetvalue) ? headingcolour : pi.text;
     const uint32_t selectedback = pi.colours->highlight;
     const uint32_t selectedtext = pi.colours->texthighlight;
     const int32_t rows = doc.rowheight();
@@ -704,11 +755,13 @@ void tbasickel::paint() {
             const int32_t x = xat(to);
             fillrect(trect{x, y, x + std::max(rows / 3, 2) - 1, y + rows - 1}, selectedback);
         }
+        const bool headed = linestyle(row.line) > 0;
         const int32_t stops[4] = {from, a, b, to};
         for (int32_t k = 0; k < 3; ++k) {
             if (stops[k] >= stops[k + 1]) continue;
             piece.assign(text, static_cast<size_t>(stops[k]), static_cast<size_t>(stops[k + 1] - stops[k]));
-            drawtext(area, xat(stops[k]), y, font, pi.feather, piece, k == 1 ? selectedtext : pi.text);
+            drawtext(area, xat(stops[k]), y, headed ? heading : font, pi.feather, piece,
+                     k == 1 ? selectedtext : (headed ? headingink : pi.text));
         }
     }
     if (caretshown) {

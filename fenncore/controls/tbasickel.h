@@ -2,11 +2,13 @@
 
 #include "fenncore/controls/tbasiccontrol.h"
 #include "fenncore/controls/ttextdoc.h"
+#include "fenncore/imaging/tfont.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class tbasicscrollbar;
 class tstr8;
@@ -68,6 +70,22 @@ public:
     bool pagecolouring = true;
     bool pixelscrolling = true;      // false: the vertical bar counts rows
 
+    // ---- Styled lines ---------------------------------------------------
+    // A document of headed sections (the built-in help) gives each line a
+    // style: 0 body text, 1..5 heading levels, drawn in the bold face and
+    // `headingcolour`. Lines past the list are body text. The list belongs
+    // to the present text; set it after `setcontent`.
+    void setlinestyles(std::vector<uint8_t> styles);
+    int32_t linestyle(int32_t line) const;
+    const std::vector<uint8_t>& linestyles() const { return styles; }
+    uint32_t headingcolour = unsetvalue;   // unset: the text colour
+    // Every style some steps larger (positive) or smaller (negative) than
+    // the colour set's font; each step is about a tenth of its size.
+    static constexpr int32_t mintextstep = -4;
+    static constexpr int32_t maxtextstep = 12;
+    void settextstep(int32_t step);
+    int32_t textstep() const { return sizestep; }
+
     // ---- Commands -------------------------------------------------------
     // Runs one "kel." command as the popup menu does; false for a command
     // the viewer does not know.
@@ -94,6 +112,8 @@ public:
     // Where the text shows, in control coordinates.
     trect textarea() const { return area; }
     const tfont& textfont() const;
+    // The bold face of the text font, for heading lines.
+    const tfont& headingfont() const;
     // Lays the document out for the present size and font and sets the
     // scroll bars to it (the timer does this on its own).
     void sync();
@@ -127,4 +147,9 @@ private:
     int64_t nextsync = 0;
     int32_t fastsync = 0;
     std::string lastsignature;
+    std::vector<uint8_t> styles;
+    int32_t sizestep = 0;
+    bool measuredstyled = false;
+    mutable tfont sizedfont;
+    mutable tfont boldface;
 };

@@ -22,6 +22,7 @@
 #include "fenncore/files/listfolder.h"
 #include "fenncore/files/paths.h"
 #include "fenncore/files/tvars8.h"
+#include "fenncore/imaging/tpicturecache.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
@@ -75,7 +76,10 @@ tbasicnav::tbasicnav(tbasiccontrol* owner) : tbasiccontrol(owner, false) {
     setready();
 }
 
-tbasicnav::~tbasicnav() = default;
+tbasicnav::~tbasicnav() {
+    tpicturecache::shared().dropowner(listowner);
+    tpicturecache::shared().dropowner(favowner);
+}
 
 void tbasicnav::setstyle(int32_t value) {
     if (value < 0 || value > 8) value = 0;
@@ -283,21 +287,23 @@ void tbasicnav::arrange() {
     const int32_t width = std::max(right - left + 1, 0);
     int32_t top = b.top + bw;
     int32_t bottom = b.bottom - bw;
+    // A navigator squeezed below the height of its parts gives each part
+    // only the room that is left, so none reaches out of it.
     if (bottombar != nullptr && bottombar->visible()) {
-        const int32_t h = bottombar->heightfor(width);
+        const int32_t h = std::clamp(bottombar->heightfor(width), 0, std::max(bottom - top + 1, 0));
         bottombar->setbounds(trect{left, bottom - h + 1, right, bottom});
         bottom -= h + gap;
     }
     if (topbar != nullptr && topbar->visible()) {
-        const int32_t h = topbar->heightfor(width);
+        const int32_t h = std::clamp(topbar->heightfor(width), 0, std::max(bottom - top + 1, 0));
         topbar->setbounds(trect{left, top, right, top + h - 1});
         top += h + gap;
     }
     // A title with the part below it, from `from` down to `to`.
     const auto stack = [](tbasictitle* title, tbasiccontrol* part, int32_t l, int32_t r, int32_t from, int32_t to) {
-        int32_t y = from;
+        int32_t y = std::min(from, to + 1);
         if (title != nullptr) {
-            const int32_t h = title->heightfor(r - l + 1);
+            const int32_t h = std::clamp(title->heightfor(r - l + 1), 0, std::max(to - y + 1, 0));
             title->setbounds(trect{l, y, r, y + h - 1});
             y += h;
         }

@@ -459,10 +459,19 @@ int32_t tbasicscroll::flow(int32_t width, int32_t originx, int32_t originy, int3
     const int32_t total = rowtop + rowheight;
     if (place && placements.size() > first) {
         // A filling last child reaches down to the end of a content area that
-        // does not scroll.
+        // does not scroll; in such an area nothing reaches past that end.
         tplacement& last = placements.back();
-        if (last.control->fill && (nobarscroll || !withbar)) {
+        const bool fixedarea = nobarscroll || !withbar;
+        if (last.control->fill && fixedarea) {
             last.rect.bottom = std::max(last.rect.bottom, content.height() - 1 + shift);
+        }
+        if (fixedarea) {
+            const int32_t end = std::max(content.height(), 0) + shift;
+            for (size_t i = first; i < placements.size(); ++i) {
+                trect& r = placements[i].rect;
+                r.top = std::min(r.top, end);
+                r.bottom = std::min(r.bottom, end - 1);
+            }
         }
         for (size_t i = first; i < placements.size(); ++i) {
             const trect& r = placements[i].rect;
@@ -485,16 +494,30 @@ void tbasicscroll::arrange() {
     const int32_t contentw = std::max(0, iw - barw - side);
     const int32_t partw = sidefullheight ? iw - side : iw;
 
+    // Where the window is too low for all its parts, the title bar keeps
+    // its height first, then the bottom parts, then the other top parts;
+    // each part gets no more than is left, so parts never overlap and none
+    // runs out of the container.
+    const tbasiccontrol* title = existing(tscrollpart::titlebar);
+    const int32_t titleh =
+        title != nullptr && title->visible() ? std::clamp(title->heightfor(partw), 0, inner.height()) : 0;
+    int32_t bottomh = 0;
+    for (tscrollpart kind : {tscrollpart::statusline, tscrollpart::bottomtoolbar, tscrollpart::bottombar}) {
+        const tbasiccontrol* p = existing(kind);
+        if (p == nullptr || !p->visible()) continue;
+        bottomh += std::max(p->heightfor(partw), 0) + (kind == tscrollpart::bottomtoolbar ? bottomtoolbargap * z : 0);
+    }
+    const int32_t toplimit = inner.bottom - std::min(bottomh, std::max(inner.height() - titleh, 0));
     int32_t y = inner.top;
     for (tscrollpart kind : topparts) {
         tbasiccontrol* p = existing(kind);
         if (p == nullptr || !p->visible()) continue;
-        const int32_t h = std::max(p->heightfor(partw), 0);
+        const int32_t h = std::clamp(p->heightfor(partw), 0, std::max(toplimit - y + 1, 0));
         p->setbounds(trect{inner.left, y, inner.left + partw - 1, y + h - 1});
         y += h;
     }
     if (tbasiccontrol* p = existing(tscrollpart::menu); p != nullptr && p->visible()) {
-        const int32_t h = std::max(p->heightfor(contentw), 0);
+        const int32_t h = std::clamp(p->heightfor(contentw), 0, std::max(toplimit - y + 1, 0));
         p->setbounds(trect{inner.left, y, inner.left + contentw - 1, y + h - 1});
         y += h;
     }
@@ -504,8 +527,8 @@ void tbasicscroll::arrange() {
     auto stackup = [&](tscrollpart kind, int32_t gapbelow) {
         tbasiccontrol* p = existing(kind);
         if (p == nullptr || !p->visible()) return;
-        yb -= gapbelow;
-        const int32_t h = std::max(p->heightfor(partw), 0);
+        yb -= std::min(gapbelow, std::max(yb - topbottom + 1, 0));
+        const int32_t h = std::clamp(p->heightfor(partw), 0, std::max(yb - topbottom + 1, 0));
         p->setbounds(trect{inner.left, yb - h + 1, inner.left + partw - 1, yb});
         yb -= h;
     };

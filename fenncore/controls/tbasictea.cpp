@@ -8,11 +8,13 @@
 #include "fenncore/files/paths.h"
 #include "fenncore/imaging/picturedecoding.h"
 #include "fenncore/imaging/tbasicimage.h"
+#include "fenncore/imaging/teaformat.h"
 #include "fenncore/imaging/tfont.h"
 #include "fenncore/platform/platformpictures.h"
 #include "fenncore/system/tbasicsystem.h"
 
 #include <algorithm>
+#include <vector>
 
 tbasictea::tbasictea(tbasiccontrol* owner, int32_t w, int32_t h)
     : tbasiccontrol(owner, false), widthunits(std::max(w, 1)), heightunits(std::max(h, 1)) {
@@ -68,6 +70,12 @@ bool tbasictea::loadbuffer(const tstr8& data, std::string& message) {
         return false;
     }
     image = std::move(decoded);
+    // A TEA picture's carried values go back into the file when it is saved
+    // as TEA again; any other picture starts with none.
+    teaheader header;
+    const bool tea = data.memory != nullptr && teainfo(data.memory, static_cast<size_t>(std::max(data.len, 0)), header);
+    carried1 = tea ? header.carried1 : 0;
+    carried2 = tea ? header.carried2 : 0;
     ++changecount;
     requestpaint();
     message.clear();
@@ -80,26 +88,28 @@ bool tbasictea::loadfile(const std::string& name, std::string& message) {
     return loadbuffer(data, message);
 }
 
-bool tbasictea::savefile(const std::string& name, std::string& message) const {
-    message = "Task failed";
-    if (image == nullptr) {
-        message = "No image to save";
-        return false;
-    }
-    // PNG is the one format this box writes; the other formats of the save
-    // dialog need encoders the imaging layer does not have yet.
-    if (extlower(name) != "png") {
-        message = "Unknown format";
-        return false;
-    }
+namespace {
+
+// The first cell of an animated picture; a still picture is used as it is.
+const tbasicimage& firstcell(const tbasicimage& image, tbasicimage& cell) {
+    if (image.animation.cellcount <= 1) return image;
+    if (!cell.setsize(image.cellwidth(), image.height(), 32)) return image;
+    for (int32_t y = 0; y < cell.height(); ++y)
+        for (int32_t x = 0; x < cell.width(); ++x) cell.setpixel(x, y, image.pixel(x, y));
+    cell.animation = image.animation;
+    cell.animation.cellcount = 1;
+    return cell;
+}
+
+bool encodepng(const tbasicimage& image, tstr8& data, std::string& message) {
     tplatformpicture picture;
-    picture.width = image->cellwidth();
-    picture.height = image->height();
+    picture.width = image.cellwidth();
+    picture.height = image.height();
     picture.frames = 1;
     picture.bgra.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4u);
     for (int32_t y = 0; y < picture.height; ++y) {
         for (int32_t x = 0; x < picture.width; ++x) {
-            const uint32_t rgb = image->pixel(x, y);
+            const uint32_t rgb = image.pixel(x, y);
             uint8_t* p = picture.bgra.data() + (static_cast<size_t>(y) * static_cast<size_t>(picture.width) + x) * 4u;
             p[0] = static_cast<uint8_t>(rgb);
             p[1] = static_cast<uint8_t>(rgb >> 8);
@@ -113,8 +123,34 @@ bool tbasictea::savefile(const std::string& name, std::string& message) const {
         message = why.empty() ? "Unexpected error" : why;
         return false;
     }
-    tstr8 data;
     data.addmem(png.data(), static_cast<int32_t>(png.size()));
+    return true;
+}
+
+} // namespace
+
+bool tbasictea::savefile(const std::string& name, std::string& message) const {
+    message = "Task failed";
+    if (image == nullptr) {
+        message = "No image to save";
+        return false;
+    }
+    // TEA and PNG are the formats this box writes; the other formats of the
+    // save dialog need encoders the imaging layer does not have yet.
+    const std::string ext = extlower(name);
+    tstr8 data;
+    if (ext == "tea") {
+        tbasicimage cell;
+        const tbasicimage& still = firstcell(*image, cell);
+        if (!teawrite(still, true, still.animation.transparent, still.animation.recolour, carried1, carried2, &data,
+                      message))
+            return false;
+    } else if (ext == "png") {
+        if (!encodepng(*image, data, message)) return false;
+    } else {
+        message = "Unknown format";
+        return false;
+    }
     return ::savefile(name, &data, message);
 }
 
@@ -122,6 +158,8 @@ void tbasictea::clearimage() {
     // Counted even without a picture: a folder picture the box could not
     // show is still replaced by the default one.
     image.reset();
+    carried1 = 0;
+    carried2 = 0;
     ++changecount;
     requestpaint();
 }

@@ -12,10 +12,10 @@ class tbasictoolbar;
 
 // The image box: shows one picture scaled to fit, or a note that the default
 // picture is in use while it holds none. It opens pictures through the open
-// image dialog, saves them as PNG through the save image dialog, and runs
-// its commands from its popup menu and from any toolbar that hands it their
-// links ("tea.open", "tea.save", "tea.copy", "tea.pastebasic", "tea.menu",
-// "tea.default").
+// image dialog, saves them as TEA or PNG through the save image dialog, and
+// runs its commands from its popup menu and from any toolbar that hands it
+// their links ("tea.open", "tea.save", "tea.copy", "tea.pastebasic",
+// "tea.menu", "tea.default").
 class tbasictea : public tbasiccontrol {
 public:
     // The size the box asks for, in units of 10 design pixels.
@@ -37,7 +37,11 @@ public:
     // and answers false with the reason.
     bool loadbuffer(const tstr8& data, std::string& message);
     bool loadfile(const std::string& name, std::string& message);
-    // Writes the picture as a PNG file; false without a picture.
+    // Writes the picture (its first cell when animated) as a TEA version 2
+    // file when the name ends ".tea", with the picture's transparent and
+    // recolour flags and the carried values of the TEA picture it was loaded
+    // from, else as PNG when it ends ".png"; any other name fails with
+    // "Unknown format". False without a picture.
     bool savefile(const std::string& name, std::string& message) const;
     // Back to no picture: the default one is in use. Counts as a change
     // even when the box showed none.
@@ -58,4 +62,7 @@ private:
     int32_t widthunits = 20;
     int32_t heightunits = 20;
     int32_t changecount = 0;
+    // The carried values of the TEA header the picture was loaded from.
+    int32_t carried1 = 0;
+    int32_t carried2 = 0;
 };

@@ -859,14 +859,10 @@ void tbasictoolbar::runlink(int32_t index) {
         s->togglemaximise(!s->ismaximised());
         nextsystem = msclock();
     } else if (startswith(key, "sys:")) {
-        // The options window, the built-in help and the other system panels
-        // are the program's; the system passes the command on.
-        if (s->onsystemcommand) {
-            try {
-                s->onsystemcommand(*s, key);
-            } catch (...) {
-            }
-        }
+        // The splash, the about panel and the built-in help are the
+        // system's own; the options window and the other system panels are
+        // the program's, and the system passes those on.
+        s->systemcommand(key);
     } else {
         reported = true;
     }

@@ -76,23 +76,29 @@ std::string dialoghelp() { return tbasicsystem::productname + " by " + makeraddr
 tbasicscroll* dialogwindow(tbasicsystem& sys, const trect& rect, int32_t titlepicture, const std::string& caption,
                            bool scrollingoff) {
     auto* window = new tbasicscroll(&sys);
-    if (window->failed()) {
+    if (window->failed() || !dialogwindow(sys, *window, rect, titlepicture, caption, scrollingoff)) {
         delete window;
         return nullptr;
     }
+    return window;
+}
+
+bool dialogwindow(tbasicsystem& sys, tbasicscroll& window, const trect& rect, int32_t titlepicture,
+                  const std::string& caption, bool scrollingoff) {
+    if (window.failed() || window.system() != &sys || window.parent() != nullptr) return false;
     // Hidden until the modal run shows it, so nothing half-built is painted.
-    window->setvisible(false);
-    window->help = dialoghelp();
-    window->setcaption(caption);
-    window->makedialog(rect, titlepicture, -1, -1, scrollingoff, true, caption);
-    if (auto* head = dynamic_cast<tbasichead*>(window->titlebar())) {
+    window.setvisible(false);
+    window.help = dialoghelp();
+    window.setcaption(caption);
+    window.makedialog(rect, titlepicture, -1, -1, scrollingoff, true, caption);
+    if (auto* head = dynamic_cast<tbasichead*>(window.titlebar())) {
         keepclosebutton(*head);
         // A long caption widens the window rather than running under the
         // Close button.
-        const int32_t wanted = head->neededwidth() + 2 * window->borderwidth();
-        if (wanted > rect.width()) window->setbounds(centred(sys, wanted, rect.height()));
+        const int32_t wanted = head->neededwidth() + 2 * window.borderwidth();
+        if (wanted > rect.width()) window.setbounds(centred(sys, wanted, rect.height()));
     }
-    return window;
+    return true;
 }
 
 // ---- tdialogwindow ------------------------------------------------------------------
@@ -105,6 +111,13 @@ tdialogwindow::tdialogwindow(tbasicsystem& system, const trect& rect, int32_t ti
         frameslot = frame->slot;
         frameserial = frame->serial;
     }
+}
+
+tdialogwindow::tdialogwindow(tbasicsystem& system, tbasicscroll* window) : sys(system) {
+    if (window == nullptr || window->failed() || window->system() != &sys) return;
+    frame = window;
+    frameslot = frame->slot;
+    frameserial = frame->serial;
 }
 
 tdialogwindow::~tdialogwindow() {

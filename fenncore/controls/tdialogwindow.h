@@ -53,6 +53,11 @@ std::string dialoghelp();
 // one). nullptr when it could not be made. The caller frees it.
 tbasicscroll* dialogwindow(tbasicsystem& sys, const trect& rect, int32_t titlepicture, const std::string& caption,
                            bool scrollingoff = true);
+// Makes an already created window of the system (a container with its own
+// content, such as the colour picker panel) into such a dialog window; false
+// when it is no window of `sys`.
+bool dialogwindow(tbasicsystem& sys, tbasicscroll& window, const trect& rect, int32_t titlepicture,
+                  const std::string& caption, bool scrollingoff = true);
 
 // One dialog for the length of one call: builds the window, runs it modally
 // and frees it when the holder goes, also after a failure. The window lives
@@ -62,6 +67,9 @@ class tdialogwindow {
 public:
     tdialogwindow(tbasicsystem& sys, const trect& rect, int32_t titlepicture, const std::string& caption,
                   bool scrollingoff = true);
+    // Takes over a window already made a dialog window by `dialogwindow`;
+    // the holder frees it as its own.
+    tdialogwindow(tbasicsystem& sys, tbasicscroll* window);
     ~tdialogwindow();
     tdialogwindow(const tdialogwindow&) = delete;
     tdialogwindow& operator=(const tdialogwindow&) = delete;

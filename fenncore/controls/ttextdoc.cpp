@@ -134,6 +134,14 @@ const std::string& ttextdoc::line(int32_t index) const {
     return lines[static_cast<size_t>(std::clamp(index, 0, linecount() - 1))];
 }
 
+int32_t ttextdoc::lineindexof(const std::string& text) const {
+    if (lines.empty()) return -1;
+    const std::less<const std::string*> before;
+    const std::string* at = &text;
+    if (before(at, lines.data()) || !before(at, lines.data() + lines.size())) return -1;
+    return static_cast<int32_t>(at - lines.data());
+}
+
 // ---- layout ----------------------------------------------------------------------
 
 void ttextdoc::setmeasure(tmeasure measure, int32_t rowheight) {

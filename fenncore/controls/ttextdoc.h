@@ -57,6 +57,10 @@ public:
     std::string textrange(ttextpos from, ttextpos to, std::string_view lineend = "\r\n") const;
     int32_t linecount() const { return static_cast<int32_t>(lines.size()); }
     const std::string& line(int32_t index) const;
+    // The number of the line whose text this is (the very string `line`
+    // answered, not an equal copy), -1 for any other string. A measuring
+    // callback uses it to tell which line it is asked about.
+    int32_t lineindexof(const std::string& text) const;
     bool isempty() const { return lines.size() == 1 && lines[0].empty(); }
     // Raised by one for every change of the text.
     int64_t changes() const { return changecount; }

@@ -1,8 +1,14 @@
 #include "filetypes.h"
 
+#include "fenncore/data/tstr8.h"
 #include "fenncore/files/drives.h"
+#include "fenncore/files/fileaccess.h"
 #include "fenncore/files/paths.h"
 #include "fenncore/files/progfolders.h"
+#include "fenncore/imaging/picturedecoding.h"
+#include "fenncore/imaging/tbasicimage.h"
+#include "fenncore/imaging/tpicturecache.h"
+#include "fenncore/platform/platformfiles.h"
 
 #include <vector>
 
@@ -101,11 +107,41 @@ void refreshfoldericons() {
     refreshspecialfolders();
 }
 
+namespace {
+
+// Folder pictures are read while a folder is listed, one for each folder
+// shown, so a file too large to be a picture meant for an icon is passed
+// over rather than read.
+constexpr int64_t folderpicturebytes = int64_t{16} * 1024 * 1024;
+
+// The folder's own picture in the picture cache for the owner; 0 when it has
+// none that loads.
+int32_t folderpicture(int32_t owner, const std::string& folder) {
+    // Most folders have no picture; one look at the disk settles that, where
+    // loading goes through the checks of a name and an open.
+    const std::string name = folder + folderpicturename;
+    if (!platformfileexists(name)) return 0;
+    tstr8 data;
+    std::string message;
+    int64_t from = 0;
+    int64_t size = 0;
+    tfileoptions options;
+    options.existingname = true;
+    if (!loadrange(name, &data, message, folderpicturebytes + 1, from, size, options))
+        return 0;
+    if (size > folderpicturebytes) return 0;
+    tbasicimage picture;
+    if (!decodepicture(data, picture)) return 0;
+    return tpicturecache::shared().add(owner, picture);
+}
+
+} // namespace
+
 int32_t foldericon(int32_t owner, const std::string& folder) {
-    // The owner only matters for folder pictures, which need the imaging
-    // subsystem; without it every folder keeps its standard icon.
-    (void)owner;
     const std::string f = withslash(folder);
+    if (owner > 0) {
+        if (const int32_t picture = folderpicture(owner, f)) return picture;
+    }
     if (f == "/" || f == "\\") return icondisk;
     if (const tdriveinfo* drive = driveatfolder(f)) {
         if (drive->kind == "cd") return iconcd;

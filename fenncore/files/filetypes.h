@@ -20,10 +20,15 @@ inline constexpr int32_t iconschemes = 71;     // "schemes20"
 inline constexpr int32_t iconplain = 170;      // "xxx20": any other file
 inline constexpr int32_t iconpicture = 171;    // "bmp20"
 
+// The file inside a folder that holds the folder's own picture.
+inline constexpr const char* folderpicturename = ".wz.tea";
+
 // The icon for a folder (a separator is added when missing). `owner` is the
-// control that lists the folder: once the imaging subsystem exists, a folder
-// holding a ".wz.tea" picture will show that picture, cached per owner; until
-// then every folder keeps its standard icon.
+// control that lists the folder: for an owner above 0, a folder holding a
+// folder picture that loads shows that picture, kept in the picture cache
+// for the owner (tpicturecache; the icon is its number, 100000 and up);
+// otherwise the folder's standard icon. The owner's pictures are dropped
+// when it lists again.
 int32_t foldericon(int32_t owner, const std::string& folder);
 
 // Forgets the cached program and special folders and the drives, so the

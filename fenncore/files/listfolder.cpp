@@ -6,6 +6,7 @@
 #include "fenncore/files/filetypes.h"
 #include "fenncore/files/paths.h"
 #include "fenncore/files/progfolders.h"
+#include "fenncore/imaging/tpicturecache.h"
 #include "fenncore/platform/tplatformfolder.h"
 
 #include <algorithm>
@@ -175,6 +176,7 @@ bool listfolder(int32_t owner, tstr8* list, int32_t order, const std::string& al
         if (ok && (files || folders)) {
             const std::string include = includemask.empty() ? std::string("*") : includemask;
             refreshfoldericons();
+            tpicturecache::shared().dropowner(owner);
             if (folder.empty()) {
                 ok = listhome(owner, list);
             } else {

@@ -56,6 +56,16 @@ std::string rootfolder() {
     return root;
 }
 
+std::string startfolderfor(const std::string& programfolder, const std::string& root, const std::string& home) {
+    if (programfolder.empty() || withslash(programfolder) == root || home.empty()) return root;
+    return withslash(home);
+}
+
+std::string startfolder() {
+    if (!rootoverride.empty()) return rootfolder();
+    return startfolderfor(folderof(platformprogramfile()), rootfolder(), platformhomefolder());
+}
+
 void setrootoverride(const std::string& folder) { rootoverride = folder.empty() ? std::string() : withslash(folder); }
 
 std::string makerfolderpath() { return rootfolder() + makerfoldername + pathsep; }

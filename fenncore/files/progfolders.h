@@ -20,6 +20,14 @@ std::string rootfolder();
 // package manager and never writes beside itself, even when run as root.
 // Ends with the path separator.
 std::string settingsroot(const std::string& programfolder);
+// The folder a program's file lists open at before any is stored: the root
+// folder of a portable copy (its files sit beside it), the user's home folder
+// for a copy whose settings went to the configuration folder (an installed
+// program has nothing of the user's beside it). Ends with the separator.
+std::string startfolder();
+// The rule behind startfolder, for a program file in `programfolder`, the
+// root folder `root` and the home folder `home`.
+std::string startfolderfor(const std::string& programfolder, const std::string& root, const std::string& home);
 // Tests move the program's folder somewhere harmless, so that the maker
 // folder and the settings files are made there; an empty text restores the
 // real one.

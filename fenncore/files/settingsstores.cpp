@@ -2,6 +2,7 @@
 
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/progfolders.h"
+#include "fenncore/system/systemsettings.h"
 
 #include <string>
 #include <utility>
@@ -68,6 +69,9 @@ void loadsettings() {
     // rest of the run.
     s.store = fileexists(sysfile("app"));
     loadstore(sysvars(), sysfile("ini"));
+    // Every system key holds a value in its range from here on, whatever
+    // the file said or left out.
+    normalisesettings(*sysvars());
     loadstore(prgvars(), prgfile("ini"));
     s.loaded = true;
     s.finished = false;

@@ -16,8 +16,9 @@ tvars8* sysvars();
 tvars8* prgvars();
 
 // Start-up: decides store mode, then reads both settings files into their
-// stores. A missing or unreadable file leaves its store empty. Normalising
-// the system keys is the window system's job and follows this call.
+// stores and normalises the system keys (systemsettings.h). A missing or
+// unreadable file leaves its store empty, the system store then holding
+// every key at its default.
 void loadsettings();
 
 // Whether the settings folder held the store-mode marker file

@@ -1,7 +1,9 @@
 #include "fenncore/imaging/icons.h"
 
 #include "fenncore/imaging/drawing.h"
+#include "fenncore/imaging/tbasicimage.h"
 #include "fenncore/imaging/tbmp.h"
+#include "fenncore/imaging/tpicturecache.h"
 #include "fenncore/platform/platformfonts.h"
 
 #include <algorithm>
@@ -358,6 +360,34 @@ int32_t iconindex(std::string_view name) {
     return 0;
 }
 
+namespace {
+
+// A cached picture fitted into the square with its proportions kept. Its
+// transparent colour is left out, and a picture that asks for recolouring
+// takes the icon's tint for its first marker colour.
+bool drawcachedpicture(tbmp& bmp, const trect& clip, int32_t x, int32_t y, int32_t size, int32_t index,
+                       uint32_t colour) {
+    const tbasicimage* picture = tpicturecache::shared().find(index);
+    if (picture == nullptr)
+        return false;
+    if (size < 1)
+        return true;
+    const int64_t pw = picture->width();
+    const int64_t ph = picture->height();
+    const int64_t w = pw >= ph ? size : std::max<int64_t>(1, size * pw / ph);
+    const int64_t h = pw >= ph ? std::max<int64_t>(1, size * ph / pw) : size;
+    const int64_t left = int64_t{x} + (size - w) / 2;
+    const int64_t top = int64_t{y} + (size - h) / 2;
+    if (left + w - 1 > INT32_MAX || top + h - 1 > INT32_MAX)
+        return true;
+    drawimage(bmp, clip, trect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(left + w - 1),
+                               static_cast<int32_t>(top + h - 1)},
+              *picture, -1, colour);
+    return true;
+}
+
+} // namespace
+
 std::string iconname(int32_t index) {
     const ticondef* def = finddef(index);
     if (def == nullptr)
@@ -366,7 +396,17 @@ std::string iconname(int32_t index) {
     return std::string(names.substr(0, names.find(' ')));
 }
 
+// Cached pictures (folder pictures) stand in for the folder icon, so they
+// take its design size and are fitted into its square.
+constexpr int32_t cachedpicturesize = 20;
+
 bool iconsize(int32_t index, int32_t& width, int32_t& height) {
+    if (index >= firstcachedpicture) {
+        const bool held = tpicturecache::shared().find(index) != nullptr;
+        width = held ? cachedpicturesize : 0;
+        height = width;
+        return held;
+    }
     const ticondef* def = finddef(index);
     width = def != nullptr ? def->size : 0;
     height = width;
@@ -384,6 +424,8 @@ bool drawicon(tbmp& bmp, const trect& clip, int32_t x, int32_t y, int32_t size, 
               bool disabled) {
     if (index == 0)
         return true;
+    if (index >= firstcachedpicture)
+        return drawcachedpicture(bmp, clip, x, y, size, index, colour);
     const ticondef* def = finddef(index);
     if (def == nullptr)
         return false;
@@ -409,8 +451,10 @@ bool drawicon(tbmp& bmp, const trect& clip, int32_t x, int32_t y, int32_t size, 
 }
 
 bool drawicon(tbmp& bmp, const trect& clip, const trect& rect, int32_t index, uint32_t colour, bool disabled) {
+    const bool known = index == 0 || finddef(index) != nullptr ||
+                       (index >= firstcachedpicture && tpicturecache::shared().find(index) != nullptr);
     if (rect.isempty())
-        return finddef(index) != nullptr || index == 0;
+        return known;
     // In 64 bits: a rectangle from layout may span the whole int32_t range.
     const int64_t w = int64_t{rect.right} - rect.left + 1;
     const int64_t h = int64_t{rect.bottom} - rect.top + 1;
@@ -418,7 +462,7 @@ bool drawicon(tbmp& bmp, const trect& clip, const trect& rect, int32_t index, ui
     const int64_t x = rect.left + (w - size) / 2;
     const int64_t y = rect.top + (h - size) / 2;
     if (x > INT32_MAX || y > INT32_MAX)
-        return finddef(index) != nullptr;
+        return known;
     return drawicon(bmp, clip, static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(size), index,
                     colour, disabled);
 }

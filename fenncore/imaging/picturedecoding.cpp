@@ -2,6 +2,7 @@
 
 #include "fenncore/data/tstr8.h"
 #include "fenncore/imaging/tbasicimage.h"
+#include "fenncore/imaging/teaformat.h"
 #include "fenncore/platform/platformpictures.h"
 
 #include <cstring>
@@ -67,9 +68,41 @@ bool giveup(tbasicimage& image) {
     return false;
 }
 
+// A TEA picture keeps its transparent and recolour flags in the animation
+// record; every pixel is decoded, and the flags act when the image is drawn.
+bool decodetea(const uint8_t* data, size_t size, tbasicimage& image, std::string* error) {
+    teaheader header;
+    if (!teainfo(data, size, header)) {
+        if (error != nullptr)
+            *error = "Unknown format";
+        return giveup(image);
+    }
+    const int64_t w = header.width;
+    const int64_t h = header.height;
+    if (w > largestpicturepixels || h > largestpicturepixels || w * h > largestpicturepixels) {
+        if (error != nullptr)
+            *error = "the picture is too large";
+        return giveup(image);
+    }
+    if (!image.setsize(header.width, header.height, 32)) {
+        if (error != nullptr)
+            *error = "not enough memory for the picture";
+        return giveup(image);
+    }
+    teadrawoptions options;
+    options.transparency = false;
+    teadraw(data, size, image, options);
+    image.animation = tanimationinformation{};
+    image.animation.transparent = header.transparent;
+    image.animation.recolour = header.recolour;
+    return true;
+}
+
 }  // namespace
 
 bool decodepicture(const uint8_t* data, size_t size, tbasicimage& image, std::string* error) {
+    if (teamagic(data, size))
+        return decodetea(data, size, image, error);
     tplatformpicture picture;
     if (!platformdecodepicture(data, size, picture, error))
         return giveup(image);

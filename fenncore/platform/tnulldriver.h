@@ -37,6 +37,9 @@ public:
 
     tplatformrect screenrect() const override { return screen; }
     tplatformrect workarea() const override { return work; }
+    double displaydpi() const override { return dpi; }
+    // What displaydpi answers; 0 stands for a display of unknown density.
+    double dpi = 0;
     void pointerscreen(int32_t& x, int32_t& y) const override;
     void pointerclient(int32_t& x, int32_t& y) const override;
     void capturepointer(bool capture) override { hostcaptured = capture; }

@@ -120,6 +120,9 @@ public:
     // Screen and pointer.
     virtual tplatformrect screenrect() const = 0;
     virtual tplatformrect workarea() const = 0;
+    // Dots per inch of the display the window is on, as the platform
+    // reports them; 0 when it does not know. The automatic zoom follows it.
+    virtual double displaydpi() const { return 0; }
     virtual void pointerscreen(int32_t& x, int32_t& y) const = 0;
     virtual void pointerclient(int32_t& x, int32_t& y) const = 0;
     virtual void capturepointer(bool capture) = 0;

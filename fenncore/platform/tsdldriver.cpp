@@ -555,6 +555,13 @@ tplatformrect tsdldriver::workarea() const {
     return rectof(r);
 }
 
+double tsdldriver::displaydpi() const {
+    float diagonal = 0;
+    // The diagonal density stands for the display as a whole.
+    if (!self->ready || SDL_GetDisplayDPI(self->display(), &diagonal, nullptr, nullptr) != 0) return 0;
+    return diagonal > 0 ? diagonal : 0;
+}
+
 void tsdldriver::pointerscreen(int32_t& x, int32_t& y) const {
     x = 0;
     y = 0;

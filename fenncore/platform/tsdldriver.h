@@ -44,6 +44,7 @@ public:
 
     tplatformrect screenrect() const override;
     tplatformrect workarea() const override;
+    double displaydpi() const override;
     void pointerscreen(int32_t& x, int32_t& y) const override;
     void pointerclient(int32_t& x, int32_t& y) const override;
     void capturepointer(bool capture) override;

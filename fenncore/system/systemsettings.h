@@ -1,29 +1,53 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
+class tplatformdriver;
 class tvars8;
 
 // The look-and-feel settings of the system settings store: normalising them
 // when the store is loaded, applying them to the process-wide values the
-// window system and the controls paint from, and the options window's
-// resets. (The full implementation is being written; these names are the
-// contract other parts of the framework call.)
+// window system and the controls paint from (tguisettings.h, the colour
+// sets of tvirtualinfo.h), and the options window's resets.
 
 // Normalises every key in `store` (missing keys take their defaults, values
-// are clamped); true when a key was created or changed.
+// are clamped, flags become 0 or 1, scheme texts their full decimal form);
+// true when a key was created or changed. The zoom is limited by the screen
+// of the installed platform driver, when there is one.
 bool normalisesettings(tvars8& store);
 
-// Computes the applied values (zoom, fonts, flags, colour sets, frame style)
-// from the system store; does nothing while an application is running.
+// Computes the applied values (zoom, fonts, flags, colour sets, frame style,
+// stay-on-top, program launchers, built-in help) from the system store,
+// reloads the pointer images, raises the settings generation and calls the
+// settings-changed hook. Does nothing while an application is running; a
+// failure part-way leaves the values applied before.
 void applysettings();
+// The same, with the zoom worked out for the screen of `host` (nullptr: the
+// program's window, else the installed driver); a window system applies
+// the settings for its own host when it is made.
+void applysettings(tplatformdriver* host);
 
 // applysettings, then saves the system settings file once the program has
-// started.
+// started (the main loop runs).
 void reapply();
 
-// Asks the next system timer pass to apply the settings and lay everything
-// out again.
+// Asks the next system timer pass of every window system to apply the
+// settings and lay everything out again.
 void markforapply();
+// Whether a mark is waiting, and taking it (answers whether there was one).
+bool applymarked();
+bool takeapplymark();
 
-// Asks "Restore default settings?" and, when confirmed, empties the store,
-// normalises it and marks the settings for application.
+// Asks "Restore default settings?" and, when confirmed, resets the settings
+// (resetsettings).
 void restoredefaults();
+// Without asking: the pointer scheme back to "default", the store emptied
+// and normalised so every key holds its default, and marked for
+// application.
+void resetsettings();
+
+// Called at the end of every application; the program sets it to follow
+// changed settings, an empty function clears it.
+void setsettingschangedhook(std::function<void()> hook);
+

@@ -7,10 +7,12 @@
 #include "fenncore/controls/tbasichead.h"
 #include "fenncore/controls/tbasicscroll.h"
 #include "fenncore/controls/tlinetext.h"
+#include "fenncore/files/directive.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tmainhelp.h"
 
 #include <algorithm>
 #include <cctype>
@@ -73,11 +75,18 @@ tbasicprg2::tbasicprg2(int32_t minimumversion, int32_t height, int32_t width, tp
     } else {
         root->takefocus();
     }
-    if (windowprogram == nullptr) windowprogram = this;
+    if (windowprogram == nullptr) {
+        windowprogram = this;
+        // "showhelp" (the help link, the program menu) turns the help over.
+        setshowhelphook([] { showbuiltinhelp(!sysvars()->getbdef("help.show", false)); });
+    }
 }
 
 tbasicprg2::~tbasicprg2() {
-    if (windowprogram == this) windowprogram = nullptr;
+    if (windowprogram == this) {
+        windowprogram = nullptr;
+        setshowhelphook(nullptr);
+    }
     if (windowsystem) windowsystem->tickhook = nullptr;
     root = nullptr;
     windowsystem.reset();
@@ -87,11 +96,9 @@ void tbasicprg2::start() {
     if (root == nullptr) return;
     // The built-in help lives in the side panel; it is only made when the
     // saved setting asks for it, and hidden otherwise.
-    if (sysvars()->getbdef("help.show", false)) {
-        if (root->builtinhelp() == nullptr) root->showsidepanel(false);
-    } else if (root->haspart(tscrollpart::builtinhelp)) {
-        root->showsidepanel(false);
-    }
+    showbuiltinhelp(sysvars()->getbdef("help.show", false));
+    // From here on the splash may greet the user and help changes are kept.
+    if (windowsystem) windowsystem->markstarted();
 }
 
 void tbasicprg2::linktick() {

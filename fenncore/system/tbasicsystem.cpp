@@ -7,17 +7,22 @@
 //   modal loop and popup
 //   busy count, safe calls and the close prompt
 //   system timer pass
+//   splash, about panel and system commands
 #include "fenncore/system/tbasicsystem.h"
 
 #include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/toptionswindow.h"
+#include "fenncore/files/directive.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/msclock.h"
+#include "fenncore/system/tbasicprg2.h"
+#include "fenncore/system/tbasicsplash.h"
+#include "fenncore/system/systemsettings.h"
 #include "fenncore/system/tguisettings.h"
 #include "fenncore/system/tlivesystemtable.h"
 #include "fenncore/system/tstatuswindow.h"
-#include "fenncore/system/tvirtualinfo.h"
 
 #include <algorithm>
 #include <cctype>
@@ -63,10 +68,10 @@ tbasicsystem::tbasicsystem(int32_t requiredversion, int32_t height, int32_t widt
         return;
     }
     hostdriver = hostwindow;
-    readguisettings(hostdriver);
+    // The zoom, the fonts and the colour sets follow the settings for the
+    // screen this host is on.
+    applysettings(hostdriver);
     const tguisettings& settings = guisettings();
-    // 10 pt at 96 dots per inch is 13 pixels; the zoom multiplies it.
-    loadsoftgreen3(standardset(), titleset(), (settings.fontsize * settings.zoom * 4 + 1) / 3);
     seengeneration = settingsgeneration();
 
     if (!hostdriver->haswindow()) hostdriver->createwindow(productname, tplatformrect{0, 0, 640, 480});
@@ -74,6 +79,7 @@ tbasicsystem::tbasicsystem(int32_t requiredversion, int32_t height, int32_t widt
     hostdriver->setpointershape(tplatformpointer::arrow);
     const int64_t now = msclock();
     housekeeping = onesecond = blinkdue = now;
+    splashdeadline = now + 30000;
     lastinput = now;
     speedtime = now;
 
@@ -102,6 +108,9 @@ tbasicsystem::tbasicsystem(int32_t requiredversion, int32_t height, int32_t widt
 tbasicsystem::~tbasicsystem() {
     finishtasks();
     destroying = true;
+    // The registry frees the splash panel with everything else.
+    splash = nullptr;
+    splashslot = -1;
     if (hostdriver != nullptr) {
         hostdriver->acceptfiles(false);
         unregistertimer(this, ttimercallback{systemtimer, this});
@@ -241,7 +250,7 @@ void tbasicsystem::restack(tbasiccontrol* window, char mode) {
 
 // ---- window state, placement and keeping on screen -------------------------
 
-bool tbasicsystem::ownmaximisemode() const { return guisettings().winemode == 1; }
+bool tbasicsystem::ownmaximisemode() const { return guisettings().ownmaximise; }
 
 void tbasicsystem::requeststate(int32_t state) { requestedstate = std::clamp(state, 0, 2); }
 
@@ -349,7 +358,7 @@ void tbasicsystem::positioncommand(const std::string& command) {
         hostdriver->setbounds(tplatformrect{work.left + w - w / 2, work.top, w / 2, h});
     } else if (c == "position.lt") {
         sysvars()->setb("lockposition", !sysvars()->getbdef("lockposition", false));
-        readguisettings(hostdriver);
+        applysettings(hostdriver);
         return;
     } else {
         return;
@@ -578,9 +587,10 @@ void tbasicsystem::timerpass() {
             blinkon = !blinkon;
         }
         if (requestedstate >= 0) applystate();
-        if (settingsdirty && !applyingsettings()) {
+        if ((settingsdirty || applymarked()) && !applyingsettings()) {
             settingsdirty = false;
-            readguisettings(hostdriver);
+            takeapplymark();
+            applysettings(hostdriver);
             refreshall();
         }
         if (now >= housekeeping) {
@@ -594,9 +604,17 @@ void tbasicsystem::timerpass() {
                 hostdriver->setpointershape(tplatformpointer::arrow);
             }
             if (movinguntil != 0 && now >= movinguntil) movinguntil = 0;
+            splashstep(now);
         }
         const tplatformrect client = hostdriver->clientsize();
         if (client.width != laidoutwidth || client.height != laidoutheight || seengeneration != settingsgeneration()) {
+            // New settings change frames, fonts and sizes everywhere, so every
+            // control arranges its children again, not only those that ask.
+            if (seengeneration != settingsgeneration()) {
+                for (int32_t i = 0; i < count; ++i) {
+                    if (controls[i] != nullptr) controls[i]->wantslayout = true;
+                }
+            }
             seengeneration = settingsgeneration();
             refreshall();
         }
@@ -626,4 +644,98 @@ void tbasicsystem::timerpass() {
     } catch (...) {
         // The pass ends here and runs again on its next turn.
     }
+}
+
+// ---- splash, about panel and system commands -------------------------------------
+
+tbasicsplash* tbasicsystem::splashpanel() const {
+    return splash != nullptr && controlat(splashslot) == splash ? splash : nullptr;
+}
+
+void tbasicsystem::showsplash() {
+    if (splashpanel() != nullptr || !isready()) return;
+    auto* made = new tbasicsplash(this);
+    if (made->failed()) {
+        delete made;
+        return;
+    }
+    splash = made;
+    splashslot = made->slot;
+    try {
+        made->showsplash();
+    } catch (...) {
+        // A panel that failed to show is freed by the next housekeeping step.
+    }
+}
+
+void tbasicsystem::showabout() {
+    if (splashpanel() != nullptr || !isready()) return;
+    auto* made = new tbasicsplash(this);
+    if (made->failed()) {
+        delete made;
+        return;
+    }
+    splash = made;
+    splashslot = made->slot;
+    try {
+        made->showabout();
+    } catch (...) {
+    }
+}
+
+void tbasicsystem::freesplash() {
+    tbasicsplash* panel = splashpanel();
+    splash = nullptr;
+    splashslot = -1;
+    if (panel == nullptr) return;
+    delete panel;
+    invalidate();
+}
+
+void tbasicsystem::splashstep(int64_t now) {
+    if (programstarted && splashdeadline > now && hostdriver->visible()) {
+        splashdeadline = 0;
+        // Only the program's own window greets the user.
+        const tbasicprg2* program = currentwindowprogram();
+        const bool mainsystem = program != nullptr && program->system() == this;
+        if (mainsystem && sysvars()->getbdef("splash", true)) showsplash();
+    }
+    if (tbasicsplash* panel = splashpanel(); panel != nullptr && panel->finished()) freesplash();
+}
+
+bool tbasicsystem::systemcommand(const std::string& command) {
+    std::string key = command;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (key == "sys:splash") {
+        showsplash();
+        return true;
+    }
+    if (key == "sys:about") {
+        showabout();
+        return true;
+    }
+    if (key == "sys:help") {
+        directive("showhelp", productname, true);
+        return true;
+    }
+    bool handled = false;
+    if (onsystemcommand) {
+        try {
+            handled = onsystemcommand(*this, key);
+        } catch (...) {
+            handled = false;
+        }
+    }
+    if (handled) return true;
+    // The options window and restoring the defaults are the framework's own
+    // unless the program shows something else for them.
+    if (key == "sys:options") {
+        showoptions(*this);
+        return true;
+    }
+    if (key == "sys:defaults") {
+        restoredefaults();
+        return true;
+    }
+    return false;
 }

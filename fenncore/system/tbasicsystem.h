@@ -25,6 +25,7 @@
 #include <vector>
 
 class tbasiccontrol;
+class tbasicsplash;
 class tplatformdriver;
 class tstatuswindow;
 struct tplatformevent;
@@ -132,6 +133,24 @@ public:
     // Messages for the user, such as "Task failed"; while no hook is set they
     // go to the platform error box.
     std::function<void(const std::string& message)> messagehook;
+
+    // ---- Splash, about panel and system commands ---------------------------
+    // The splash panel in its splash form (floating for two seconds, or until
+    // the focus leaves it) or its about form (the modal About window). Both
+    // do nothing while a panel exists; the timer pass frees a finished one.
+    void showsplash();
+    void showabout();
+    tbasicsplash* splashpanel() const;
+    // The program calls this once it stands; the first housekeeping step
+    // after it, with the host shown, shows the splash when the "splash"
+    // setting is on.
+    void markstarted() { programstarted = true; }
+    bool started() const { return programstarted; }
+    // Runs a "sys:" command of a link or a menu: "sys:splash", "sys:about"
+    // and "sys:help" here, any other through `onsystemcommand`; what that
+    // leaves of "sys:options" (the options window) and "sys:defaults"
+    // (restoring the default settings) runs here too. True when run.
+    bool systemcommand(const std::string& command);
 
     // ---- System timer -----------------------------------------------------
     // One pass of the system timer; the modal loop calls it directly.
@@ -389,6 +408,14 @@ private:
     bool hookrunning = false;
     bool closepromptopen = false;
     bool settingsdirty = false;
+    bool programstarted = false;
+
+    // The splash panel and when the splash may still show at start.
+    tbasicsplash* splash = nullptr;
+    int32_t splashslot = -1;
+    int64_t splashdeadline = 0;
+    void splashstep(int64_t now);
+    void freesplash();
 
     // Registry.
     tbasiccontrol* controls[maxcontrols] = {};

@@ -12,6 +12,7 @@
 #include "fenncore/controls/tbasicnav.h"
 #include "fenncore/controls/tbasicscroll.h"
 #include "fenncore/controls/tbasicscrollbar.h"
+#include "fenncore/controls/tbasicsetcolor.h"
 #include "fenncore/controls/tbasictea.h"
 #include "fenncore/controls/tbasictoolbar.h"
 #include "fenncore/controls/tcolourhistory.h"
@@ -19,6 +20,7 @@
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/progfolders.h"
+#include "fenncore/imaging/teaformat.h"
 #include "fenncore/platform/platformfonts.h"
 #include "fenncore/platform/platformpictures.h"
 #include "fenncore/system/tguisettings.h"
@@ -534,9 +536,15 @@ TEST_F(dialogtest, ColourListsReturnThePickedColourAndTheHistoryCanBeEdited) {
 
 TEST_F(dialogtest, ColourChooserStartsAtTheGivenColourAndRemembersTheChoice) {
     int32_t colour = 0x123456;
-    script({press(pkdown), press(pkdown), click("OK")});
+    script({check([](tbasiccontrol& w) {
+                auto* panel = dynamic_cast<tbasicsetcolor*>(&w);
+                ASSERT_NE(panel, nullptr) << "the chooser is a colour picker panel";
+                EXPECT_EQ(w.caption(), "Color");
+                EXPECT_EQ(panel->result(), 0x123456u);
+            }),
+            click("Static"), press(pkdown), press(pkenter), click("OK")});
     ASSERT_TRUE(choosecolour(*sys, colour));
-    EXPECT_EQ(colour, 0xFFFFFF) << "below the current colour come the static colours, White first";
+    EXPECT_EQ(colour, 0xFFFFFF) << "the first static colour is White";
     tcolourhistory h;
     h.load(tcolourhistory::filename());
     ASSERT_EQ(h.count(), 1);
@@ -594,9 +602,9 @@ TEST_F(dialogtest, FolderImageShowsTheDefaultAndRestoresIt) {
     EXPECT_EQ(seen.front(), "Change Folder Image");
 }
 
-TEST_F(dialogtest, FolderImageThatCannotBeStoredSaysSoAndAnswersFalse) {
+TEST_F(dialogtest, FolderImageIsStoredAsTeaAndOneThatCannotBeStoredSaysSo) {
     const std::string folder = tmp.path() + "/";
-    // A 2 x 2 PNG written by the box itself.
+    // A 2 x 2 PNG, one colour.
     std::string png;
     {
         tplatformpicture picture;
@@ -609,18 +617,35 @@ TEST_F(dialogtest, FolderImageThatCannotBeStoredSaysSoAndAnswersFalse) {
         png.assign(bytes.begin(), bytes.end());
     }
     tmp.write("pic.png", png);
-    script({check([&](tbasiccontrol& w) {
-                std::string message;
-                ASSERT_TRUE(findchild<tbasictea>(&w)->loadfile(tmp.file("pic.png"), message)) << message;
-            }),
-            click("OK"),
-            check([](tbasiccontrol& w) {
+    const auto load = check([&](tbasiccontrol& w) {
+        std::string message;
+        ASSERT_TRUE(findchild<tbasictea>(&w)->loadfile(tmp.file("pic.png"), message)) << message;
+    });
+    script({load, click("OK")});
+    EXPECT_TRUE(changefolderimage(*sys, folder));
+    tstr8 stored;
+    std::string message;
+    ASSERT_TRUE(loadfile(tmp.file(".wz.tea"), &stored, message));
+    teaheader header;
+    ASSERT_TRUE(teainfo(&stored, header));
+    EXPECT_EQ(header.version, 2);
+    EXPECT_EQ(stored.len, 27 + 4) << "one run of four pixels";
+    EXPECT_EQ(stored.int4at(27), 0x04C8C8C8);
+
+    // A folder in the picture's place: the error names the file, and the
+    // answer is false.
+    fs::remove(tmp.file(".wz.tea"));
+    fs::create_directories(tmp.file(".wz.tea"));
+    script({load, click("OK"),
+            check([&](tbasiccontrol& w) {
                 EXPECT_EQ(w.caption(), "Error");
-                EXPECT_NE(findchild<tbasickel>(&w)->document().text("\n").find("TEA"), std::string::npos);
+                const std::string text = findchild<tbasickel>(&w)->document().text("\n");
+                EXPECT_NE(text.find("Failed to store the folder image"), std::string::npos) << text;
+                EXPECT_NE(text.find(".wz.tea"), std::string::npos) << text;
             }),
             press(pkenter)});
     EXPECT_FALSE(changefolderimage(*sys, folder));
-    EXPECT_FALSE(tmp.exists(".wz.tea"));
+    EXPECT_TRUE(fs::is_directory(tmp.file(".wz.tea")));
 }
 
 // ---- file dialogs ----------------------------------------------------------------------

@@ -11,6 +11,9 @@
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/progfolders.h"
 #include "fenncore/files/tvars8.h"
+#include "fenncore/imaging/tbasicimage.h"
+#include "fenncore/imaging/teaformat.h"
+#include "fenncore/imaging/tpicturecache.h"
 #include "fenncore/platform/platformshell.h"
 
 #include <filesystem>
@@ -705,4 +708,58 @@ TEST_F(navtest, SavingOverAFileAsksFirstAndEndsTheTopmostModalWindow) {
     EXPECT_TRUE(asked.empty());
     EXPECT_FALSE(dialog->visible());
     EXPECT_EQ(dialog->resultcode, 1);
+}
+
+TEST_F(navtest, AFolderPictureStandsForItsFolderUntilTheNavigatorListsAgainOrGoes) {
+    // sub2 holds a TEA picture, red above and blue below; sub1 holds a file
+    // of that name that is no picture and keeps the folder icon.
+    tbasicimage picture(8, 6, 24);
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 8; ++x) picture.setpixel(x, y, y < 3 ? 0xFF0000 : 0x0000FF);
+    tstr8 data;
+    std::string message;
+    ASSERT_TRUE(teawrite(picture, true, false, false, 0, 0, &data, message));
+    ASSERT_TRUE(savefile(tree + "sub2/.wz.tea", &data, message)) << message;
+    tmp.write("tree/sub1/.wz.tea", "not a picture");
+    const int32_t before = tpicturecache::shared().count();
+    open(tree);
+
+    tnavinfo info;
+    ASSERT_TRUE(nav->iteminfo(indexof("sub1"), false, info));
+    EXPECT_EQ(info.entry.icon, 37);
+    ASSERT_TRUE(nav->iteminfo(indexof("sub2"), false, info));
+    ASSERT_GE(info.entry.icon, firstcachedpicture);
+    const tbasicimage* cached = tpicturecache::shared().find(info.entry.icon);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(cached->width(), 8);
+    EXPECT_EQ(cached->height(), 6);
+
+    // The row shows the picture where the folder icon would be.
+    sys->paintcycle(false);
+    tbasicmenu* l = nav->filelist();
+    const trect r = l->rowrect(indexof("sub2"));
+    int32_t reds = 0;
+    int32_t blues = 0;
+    for (int32_t y = r.top; y <= r.bottom; ++y)
+        for (int32_t x = r.left; x <= r.right; ++x) {
+            const uint32_t p = driver.pixel(l->bounds().left + x, l->bounds().top + y);
+            reds += p == 0xFF0000;
+            blues += p == 0x0000FF;
+        }
+    EXPECT_GT(reds, 20);
+    EXPECT_GT(blues, 20);
+    if (HasFailure()) driver.savepng(tmp.file("folderpicture.png"));
+
+    // Listing again replaces the navigator's pictures instead of adding to
+    // them; freeing it frees them.
+    const int32_t held = tpicturecache::shared().count();
+    EXPECT_GT(held, before);
+    nav->command("nav.refresh");
+    settle();
+    open(tree + "sub1/");
+    open(tree);
+    EXPECT_EQ(tpicturecache::shared().count(), held);
+    delete nav;
+    nav = nullptr;
+    EXPECT_EQ(tpicturecache::shared().count(), before);
 }

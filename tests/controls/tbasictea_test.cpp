@@ -6,6 +6,7 @@
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/imaging/picturedecoding.h"
 #include "fenncore/imaging/tbasicimage.h"
+#include "fenncore/imaging/teaformat.h"
 #include "fenncore/platform/platformpictures.h"
 
 #include <string>
@@ -36,7 +37,7 @@ protected:
     tbasictea* box = nullptr;
 };
 
-TEST_F(teatest, SavesWhatItLoadedPixelForPixelAsPngOnly) {
+TEST_F(teatest, SavesWhatItLoadedPixelForPixelAsPngOrTea) {
     tmp.write("in.png", sample());
     std::string message;
     ASSERT_TRUE(box->loadfile(tmp.file("in.png"), message)) << message;
@@ -52,9 +53,42 @@ TEST_F(teatest, SavesWhatItLoadedPixelForPixelAsPngOnly) {
         for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(back.pixel(x, y), box->currentimage()->pixel(x, y)) << x << "," << y;
     EXPECT_EQ(box->currentimage()->pixel(1, 0), (250u - 1) << 16 | 101u << 8 | 10u);
 
-    EXPECT_FALSE(box->savefile(tmp.file("out.tea"), message));
+    ASSERT_TRUE(box->savefile(tmp.file("out.tea"), message)) << message;
+    ASSERT_TRUE(loadfile(tmp.file("out.tea"), &data, message));
+    teaheader header;
+    ASSERT_TRUE(teainfo(&data, header));
+    EXPECT_EQ(header.version, 2);
+    ASSERT_TRUE(decodepicture(data, back));
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(back.pixel(x, y), box->currentimage()->pixel(x, y)) << x << "," << y;
+
+    EXPECT_FALSE(box->savefile(tmp.file("out.gif"), message));
     EXPECT_EQ(message, "Unknown format");
-    EXPECT_FALSE(tmp.exists("out.tea"));
+    EXPECT_FALSE(tmp.exists("out.gif"));
+}
+
+TEST_F(teatest, ATeaPictureSavedAgainKeepsItsFlagsAndCarriedValues) {
+    tbasicimage picture(2, 1, 32);
+    picture.setpixel(0, 0, 0xFFFFFF);
+    tstr8 data;
+    std::string message;
+    ASSERT_TRUE(teawrite(picture, true, true, true, 1234, -5, &data, message));
+    ASSERT_TRUE(box->loadbuffer(data, message)) << message;
+    ASSERT_TRUE(box->savefile(tmp.file("again.tea"), message)) << message;
+    tstr8 saved;
+    ASSERT_TRUE(loadfile(tmp.file("again.tea"), &saved, message));
+    EXPECT_EQ(saved.astext(), data.astext());
+
+    // A picture from another format starts without carried values.
+    tmp.write("in.png", sample());
+    ASSERT_TRUE(box->loadfile(tmp.file("in.png"), message));
+    ASSERT_TRUE(box->savefile(tmp.file("png.tea"), message));
+    ASSERT_TRUE(loadfile(tmp.file("png.tea"), &saved, message));
+    teaheader header;
+    ASSERT_TRUE(teainfo(&saved, header));
+    EXPECT_EQ(header.carried1, 0);
+    EXPECT_EQ(header.carried2, 0);
+    EXPECT_FALSE(header.transparent);
 }
 
 TEST_F(teatest, ABadPictureKeepsTheOldOneAndDefaultClearsIt) {

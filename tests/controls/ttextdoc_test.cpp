@@ -360,3 +360,21 @@ TEST(ttextdoc, AMeasureChangesWidthsAndRowHeight) {
     EXPECT_EQ(x, 20);
     EXPECT_EQ(y, 20);
 }
+
+// A measure that sizes some lines differently (bold headings) must learn
+// which line it measures: the line's own string, never an equal copy.
+TEST(ttextdoc, MeasureCanTellWhichLineItIsAskedAbout) {
+    ttextdoc doc;
+    doc.settext("head\nbody\nhead");
+    doc.setmeasure([&doc](const std::string& text, size_t first, size_t last) {
+        const int32_t wide = doc.lineindexof(text) == 0 ? 2 : 1;
+        return static_cast<int32_t>(last - first) * cw * wide;
+    }, rh);
+    doc.setwrapstyle(0);
+    doc.setview(5 * cw, 10 * rh);
+    // The first line counts double and wraps; the equal third does not.
+    EXPECT_EQ(rowsof(doc), (std::vector<std::string>{"he", "ad", "body", "head"}));
+    const std::string copy = doc.line(0);
+    EXPECT_EQ(doc.lineindexof(copy), -1);
+    EXPECT_EQ(doc.lineindexof(doc.line(2)), 2);
+}

@@ -198,6 +198,18 @@ TEST_F(repeatertest, StatusAndLinksFollowThePasswordAndTheSelection) {
     EXPECT_EQ(cell(4), "480 bit");
     EXPECT_EQ(cell(5), "50 Mb");
     EXPECT_EQ(cell(6), "Ready");
+
+    // At "Nominal" a password past 62 bytes is told how much of it counts;
+    // "Variable" grows the key with the password and takes it all in.
+    const std::string& hint = rep->currentpassbox()->help;
+    EXPECT_EQ(hint.find("Only the first"), std::string::npos);
+    typepassword(std::string(60, 'x'));
+    rep->refreshstatusfull();
+    EXPECT_NE(hint.find("Only the first 62 bytes of this password count at strength \"Nominal\""), std::string::npos)
+        << hint;
+    rep->dispatch(nullptr, "power.-1");
+    rep->refreshstatusfull();
+    EXPECT_EQ(hint.find("Only the first"), std::string::npos) << hint;
 }
 
 TEST_F(repeatertest, CommandsClampTheirNumbers) {

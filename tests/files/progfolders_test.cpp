@@ -88,7 +88,11 @@ TEST_F(progfolderstest, storesloadfromandsavetotheirfiles) {
 
     sysvars()->seti("zoom", 4);
     EXPECT_TRUE(savesystem());
-    EXPECT_EQ(root.read(settingsfile("sys-", ".ini")), "font: Sans\r\nzoom: 4\r\n");
+    // Loading gave every system key its value; the records read and the
+    // one written last are there as the store holds them.
+    const std::string written = root.read(settingsfile("sys-", ".ini"));
+    EXPECT_EQ(written.rfind("font: Sans\r\n", 0), 0u) << written;
+    EXPECT_EQ(written.substr(written.size() - 9), "zoom: 4\r\n");
     EXPECT_EQ(root.read(settingsfile("prg-", ".ini")), "power: 3");
 
     // Exit writes both files once more, and only once.
@@ -125,7 +129,8 @@ TEST_F(progfolderstest, saveeverythingprefersprogramhook) {
     saveeverything();
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(root.exists(settingsfile("prg-", ".ini")));
-    EXPECT_EQ(root.read(settingsfile("sys-", ".ini")), "s: 1\r\n");
+    const std::string system = root.read(settingsfile("sys-", ".ini"));
+    EXPECT_EQ(system.substr(system.size() - 8), "\r\ns: 1\r\n");
 
     setprogramsavehook(nullptr);
     saveeverything();
@@ -143,7 +148,8 @@ TEST_F(progfolderstest, processexitwritesthefileswhennobodyfinished) {
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(root.read(settingsfile("prg-", ".ini")), "k: v\r\n");
-    EXPECT_EQ(root.read(settingsfile("sys-", ".ini")), "s: w\r\n");
+    const std::string system = root.read(settingsfile("sys-", ".ini"));
+    EXPECT_EQ(system.substr(system.size() - 8), "\r\ns: w\r\n");
 }
 
 // A copy run from its own folder keeps its settings there; a copy installed
@@ -176,4 +182,10 @@ TEST(progfolders, settingsgotheuserconfigurationwhentheprogramfolderisnotwritabl
 
     if (oldhome) setenv("HOME", savedhome.c_str(), 1); else unsetenv("HOME");
     if (oldconfig) setenv("XDG_CONFIG_HOME", savedconfig.c_str(), 1);
+
+    // File lists open beside a portable copy, and at home for an installed
+    // one (not in the configuration folder its settings went to).
+    EXPECT_EQ(startfolderfor("/media/stick/corvane", "/media/stick/corvane/", "/home/ann"), "/media/stick/corvane/");
+    EXPECT_EQ(startfolderfor("/usr/bin", "/home/ann/.config/", "/home/ann"), "/home/ann/");
+    EXPECT_EQ(startfolderfor("/usr/bin", "/home/ann/.config/", ""), "/home/ann/.config/");
 }

@@ -13,9 +13,11 @@ TEST_F(tpaint, BaseWindowPaintsItsBackgroundAndFrameIntoTheHost) {
     base->setmargin(4);
     sys->paintcycle(false);
     EXPECT_EQ(driver.pixel(200, 150), pixelof(standardset().background));
-    // The outermost frame ring is Frame, the innermost Frame 2 direction.
+    // The frame is drawn in the current style, "Flat" until the settings
+    // name another: its outermost ring is Frame and the frame is not the
+    // background.
     EXPECT_EQ(driver.pixel(0, 150), pixelof(standardset().frame));
-    EXPECT_NE(driver.pixel(3, 150), driver.pixel(0, 150));
+    EXPECT_NE(driver.pixel(3, 150), pixelof(standardset().background));
     EXPECT_EQ(sys->fullpaints, 2);
 }
 

@@ -111,7 +111,9 @@ TEST_F(ttasktest, ScalesizeTakesTheLargerOfZoomAndFontScale) {
         bool touch;
         int32_t width;
     };
-    for (const tcase& c : {tcase{1, 8, false, 400}, tcase{2, 8, false, 800}, tcase{1, 16, false, 764},
+    // Width 0: the font scale decides, the 16 point font's line height over
+    // that of 8 points (about 1.8 with the installed faces).
+    for (const tcase& c : {tcase{1, 8, false, 400}, tcase{2, 8, false, 800}, tcase{1, 16, false, 0},
                            tcase{1, 8, true, 480}, tcase{1, 6, false, 400}}) {
         SCOPED_TRACE(c.zoom * 1000 + c.fontsize);
         sysvars()->seti("zoom", c.zoom);
@@ -121,7 +123,12 @@ TEST_F(ttasktest, ScalesizeTakesTheLargerOfZoomAndFontScale) {
         int32_t width = 400;
         int32_t height = 0;
         tbasicsystem::scalesize(width, height);
-        EXPECT_EQ(width, c.width);
+        if (c.width == 0) {
+            EXPECT_GT(guisettings().fontscale, 1.5);
+            EXPECT_EQ(width, static_cast<int32_t>(std::lround(400 * guisettings().fontscale)));
+        } else {
+            EXPECT_EQ(width, c.width);
+        }
         EXPECT_EQ(height, 0);
     }
 }

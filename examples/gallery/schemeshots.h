@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+class tbasicsystem;
+
+// A picture of one small window painted in six colour schemes, each with
+// another frame style, laid out two by three in one PNG at `path`. The
+// scheme and the frame style in use before are "?Default" and "Flat" again
+// afterwards. Headless driver only; false (with `message`) on failure.
+bool shootschemes(tbasicsystem& sys, const std::string& path, std::string& message);

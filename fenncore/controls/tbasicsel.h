@@ -1,0 +1,93 @@
+#pragma once
+
+#include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/tpress.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// A choice control: one of up to 32 items, shown as a grid of buttons under
+// the caption (and an optional icon). Each item has a caption, a value text
+// (what a setting stores) and a help text. Wheel, arrow, Home/End and page
+// keys move the choice too.
+//
+// `changed` (and so `onchange`) runs on the timer step after the choice
+// changed, or at once after a click when immediate reporting is on.
+class tbasicsel : public tbasiccontrol {
+public:
+    static constexpr int32_t maxitems = 32;
+
+    explicit tbasicsel(tbasiccontrol* owner);
+    tbasicsel(tbasiccontrol* owner, bool ready);
+
+    std::string classname() const override { return "tbasicsel"; }
+    int32_t heightfor(int32_t width) const override;
+    void timerwork() override;
+    void paint() override;
+    bool input() override;
+
+    // Fills the first slot without caption; false when all 32 are taken.
+    bool addchoiceitem(const std::string& caption, const std::string& value, const std::string& help);
+    // Index clamped to 0..last index.
+    void setchoice(int32_t index);
+    int32_t choice() const { return chosen; }
+    // Stores the key and chooses the first item whose value text equals
+    // the setting's text, ignoring case; without a match the choice stays.
+    void setchoicefromkey(const std::string& key, int32_t columns);
+    void reloadchoice();
+    const std::string& key() const { return keyname; }
+    void seticon(int32_t index);
+    int32_t icon() const { return iconindex; }
+    void setcolumns(int32_t n);
+    int32_t columns() const { return cols; }
+    int32_t itemcount() const { return count; }
+    // The highest index with a caption, -1 without items.
+    int32_t lastindex() const;
+    // Caption and value text of an item; false (both empty) for no item.
+    bool choiceitem(int32_t index, std::string& caption, std::string& value) const;
+    std::string itemhelp(int32_t index) const;
+
+    void setfollowsettings(bool value) { follow = value; }
+    bool followsettings() const { return follow; }
+    // Report a click through `changed` at once instead of on the next
+    // timer step.
+    void setimmediate(bool value) { immediate = value; }
+    bool immediatereport() const { return immediate; }
+
+    // True when the last click landed on the item that was already chosen
+    // (the options window opens a chooser on a second pick of "Custom").
+    bool repicked = false;
+    // Called after every click on an item.
+    std::function<void(tbasicsel&)> onpick;
+
+    int32_t presseditem() const { return pressed; }
+    int32_t rows() const;
+    trect itemrect(int32_t index) const;
+
+private:
+    struct titem {
+        std::string caption, value, help;
+    };
+    int32_t itemat(int32_t x, int32_t y) const;
+    void choose(int32_t index);
+
+    std::array<titem, maxitems> items;
+    std::array<tpress, maxitems> presses;
+    int32_t chosen = 0;
+    int32_t cols = 0;
+    int32_t count = 0;
+    int32_t iconindex = 0;
+    std::string keyname;
+    bool follow = false;
+    bool immediate = false;
+    int32_t pressed = -1;
+    int32_t changecount = 0;
+    int32_t seenchanges = 0;
+    int32_t lookcount = 0;
+    int32_t seenlook = 0;
+    int32_t seencount = 0;
+    int32_t seencols = 0;
+    int64_t seengeneration = -1;
+};
