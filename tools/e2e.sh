@@ -13,28 +13,14 @@
 # and HOME and the XDG folders point into the scratch folder too.
 #   tools/e2e.sh path/to/corvane path/to/xdnddrop OUT
 set -u
-bin=$1
 dropper=$2
-shots=$3
-tools=$(cd "$(dirname "$0")" && pwd)
-. "$tools/xvfb.sh"
-. "$tools/e2elib.sh"
+# shellcheck source=e2elib.sh
+. "$(cd "$(dirname "$0")" && pwd)/e2elib.sh"
 
-command -v xdotool >/dev/null 2>&1 || { echo "xdotool missing: install it with tools/setup.sh"; exit 1; }
+e2esession "$1" "$3"
 
-xvfbsession
-
-rm -rf "$shots"
-mkdir -p "$shots"
-layout=$work/layout.txt
-programlog=$shots/program.log
-
-# ---- Scratch home, the program's copy and the files it works on ------------
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/prog" "$work/files" "$work/drop" "$work/orig"
-chmod 700 "$XDG_RUNTIME_DIR"
-cp "$bin" "$work/prog/corvane"
+# ---- The files it works on ---------------------------------------------------
+mkdir -p "$work/drop" "$work/orig"
 files=$work/files
 printf 'The first file.\n' >"$files/alpha.txt"
 head -c 70000 /dev/urandom >"$files/beta.bin"
@@ -43,19 +29,8 @@ cp -p "$files"/* "$work/orig/"
 printf 'Dropped on the window.\n' >"$work/drop/dropped.txt"
 password='open sesame 7'
 
-startxvfb
-export DISPLAY=":$number"
-
-CORVANE_LAYOUT=$layout "$work/prog/corvane" "$files" >"$programlog" 2>&1 &
-cpid=$!
-
 # ---- The window opens on the folder ----------------------------------------
-waitfor 40 "the window with the folder listed" rowat "gamma notes.txt"
-win=$(xdotool search --pid "$cpid" 2>/dev/null | head -n 1)
-[ -n "$win" ] || fail "no X window of the program"
-# Without a window manager nobody gives the window the keyboard; a person's
-# click would, and so does this.
-xdotool windowfocus "$win" 2>/dev/null
+startprogram "gamma notes.txt"
 # The task bar and the switcher show the program's own icon.
 if command -v xprop >/dev/null 2>&1; then
     xprop -id "$win" _NET_WM_ICON 2>/dev/null | grep -q "Icon (64 x 64)" || fail "the window has no 64 px icon"
@@ -64,7 +39,7 @@ waitfor 5 "the Encrypt link disabled without a password" linkdisabled encrypt
 shot "opened"
 # The splash holds the keyboard for its two seconds at start; it goes by
 # itself.
-waitfor 10 "the splash gone" hides $'\ttbasicsplash\t'
+waitfor 10 "the splash gone" nocontrol tbasicsplash
 
 # ---- Password and selection --------------------------------------------------
 click "$(controlat tbasicedit)"
@@ -138,16 +113,7 @@ shot "close-refused"
 click "$(buttonat x)"
 waitfor 5 "the close prompt again" shows "Close program?"
 click "$(linkcaption "Close Program")"
-i=0
-while kill -0 "$cpid" 2>/dev/null; do
-    i=$((i + 1))
-    [ $i -gt 100 ] && fail "the program did not end after Close Program"
-    sleep 0.1
-done
-wait "$cpid"
-status=$?
-cpid=""
-[ "$status" -eq 0 ] || fail "exit status $status"
+programended
 
 # The settings went beside the program's copy, with the last folder.
 settings="$work/prog/Tarnwell Works/settings/prg-corvane.ini"

@@ -7,43 +7,16 @@
 # the title bar and "OK" closes it. A screenshot of each step stays in OUT.
 #   tools/e2ehelp.sh path/to/corvane OUT
 set -u
-bin=$1
-shots=$2
-tools=$(cd "$(dirname "$0")" && pwd)
-. "$tools/xvfb.sh"
-. "$tools/e2elib.sh"
+# shellcheck source=e2elib.sh
+. "$(cd "$(dirname "$0")" && pwd)/e2elib.sh"
 
-command -v xdotool >/dev/null 2>&1 || { echo "xdotool missing: install it with tools/setup.sh"; exit 1; }
-
-xvfbsession
-
-rm -rf "$shots"
-mkdir -p "$shots"
-layout=$work/layout.txt
-programlog=$shots/program.log
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/prog" "$work/files"
-chmod 700 "$XDG_RUNTIME_DIR"
-cp "$bin" "$work/prog/corvane"
+e2esession "$1" "$2"
 printf 'A file to look at.\n' >"$work/files/notes.txt"
 
-startxvfb
-export DISPLAY=":$number"
-
-CORVANE_LAYOUT=$layout "$work/prog/corvane" "$work/files" >"$programlog" 2>&1 &
-cpid=$!
-
-control() { shows $'\t'"$1"$'\t'; }
-nocontrol() { hides $'\t'"$1"$'\t'; }
 norow() { ! rowat "$1"; }
 
 # ---- The splash greets the user and Escape closes it --------------------------
-waitfor 40 "the window with the folder listed" rowat "notes.txt"
-win=$(xdotool search --pid "$cpid" 2>/dev/null | head -n 1)
-[ -n "$win" ] || fail "no X window of the program"
-xdotool windowfocus "$win" 2>/dev/null
+startprogram "notes.txt"
 waitfor 5 "the splash" control tbasicsplash
 shot "splash"
 xdotool key Escape

@@ -5,10 +5,67 @@
 # find what to click, wait for the window to show a state, and keep a
 # screenshot of each step in $shots.
 #
-# The caller sets: DISPLAY, $layout, $shots (a folder), $cpid (the program's
-# process) and $programlog (its output).
+# e2esession sets up what the other helpers need: DISPLAY, $work, $layout,
+# $shots (a folder), $programlog (the program's output), and startprogram
+# $cpid (the program's process) and $win (its X window).
+
+# shellcheck source=xvfb.sh
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 shotcount=0
+
+# e2esession PROGRAM SHOTS: the set-up every script shares. Makes the
+# scratch folder $work, which goes on exit together with the program and
+# the X server; empties SHOTS for the screenshots; points HOME and the XDG
+# folders into $work; copies PROGRAM to $work/prog/corvane; makes
+# $work/files, the folder the program opens; and starts a private Xvfb as
+# DISPLAY. The program runs as a copy since it keeps its settings beside
+# its own file: the build tree's settings are never touched.
+e2esession() {
+    local program=$1
+    shots=$2
+    command -v xdotool >/dev/null 2>&1 || { echo "xdotool missing: install it with tools/setup.sh"; exit 1; }
+    xvfbsession
+    rm -rf "$shots"
+    mkdir -p "$shots"
+    layout=$work/layout.txt
+    programlog=$shots/program.log
+    export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+    export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/runtime
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/prog" "$work/files"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    cp "$program" "$work/prog/corvane"
+    startxvfb
+    export DISPLAY=":$number"
+}
+
+# startprogram ROW: starts the program's copy on $work/files and waits until
+# its window lists ROW; then gives that window the keyboard. Without a
+# window manager nobody else does; a person's click would.
+startprogram() {
+    rm -f "$layout"
+    CORVANE_LAYOUT=$layout "$work/prog/corvane" "$work/files" >>"$programlog" 2>&1 &
+    cpid=$!
+    waitfor 40 "the window with the folder listed" rowat "$1"
+    win=$(xdotool search --pid "$cpid" 2>/dev/null | head -n 1)
+    [ -n "$win" ] || fail "no X window of the program"
+    xdotool windowfocus "$win" 2>/dev/null
+}
+
+# programended: waits up to ten seconds for the program to end and fails
+# unless it ended with status 0.
+programended() {
+    local i=0 status
+    while kill -0 "$cpid" 2>/dev/null; do
+        i=$((i + 1))
+        [ $i -gt 100 ] && fail "the program did not end"
+        sleep 0.1
+    done
+    wait "$cpid"
+    status=$?
+    cpid=""
+    [ "$status" -eq 0 ] || fail "exit status $status"
+}
 
 # shot NAME: the whole X screen as $shots/NN-NAME.png.
 shot() {
@@ -95,6 +152,9 @@ cursoris() { [ "$(navlist | cut -d' ' -f1)" = "$1" ]; }
 # shows TEXT: some line of the layout holds the text.
 shows() { grep -qF -- "$1" "$layout"; }
 hides() { ! grep -qF -- "$1" "$layout"; }
+# control CLASS: a control of that class is on the screen.
+control() { shows $'\t'"$1"$'\t'; }
+nocontrol() { hides $'\t'"$1"$'\t'; }
 
 # click "X Y" [MODIFIER]: moves the pointer there and clicks the left button,
 # holding a modifier key (shift, ctrl) when one is given. A pause follows so

@@ -9,42 +9,17 @@
 # screenshot of each step stays in OUT (NN-step.png).
 #   tools/e2eoptions.sh path/to/corvane OUT
 set -u
-bin=$1
-shots=$2
-tools=$(cd "$(dirname "$0")" && pwd)
-. "$tools/xvfb.sh"
-. "$tools/e2elib.sh"
+# shellcheck source=e2elib.sh
+. "$(cd "$(dirname "$0")" && pwd)/e2elib.sh"
 
-command -v xdotool >/dev/null 2>&1 || { echo "xdotool missing: install it with tools/setup.sh"; exit 1; }
-
-xvfbsession
-
-rm -rf "$shots"
-mkdir -p "$shots"
-layout=$work/layout.txt
-programlog=$shots/program.log
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/prog" "$work/files"
-chmod 700 "$XDG_RUNTIME_DIR"
-cp "$bin" "$work/prog/corvane"
+e2esession "$1" "$2"
 printf 'A file to list.\n' >"$work/files/alpha.txt"
 system="$work/prog/Tarnwell Works/settings/sys-corvane.ini"
 
-startxvfb
-export DISPLAY=":$number"
-
-# start: the program on the scratch folder, its window given the keyboard.
+# start: the program on the scratch folder, once its splash has gone.
 start() {
-    rm -f "$layout"
-    CORVANE_LAYOUT=$layout "$work/prog/corvane" "$work/files" >>"$programlog" 2>&1 &
-    cpid=$!
-    waitfor 40 "the window with the folder listed" rowat "alpha.txt"
-    win=$(xdotool search --pid "$cpid" 2>/dev/null | head -n 1)
-    [ -n "$win" ] || fail "no X window of the program"
-    xdotool windowfocus "$win" 2>/dev/null
-    waitfor 10 "the splash gone" hides $'\ttbasicsplash\t'
+    startprogram "alpha.txt"
+    waitfor 10 "the splash gone" nocontrol tbasicsplash
 }
 
 # quit: the close button, and the prompt's Close Program when it asks.
@@ -52,16 +27,7 @@ quit() {
     click "$(buttonat x)"
     sleep 0.5
     if shows "Close program?"; then click "$(linkcaption "Close Program")"; fi
-    local i=0
-    while kill -0 "$cpid" 2>/dev/null; do
-        i=$((i + 1))
-        [ $i -gt 100 ] && fail "the program did not end"
-        sleep 0.1
-    done
-    wait "$cpid"
-    local status=$?
-    cpid=""
-    [ "$status" -eq 0 ] || fail "exit status $status"
+    programended
 }
 
 # listcursor CAPTION: the cursor row of the list that holds a row so named.

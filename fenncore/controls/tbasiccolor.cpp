@@ -10,6 +10,7 @@
 #include "fenncore/controls/colourdialogs.h"
 #include "fenncore/controls/colourpick.h"
 #include "fenncore/controls/dialogs.h"
+#include "fenncore/controls/settingparts.h"
 #include "fenncore/controls/menubuffer.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/imaging/tfont.h"
@@ -86,13 +87,8 @@ tbasiccolor::tbasiccolor(tbasiccontrol* owner, bool ready) : tbasiccontrol(owner
 
 tbasiccolor* tbasiccontrol::addcolour(const std::string& text, const std::string& helptextvalue, uint32_t colour,
                                       bool fullwidthvalue) {
-    auto* swatch = new tbasiccolor(this);
-    if (swatch->failed()) {
-        delete swatch;
-        return nullptr;
-    }
-    swatch->setcaption(text);
-    swatch->help = helptextvalue;
+    auto* swatch = makesettingcontrol<tbasiccolor>(this, text, helptextvalue);
+    if (swatch == nullptr) return nullptr;
     swatch->fullwidth = fullwidthvalue;
     swatch->setcolour(colour);
     return swatch;
@@ -117,14 +113,12 @@ bool tbasiccolor::change(uint32_t colour, uint32_t stripvalue) {
     strip = stripvalue;
     requestpaint();
     if (!oncolourchange) return true;
-    tbasicsystem* s = system();
-    const int32_t keepslot = slot;
-    const int32_t keepserial = serial;
+    const tkeepalive keep(*this);
     try {
         oncolourchange(*this, colour);
     } catch (...) {
     }
-    return s != nullptr && s->controlat(keepslot) == this && serial == keepserial;
+    return keep.alive();
 }
 
 void tbasiccolor::setcolour(uint32_t colour) { change(colour, colour); }
@@ -194,10 +188,9 @@ bool tbasiccolor::clicked(int32_t button) {
     if (button == 1 && chooser) {
         tbasicsystem* s = system();
         int32_t chosen = static_cast<int32_t>(value);
-        const int32_t keepslot = slot;
-        const int32_t keepserial = serial;
+        const tkeepalive keep(*this);
         if (!choosecolour(*s, chosen)) return true;
-        if (s->controlat(keepslot) != this || serial != keepserial) return false;
+        if (!keep.alive()) return false;
         return change(static_cast<uint32_t>(chosen), static_cast<uint32_t>(chosen));
     }
     showcolourmenu();
@@ -207,9 +200,7 @@ bool tbasiccolor::clicked(int32_t button) {
 bool tbasiccolor::input() {
     tbasicsystem* s = system();
     if (s == nullptr) return false;
-    const int32_t keepslot = slot;
-    const int32_t keepserial = serial;
-    const auto alive = [&] { return s->controlat(keepslot) == this && serial == keepserial; };
+    const tkeepalive keep(*this);
     bool claimed = false;
     // Keys pass on: Enter still confirms the dialog around a swatch that
     // took the focus with a click.
@@ -239,13 +230,8 @@ bool tbasiccolor::input() {
             }
         }
     }
-    if (!alive()) return claimed;
-    if (oninput) {
-        try {
-            oninput(*s);
-        } catch (...) {
-        }
-    }
+    if (!keep.alive()) return claimed;
+    runinputhook(*this, *s);
     return claimed;
 }
 
@@ -284,8 +270,7 @@ void tbasiccolor::showcolourmenu() {
         if (std::string(line.command) == "copynum") addseparator(menu);
     }
     finishmenu(menu);
-    const int32_t keepslot = slot;
-    const int32_t keepserial = serial;
+    const tkeepalive keep(*this);
     std::string command;
     bool chosen = false;
     try {
@@ -303,7 +288,7 @@ void tbasiccolor::showcolourmenu() {
     } catch (...) {
         chosen = false;
     }
-    if (!chosen || s->controlat(keepslot) != this || serial != keepserial) return;
+    if (!chosen || !keep.alive()) return;
     runcommand(command);
 }
 

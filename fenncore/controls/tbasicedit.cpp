@@ -122,7 +122,8 @@ void tbasicedit::setlistmode() {
 int32_t tbasicedit::heightfor(int32_t) const {
     const int32_t z = zoom();
     const tvirtualinfo& set = colourset();
-    const int32_t inner = std::max({20 * z, lefticonsize * z, righticonsize * z, set.fontheight, set.boldheight});
+    const int32_t inner =
+        std::max({20 * z, lefticonsize * z, righticonsize * z, set.fontheight, set.boldheight, set.entryheight});
     int32_t h = 2 * borderwidth() + inner;
     if (guisettings().touch) h = std::max(h, 26 * z);
     return std::max(h, minheight);
@@ -536,7 +537,7 @@ size_t tbasicedit::shownoffset(size_t offset) const {
 int32_t tbasicedit::shownwidth(const std::string& shown, size_t bytes) const {
     const tvirtualinfo& set = colourset();
     const tscratchtext prefix(shown.substr(0, bytes));
-    return textwidth(bold ? set.boldfont : set.font, prefix.text);
+    return textwidth(bold ? set.boldfont : set.entryfont, prefix.text);
 }
 
 int32_t tbasicedit::scrolloffset(const std::string& shown, int32_t areawidth) const {
@@ -623,7 +624,8 @@ void tbasicedit::paint() {
     const tparts p = parts();
     const int32_t z = zoom();
     const tvirtualinfo& set = colourset();
-    const tfont& font = bold ? set.boldfont : set.font;
+    const tfont& font = bold ? set.boldfont : set.entryfont;
+    const int32_t lineheight = bold ? set.boldheight : set.entryheight;
     if (pi.rounded && parent() != nullptr && layer() == 0) fillrect(pi.local, parent()->paintinfo().background);
     fillrect(pi.local, pi.background, pi.rounded, guisettings().shaderound ? "g50" : "g-50", pi.barbackground);
 
@@ -636,7 +638,7 @@ void tbasicedit::paint() {
     }
 
     const trect area = intersectrect(p.text, pi.inner);
-    const int32_t ty = area.top + (area.height() - pi.lineheight) / 2;
+    const int32_t ty = area.top + (area.height() - lineheight) / 2;
     int32_t x = area.left;
     const tscratchtext shown(line.empty() ? std::string() : showntext());
     if (line.empty()) {

@@ -2,17 +2,17 @@
 //   creation and factories
 //   range and value
 //   geometry (height, part rectangles, button arrangement)
-//   timer work (hold to repeat, follow settings, change reports)
+//   timer work (hold to repeat, follow settings)
 //   paint
 //   input
 
 #include "fenncore/controls/tbasicint.h"
 
+#include "fenncore/controls/settingparts.h"
 #include "fenncore/data/textformat.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/imaging/tfont.h"
 #include "fenncore/system/keycodes.h"
-#include "fenncore/system/mainloop.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
@@ -41,15 +41,9 @@ std::string steplabel(int32_t step) { return step > 0 ? "+" + thousands(step) : 
 
 tbasicint::tbasicint(tbasiccontrol* owner) : tbasicint(owner, true) {}
 
-tbasicint::tbasicint(tbasiccontrol* owner, bool ready) : tbasiccontrol(owner, false) {
-    standardcolours = true;
-    setmargin(1);
+tbasicint::tbasicint(tbasiccontrol* owner, bool ready) : tbasicsetting(owner) {
     nextrepeat = msclock();
-    seengeneration = settingsgeneration();
-    if (!failed()) {
-        setheight(heightfor(width()));
-        if (ready) setready();
-    }
+    finishcreation(ready);
 }
 
 tbasicint* tbasiccontrol::addnumber(const std::string& caption, const std::string& helptext, const std::string& highlight,
@@ -60,13 +54,8 @@ tbasicint* tbasiccontrol::addnumber(const std::string& caption, const std::strin
 tbasicint* tbasiccontrol::addnumberkey(const std::string& caption, const std::string& helptext,
                                       const std::string& highlight, int32_t minimum, int32_t maximum, int32_t value,
                                       int32_t defaultvalue, const std::string& key) {
-    auto* made = new tbasicint(this);
-    if (made->failed()) {
-        delete made;
-        return nullptr;
-    }
-    made->setcaption(caption);
-    made->help = helptext;
+    auto* made = makesettingcontrol<tbasicint>(this, caption, helptext);
+    if (made == nullptr) return nullptr;
     made->highlightname = highlight;
     made->setlimits(minimum, maximum, key, value, defaultvalue);
     return made;
@@ -87,12 +76,12 @@ void tbasicint::setlimits(int32_t minimum, int32_t maximum, const std::string& k
         low = minimum;
         high = maximum;
         defvalue = defaultvalue;
-        ++lookcount;
+        notelook();
         requestpaint();
     }
     if (v == current) return;
     current = v;
-    ++changecount;
+    notechange();
     requestpaint();
     if (onvaluechange) {
         try {
@@ -165,9 +154,8 @@ void tbasicint::dragto(int32_t pointerx) {
 
 // ---- geometry ------------------------------------------------------------------------
 
-int32_t tbasicint::heightfor(int32_t) const {
-    return std::max(2 * std::max(borderwidth(), 1) + 2 * settingsrowheight(), minheight * zoom());
-}
+// The caption row and the bar row.
+int32_t tbasicint::heightfor(int32_t) const { return heightforrows(2); }
 
 std::string tbasicint::rowtext() const {
     if (!showval) return caption();
@@ -193,7 +181,7 @@ tbasicint::tlayout tbasicint::layout() const {
     const trect local = localrect();
     const trect inner{pad, pad, local.right - pad, local.bottom - pad};
     const tvirtualinfo& set = colourset();
-    const tfont& font = bold ? set.boldfont : set.font;
+    const tfont& font = settingfont();
     const int32_t lineheight = std::max(set.fontheight, set.boldheight);
     out.texty = inner.top + (r - lineheight) / 2;
     const int32_t textright = inner.left + 5 + textwidth(font, rowtext()) - 1;
@@ -247,10 +235,8 @@ void tbasicint::timerwork() {
     tbasicsystem* s = system();
     if (s == nullptr) return;
     const int64_t now = msclock();
-    const int32_t keepslot = slot;
-    const int32_t keepserial = serial;
     // Value hooks may free the control.
-    auto alive = [&] { return s->controlat(keepslot) == this && serial == keepserial; };
+    const tkeepalive keep(*this);
     // Hold to repeat: after two seconds on a step button its step runs
     // again, faster the longer the hold lasts.
     if (isstep(pressed) && s->leftheld()) {
@@ -259,63 +245,36 @@ void tbasicint::timerwork() {
         if (button.held && button.hovered && enabled() && hold >= repeatafter && now >= nextrepeat) {
             nextrepeat = now + (hold <= 7000 ? 300 : hold <= 20000 ? 100 : 50);
             steppart(pressed);
-            if (!alive()) return;
+            if (!keep.alive()) return;
         }
     }
-    if (follow && seengeneration != settingsgeneration() && !applyingsettings() && pressed == tintpart::none) {
-        seengeneration = settingsgeneration();
+    if (settingsdue(pressed == tintpart::none)) {
         reload();
-        if (!alive()) return;
+        if (!keep.alive()) return;
     }
-    if (lookcount != seenlook) {
-        seenlook = lookcount;
-        requestpaint();
-    }
-    if (changecount != seenchanges) {
-        seenchanges = changecount;
-        changed();
-    }
+    reportchanges();
 }
 
 // ---- paint ---------------------------------------------------------------------------
 
 void tbasicint::paint() {
-    const tpaintinfo pi = barpaintinfo();
+    const tsettingpaint look = startpaint();
+    const tpaintinfo& pi = look.pi;
     const tlayout parts = layout();
-    const std::string effect = guisettings().shaderound ? "g50" : "g-50";
-    const tvirtualinfo& set = colourset();
-    const tfont& font = bold ? set.boldfont : set.font;
-    if (pi.rounded && parent() != nullptr && layer() == 0) fillrect(pi.local, parent()->paintinfo().background);
-    fillrect(pi.local, pi.background, pi.rounded, effect, pi.barbackground);
-    drawtext(pi.inner, pi.inner.left + 5, parts.texty, font, pi.feather, rowtext(), pi.text);
-
-    // A part in its plain or its inverted (pressed, filled) look.
-    auto box = [&](const trect& r, bool inverted, const std::string& label) {
-        if (r.isempty()) return;
-        if (inverted) {
-            fillrect(r, pi.text, pi.rounded, effect, pi.accent);
-        } else {
-            fillrect(r, pi.background, pi.rounded, effect, pi.barbackground);
-            outline(r, shade(pi.background, -20), pi.rounded);
-        }
-        if (label.empty()) return;
-        const int32_t tx = r.left + (r.width() - textwidth(font, label)) / 2;
-        const int32_t ty = r.top + (r.height() - pi.lineheight) / 2;
-        drawtext(r, tx, ty, font, pi.feather, label, inverted ? pi.background : pi.text);
-    };
+    drawtext(pi.inner, pi.inner.left + 5, parts.texty, *look.font, pi.feather, rowtext(), pi.text);
     for (int32_t i = 0; i < 5; ++i) {
         const auto part = static_cast<tintpart>(i);
         const bool down = pressed == part && buttons[i].held && buttons[i].hovered;
-        box(parts.parts[i], down, " " + partlabel(part) + " ");
+        paintpart(look, parts.parts[i], down, " " + partlabel(part) + " ");
     }
     const trect& bar = parts.parts[index(tintpart::bar)];
-    box(bar, false, "");
+    paintpart(look, bar, false, "");
     if (!bar.isempty()) {
         const double share = (static_cast<double>(value()) - low) / std::max(static_cast<double>(high) - low, 1.0);
         const auto filled = static_cast<int32_t>(std::lround(share * bar.width()));
-        if (filled > 0) box(trect{bar.left, bar.top, bar.left + filled - 1, bar.bottom}, true, "");
+        if (filled > 0) paintpart(look, trect{bar.left, bar.top, bar.left + filled - 1, bar.bottom}, true, "");
     }
-    if (pi.borderwidth > 0) band(pi.local, pi.border, pi.rounded, pi.borderwidth, shade(pi.background, -20));
+    paintframe(look);
 }
 
 // ---- input ---------------------------------------------------------------------------
@@ -323,31 +282,12 @@ void tbasicint::paint() {
 bool tbasicint::input() {
     tbasicsystem* s = system();
     if (s == nullptr) return false;
-    const int32_t keepslot = slot;
-    const int32_t keepserial = serial;
-    auto alive = [&] { return s->controlat(keepslot) == this && serial == keepserial; };
+    const tkeepalive keep(*this);
     bool claimed = false;
-    const int32_t code = s->keycodenow();
-    const int32_t wheel = s->wheelnow();
-    if (wheel != 0) {
-        if (enabled()) {
-            claimed = true;
-            setvalue(value() - wheel);
-        }
-    } else if (code != keycode::none) {
-        int32_t target = value();
-        switch (keyof(code)) {
-        case keycode::left:
-        case keycode::up: target = value() + stepsmalldown; claimed = true; break;
-        case keycode::right:
-        case keycode::down: target = value() + stepsmall; claimed = true; break;
-        case keycode::home: target = low; claimed = true; break;
-        case keycode::end: target = high; claimed = true; break;
-        case keycode::pageup: target = value() + stepbigdown; claimed = true; break;
-        case keycode::pagedown: target = value() + stepbig; claimed = true; break;
-        default: break;
-        }
-        if (claimed && enabled()) setvalue(target);
+    if (s->wheelnow() != 0 || s->keycodenow() != keycode::none) {
+        int32_t to = value();
+        claimed = keymove(tkeysteps{value(), stepsmalldown, stepsmall, stepbigdown, stepbig, low, high}, to);
+        if (claimed && enabled()) setvalue(to);
     } else {
         const tlayout parts = layout();
         tintpart clicked = tintpart::none;
@@ -381,12 +321,7 @@ bool tbasicint::input() {
             if (clicked != tintpart::none) steppart(clicked);
         }
     }
-    if (!alive()) return claimed;
-    if (oninput) {
-        try {
-            oninput(*s);
-        } catch (...) {
-        }
-    }
+    if (!keep.alive()) return claimed;
+    runinputhook(*this, *s);
     return claimed;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/tbasicsetting.h"
 #include "fenncore/controls/tpress.h"
 
 #include <array>
@@ -19,7 +19,7 @@ enum class tintpart : int32_t { none = -1, less = 0, more = 1, def = 2, less2 = 
 // Value changes the program makes (setvalue, setlimits) call
 // `onvaluechange` at once; `changed` (and so `onchange`) runs on the next
 // timer step, never inside a setter.
-class tbasicint : public tbasiccontrol {
+class tbasicint : public tbasicsetting {
 public:
     explicit tbasicint(tbasiccontrol* owner);
     tbasicint(tbasiccontrol* owner, bool ready);
@@ -44,10 +44,6 @@ public:
     int32_t defaultvalue() const { return defvalue; }
     const std::string& key() const { return keyname; }
 
-    // Re-read the value from the system settings whenever the settings
-    // generation changes.
-    void setfollowsettings(bool value) { follow = value; }
-    bool followsettings() const { return follow; }
     // The small steps ("more"/"less", arrow keys) and the big steps
     // ("more2"/"less2", page keys).
     void setsteps(int32_t small, int32_t smalldown, int32_t big, int32_t bigdown);
@@ -92,7 +88,6 @@ private:
     int32_t current = 0;
     int32_t defvalue = 0;
     std::string keyname;
-    bool follow = false;
     int32_t stepsmall = 1;
     int32_t stepsmalldown = -1;
     int32_t stepbig = 10;
@@ -107,9 +102,4 @@ private:
     std::array<tpress, 5> buttons;   // less, more, def, less2, more2
     tpress body;                     // the whole control: presses on the bar
     int64_t nextrepeat = 0;
-    int32_t changecount = 0;         // raised by value changes
-    int32_t seenchanges = 0;
-    int32_t lookcount = 0;           // raised by range and look changes
-    int32_t seenlook = 0;
-    int64_t seengeneration = -1;
 };

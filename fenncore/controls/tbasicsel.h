@@ -1,7 +1,6 @@
 #pragma once
 
-#include "fenncore/controls/tbasiccontrol.h"
-#include "fenncore/controls/tpress.h"
+#include "fenncore/controls/tbasicgrid.h"
 
 #include <array>
 #include <cstdint>
@@ -15,15 +14,12 @@
 //
 // `changed` (and so `onchange`) runs on the timer step after the choice
 // changed, or at once after a click when immediate reporting is on.
-class tbasicsel : public tbasiccontrol {
+class tbasicsel : public tbasicgrid {
 public:
-    static constexpr int32_t maxitems = 32;
-
     explicit tbasicsel(tbasiccontrol* owner);
     tbasicsel(tbasiccontrol* owner, bool ready);
 
     std::string classname() const override { return "tbasicsel"; }
-    int32_t heightfor(int32_t width) const override;
     void timerwork() override;
     void paint() override;
     bool input() override;
@@ -40,17 +36,11 @@ public:
     const std::string& key() const { return keyname; }
     void seticon(int32_t index);
     int32_t icon() const { return iconindex; }
-    void setcolumns(int32_t n);
-    int32_t columns() const { return cols; }
-    int32_t itemcount() const { return count; }
     // The highest index with a caption, -1 without items.
     int32_t lastindex() const;
     // Caption and value text of an item; false (both empty) for no item.
     bool choiceitem(int32_t index, std::string& caption, std::string& value) const;
-    std::string itemhelp(int32_t index) const;
 
-    void setfollowsettings(bool value) { follow = value; }
-    bool followsettings() const { return follow; }
     // Report a click through `changed` at once instead of on the next
     // timer step.
     void setimmediate(bool value) { immediate = value; }
@@ -62,32 +52,15 @@ public:
     // Called after every click on an item.
     std::function<void(tbasicsel&)> onpick;
 
-    int32_t presseditem() const { return pressed; }
-    int32_t rows() const;
-    trect itemrect(int32_t index) const;
+protected:
+    bool itemon(int32_t index) const override { return index == chosen; }
 
 private:
-    struct titem {
-        std::string caption, value, help;
-    };
-    int32_t itemat(int32_t x, int32_t y) const;
     void choose(int32_t index);
 
-    std::array<titem, maxitems> items;
-    std::array<tpress, maxitems> presses;
+    std::array<std::string, maxitems> values;   // what a setting stores, by item
     int32_t chosen = 0;
-    int32_t cols = 0;
-    int32_t count = 0;
     int32_t iconindex = 0;
     std::string keyname;
-    bool follow = false;
     bool immediate = false;
-    int32_t pressed = -1;
-    int32_t changecount = 0;
-    int32_t seenchanges = 0;
-    int32_t lookcount = 0;
-    int32_t seenlook = 0;
-    int32_t seencount = 0;
-    int32_t seencols = 0;
-    int64_t seengeneration = -1;
 };

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "fenncore/controls/tbasiccontrol.h"
-#include "fenncore/controls/tpress.h"
+#include "fenncore/controls/tbasicgrid.h"
 
 #include <array>
 #include <cstdint>
@@ -13,15 +12,12 @@
 //
 // `changed` (and so `onchange`) runs on the timer step after the value
 // changed, never inside a setter.
-class tbasicset : public tbasiccontrol {
+class tbasicset : public tbasicgrid {
 public:
-    static constexpr int32_t maxitems = 32;
-
     explicit tbasicset(tbasiccontrol* owner);
     tbasicset(tbasiccontrol* owner, bool ready);
 
     std::string classname() const override { return "tbasicset"; }
-    int32_t heightfor(int32_t width) const override;
     void timerwork() override;
     void paint() override;
     bool input() override;
@@ -34,42 +30,18 @@ public:
     void setitemstate(int32_t index, bool state);
     void setoptions(uint32_t value);
     uint32_t options() const { return bits; }
-    void setcolumns(int32_t n);
-    int32_t columns() const { return cols; }
-    int32_t itemcount() const { return count; }
     std::string itemcaption(int32_t index) const;
     std::string itemname(int32_t index) const;
     std::string itemkey(int32_t index) const;
-    std::string itemhelp(int32_t index) const;
 
-    void setfollowsettings(bool value) { follow = value; }
-    bool followsettings() const { return follow; }
-
-    // The item a held button went down on, -1 none.
-    int32_t presseditem() const { return pressed; }
-    // Rows of the grid, and where item `index` lies in control coordinates
-    // (empty for an index without item).
-    int32_t rows() const;
-    trect itemrect(int32_t index) const;
+protected:
+    bool itemon(int32_t index) const override { return itemstate(index); }
 
 private:
-    struct titem {
-        std::string caption, key, help, name;
+    struct tflag {
+        std::string key, name;
     };
-    int32_t itemat(int32_t x, int32_t y) const;
 
-    std::array<titem, maxitems> items;
-    std::array<tpress, maxitems> presses;
+    std::array<tflag, maxitems> flags;   // the flag setting and name of each item
     uint32_t bits = 0;
-    int32_t cols = 0;
-    int32_t count = 0;
-    bool follow = false;
-    int32_t pressed = -1;
-    int32_t changecount = 0;
-    int32_t seenchanges = 0;
-    int32_t lookcount = 0;
-    int32_t seenlook = 0;
-    int32_t seencount = 0;
-    int32_t seencols = 0;
-    int64_t seengeneration = -1;
 };

@@ -190,6 +190,9 @@ void setfonts(tvirtualinfo& set, const tguisettings& s) {
     const int32_t bold = set.boldfont.handle();
     set.fontheight = normal != 0 ? platformfontmetrics(normal).height : s.fontpixels;
     set.boldheight = bold != 0 ? platformfontmetrics(bold).height : s.fontpixels;
+    set.entryfont = tfont{s.fontname2, s.fontpixels2, 0, set.text};
+    const int32_t entry = set.entryfont.handle();
+    set.entryheight = entry != 0 ? platformfontmetrics(entry).height : s.fontpixels2;
 }
 
 // Keeps a launcher in step with its flag. One that is on is made again

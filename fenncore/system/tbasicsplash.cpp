@@ -178,34 +178,42 @@ void tbasicsplash::panelsize(bool hasbase, int32_t basewidth, int32_t baseheight
     height = std::max(1, static_cast<int32_t>(std::lround(static_cast<double>(width) * room / designwidth)));
 }
 
-void tbasicsplash::prepare(int32_t formvalue) {
+void tbasicsplash::prepare(int32_t formvalue, int32_t layer, int32_t margin, int32_t round) {
     formnumber = formvalue;
     signature.clear();
     tbasicsystem* s = system();
     reactivate = s != nullptr ? s->activewindow() : -1;
     focusbefore = s != nullptr ? s->focus() : -1;
+    setlayer(layer);
+    framestyle = 0;
+    setmargin(margin);
+    rounding = round;
+    if (picturepart != nullptr) {
+        picturepart->framestyle = 0;
+        picturepart->setmargin(0);
+        picturepart->rounding = round;
+    }
+}
+
+void tbasicsplash::boxsize(int32_t& width, int32_t& height) const {
+    const tbasicsystem* s = system();
+    const tbasiccontrol* base = s != nullptr ? s->basewindow() : nullptr;
+    const int32_t z = zoom();
+    panelsize(base != nullptr, base != nullptr ? base->width() : 0, base != nullptr ? base->height() : 0, z, width,
+              height);
+    const int32_t bw = borderwidth();
+    width = width * z + 2 * bw;
+    height = height * z + 2 * bw;
 }
 
 void tbasicsplash::showsplash() {
     tbasicsystem* s = system();
     if (s == nullptr || failed()) return;
-    prepare(splashform);
-    setlayer(3);
-    framestyle = 0;
-    setmargin(0);
-    rounding = 0;
-    if (picturepart != nullptr) {
-        picturepart->framestyle = 0;
-        picturepart->setmargin(0);
-        picturepart->rounding = 0;
-    }
-    const tbasiccontrol* base = s->basewindow();
-    int32_t w = 0;
-    int32_t h = 0;
-    const int32_t z = zoom();
-    panelsize(base != nullptr, base != nullptr ? base->width() : 0, base != nullptr ? base->height() : 0, z, w, h);
-    const int32_t bw = borderwidth();
-    setbounds(trect{0, 0, w * z + 2 * bw - 1, h * z + 2 * bw - 1});
+    prepare(splashform, 3, 0, 0);
+    int32_t width = 0;
+    int32_t height = 0;
+    boxsize(width, height);
+    setbounds(trect{0, 0, width - 1, height - 1});
     setvisible(true);
     s->centrewindow(this);
     s->bringtofront(this);
@@ -218,16 +226,7 @@ void tbasicsplash::showsplash() {
 void tbasicsplash::showabout() {
     tbasicsystem* s = system();
     if (s == nullptr || failed()) return;
-    prepare(aboutform);
-    setlayer(4);
-    framestyle = 0;
-    setmargin(30);
-    rounding = 1;
-    if (picturepart != nullptr) {
-        picturepart->framestyle = 0;
-        picturepart->setmargin(0);
-        picturepart->rounding = 1;
-    }
+    prepare(aboutform, 4, 30, 1);
     const tpartmakers& makers = partmakers();
     tbasiccontrol* head = titlebar();
     if (head != nullptr) {
@@ -245,16 +244,13 @@ void tbasicsplash::showabout() {
     tbasiccontrol* links = bottomtoolbar();
     if (links != nullptr && makers.addlink) makers.addlink(*links, "OK", 5, "Close window", "dlg:", 1, 300);
 
-    const tbasiccontrol* base = s->basewindow();
-    int32_t w = 0;
-    int32_t h = 0;
-    const int32_t z = zoom();
-    panelsize(base != nullptr, base != nullptr ? base->width() : 0, base != nullptr ? base->height() : 0, z, w, h);
-    const int32_t bw = borderwidth();
-    const int32_t width = w * z + 2 * bw;
-    const int32_t headheight = head != nullptr ? head->heightfor(width - 2 * bw) : 0;
-    const int32_t linksheight = links != nullptr ? links->heightfor(width - 2 * bw) + bottomtoolbargap * z : 0;
-    const int32_t height = headheight + h * z + 2 * bw + linksheight;
+    int32_t width = 0;
+    int32_t box = 0;
+    boxsize(width, box);
+    const int32_t inner = width - 2 * borderwidth();
+    const int32_t headheight = head != nullptr ? head->heightfor(inner) : 0;
+    const int32_t linksheight = links != nullptr ? links->heightfor(inner) + bottomtoolbargap * zoom() : 0;
+    const int32_t height = headheight + box + linksheight;
     setbounds(trect{0, 0, width - 1, height - 1});
     setvisible(true);
     s->centrewindow(this);
@@ -310,7 +306,7 @@ std::array<std::string, 7>& tbasicsplash::aboutlines() {
         "Encrypts and decrypts your files with a password of your own.",
         "Six strength levels, from Variable to Extreme (8,000 bits).",
         "Optional zlib compression before the cipher runs.",
-        "Portable: runs from its folder and keeps its settings there.",
+        "Portable: keeps its settings beside itself where it may write.",
         "Built on the fenncore framework, drawn entirely by itself.",
         "Copyright (c) Tarnwell Works. All rights reserved.",
     };

@@ -652,34 +652,35 @@ tbasicsplash* tbasicsystem::splashpanel() const {
     return splash != nullptr && controlat(splashslot) == splash ? splash : nullptr;
 }
 
-void tbasicsystem::showsplash() {
-    if (splashpanel() != nullptr || !isready()) return;
+tbasicsplash* tbasicsystem::makesplash() {
+    if (splashpanel() != nullptr || !isready()) return nullptr;
     auto* made = new tbasicsplash(this);
     if (made->failed()) {
         delete made;
-        return;
+        return nullptr;
     }
     splash = made;
     splashslot = made->slot;
-    try {
-        made->showsplash();
-    } catch (...) {
-        // A panel that failed to show is freed by the next housekeeping step.
+    return made;
+}
+
+// A panel that failed to show is freed by the next housekeeping step, so
+// neither form lets the failure go further.
+void tbasicsystem::showsplash() {
+    if (tbasicsplash* made = makesplash()) {
+        try {
+            made->showsplash();
+        } catch (...) {
+        }
     }
 }
 
 void tbasicsystem::showabout() {
-    if (splashpanel() != nullptr || !isready()) return;
-    auto* made = new tbasicsplash(this);
-    if (made->failed()) {
-        delete made;
-        return;
-    }
-    splash = made;
-    splashslot = made->slot;
-    try {
-        made->showabout();
-    } catch (...) {
+    if (tbasicsplash* made = makesplash()) {
+        try {
+            made->showabout();
+        } catch (...) {
+        }
     }
 }
 

@@ -414,6 +414,9 @@ private:
     tbasicsplash* splash = nullptr;
     int32_t splashslot = -1;
     int64_t splashdeadline = 0;
+    // A new panel kept as the splash, or null when one is already shown,
+    // the system is not ready or the panel could not be made.
+    tbasicsplash* makesplash();
     void splashstep(int64_t now);
     void freesplash();
 

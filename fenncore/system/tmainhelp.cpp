@@ -189,7 +189,7 @@ tmainhelp::tmainhelp(tbasiccontrol* owner) : tbasicscroll(owner, true, false) {
         }
         buildtopics();
         if (toolbar != nullptr) {
-            toolbar->oncommand = [this](tbasictoolbar& bar) { toolbarcommand(bar.resultcommand); };
+            toolbar->oncommand = [this](tbasictoolbar& bar) { linkcommand(bar.resultcommand); };
         }
         followsettings();
     } catch (...) {
@@ -341,7 +341,7 @@ bool tmainhelp::command(const std::string& name) {
     return true;
 }
 
-void tmainhelp::toolbarcommand(const std::string& name) {
+void tmainhelp::linkcommand(const std::string& name) {
     if (name == "menu") {
         showmenunamed("menu");
     } else if (name == "topics") {

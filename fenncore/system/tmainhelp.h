@@ -74,7 +74,7 @@ public:
     static const std::string& document();
 
 private:
-    void toolbarcommand(const std::string& command);
+    void linkcommand(const std::string& command);
     void followsettings();
 
     tbasickel* textviewer = nullptr;

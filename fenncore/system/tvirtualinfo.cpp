@@ -16,6 +16,8 @@ void setfonts(tvirtualinfo& set, int32_t pixels) {
     const int32_t bold = set.boldfont.handle();
     set.fontheight = normal != 0 ? platformfontmetrics(normal).height : pixels;
     set.boldheight = bold != 0 ? platformfontmetrics(bold).height : pixels;
+    set.entryfont = set.font;
+    set.entryheight = set.fontheight;
 }
 
 } // namespace

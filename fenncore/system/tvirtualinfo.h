@@ -26,6 +26,10 @@ struct tvirtualinfo {
     tfont boldfont;
     int32_t fontheight = 13;      // line heights of the two fonts
     int32_t boldheight = 13;
+    // What edit boxes show typed text in ("fontname2", "fontsize2"): a
+    // password or a file name often reads better in a font of its own.
+    tfont entryfont;
+    int32_t entryheight = 13;
 };
 
 // The Standard and Title sets every control paints from.

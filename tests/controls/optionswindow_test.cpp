@@ -151,7 +151,7 @@ protected:
     // Scrolls the page so that the control's top shows, then lets it be
     // painted there.
     tstep reveal(std::function<tbasiccontrol*()> which) {
-        return [this, which](tbasiccontrol&) {
+        return [which](tbasiccontrol&) {
             tbasiccontrol* c = which();
             ASSERT_NE(c, nullptr);
             auto* page = dynamic_cast<tbasicscroll*>(c->parent());
@@ -162,7 +162,7 @@ protected:
     }
     // Gives the controls' timer steps and the settings pass a few turns.
     tstep settle() {
-        return [this](tbasiccontrol&) { fakeloop::tick += 300; };
+        return [](tbasiccontrol&) { fakeloop::tick += 300; };
     }
 
     testfolder tmp;

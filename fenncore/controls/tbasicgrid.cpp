@@ -1,0 +1,142 @@
+// Section index:
+//   creation and items
+//   geometry (height, grid)
+//   timer work (layout after count or column changes)
+//   paint
+//   input
+
+#include "fenncore/controls/tbasicgrid.h"
+
+#include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tguisettings.h"
+
+#include <algorithm>
+
+// ---- creation and items ---------------------------------------------------------------
+
+tbasicgrid::tbasicgrid(tbasiccontrol* owner) : tbasicsetting(owner) {}
+
+const std::string& tbasicgrid::captionof(int32_t index) const {
+    static const std::string none;
+    return validindex(index) ? cells[static_cast<size_t>(index)].caption : none;
+}
+
+std::string tbasicgrid::itemhelp(int32_t index) const {
+    return validindex(index) ? cells[static_cast<size_t>(index)].help : std::string();
+}
+
+void tbasicgrid::setcell(int32_t index, const std::string& caption, const std::string& helptext) {
+    tcell& cell = cells[static_cast<size_t>(index)];
+    if (cell.caption != caption || cell.help != helptext) notelook();
+    cell.caption = caption;
+    cell.help = helptext;
+    count = static_cast<int32_t>(
+        std::count_if(cells.begin(), cells.end(), [](const tcell& c) { return !c.caption.empty(); }));
+}
+
+int32_t tbasicgrid::freeslot() const {
+    for (int32_t i = 0; i < maxitems; ++i) {
+        if (cells[static_cast<size_t>(i)].caption.empty()) return i;
+    }
+    return -1;
+}
+
+void tbasicgrid::setcolumns(int32_t n) {
+    n = std::clamp(n, 0, 100);
+    if (n == cols) return;
+    cols = n;
+    notelook();
+}
+
+// ---- geometry -------------------------------------------------------------------------
+
+int32_t tbasicgrid::rows() const { return cols == 0 ? 1 : (count + cols - 1) / cols; }
+
+// The caption row above the grid.
+int32_t tbasicgrid::heightfor(int32_t) const { return heightforrows(rows() + 1); }
+
+trect tbasicgrid::itemrect(int32_t index) const {
+    if (captionof(index).empty()) return trect{};
+    // The item's place in the grid counts only the items with a caption.
+    int32_t place = 0;
+    for (int32_t i = 0; i < index; ++i) {
+        if (!cells[static_cast<size_t>(i)].caption.empty()) ++place;
+    }
+    const int32_t z = zoom();
+    const int32_t r = settingsrowheight();
+    const int32_t bw = borderwidth();
+    const trect local = localrect();
+    const trect inner{bw, bw, local.right - bw, local.bottom - bw};
+    const int32_t perrow = std::max(cols == 0 ? count : cols, 1);
+    const int32_t w = std::max((inner.width() - (perrow + 1) * 2 * z) / perrow, 1);
+    const int32_t rowtop = inner.bottom + z - rows() * r - 1 + (place / perrow) * r;
+    const int32_t x = inner.left + 2 * z + (place % perrow) * (w + 2 * z);
+    return trect{x, rowtop + z, x + w - 1, rowtop + r - 1 - 2 * z};
+}
+
+int32_t tbasicgrid::itemat(int32_t x, int32_t y) const {
+    for (int32_t i = 0; i < maxitems; ++i) {
+        if (itemrect(i).contains(x, y)) return i;
+    }
+    return -1;
+}
+
+// ---- timer work -----------------------------------------------------------------------
+
+void tbasicgrid::gridreports() {
+    if (count != seencount || cols != seencols) {
+        seencount = count;
+        seencols = cols;
+        lookhandled();
+        // The height follows the rows, so the container has to flow again.
+        if (heightfor(width()) != height()) requestparentlayout();
+        requestupdate(true, true, width());
+    }
+    reportchanges();
+}
+
+// ---- paint ----------------------------------------------------------------------------
+
+void tbasicgrid::paintgrid(const tsettingpaint& look) {
+    for (int32_t i = 0; i < maxitems; ++i) {
+        const tcell& cell = cells[static_cast<size_t>(i)];
+        if (cell.caption.empty()) continue;
+        const bool marked = pressed == i && presses[static_cast<size_t>(i)].hovered;
+        paintpart(look, itemrect(i), itemon(i), " " + cell.caption + " ", marked);
+    }
+}
+
+// ---- input ----------------------------------------------------------------------------
+
+int32_t tbasicgrid::gridpointer() {
+    tbasicsystem* s = system();
+    if (s == nullptr) return -1;
+    int32_t clicked = -1;
+    for (int32_t i = 0; i < maxitems; ++i) {
+        tpress& press = presses[static_cast<size_t>(i)];
+        const trect box = itemrect(i);
+        if (box.isempty()) {
+            press.reset(*this);
+        } else if (press.update(*this, box)) {
+            clicked = i;
+        }
+    }
+    if (s->pressing()) {
+        pressed = -1;
+        for (int32_t i = 0; i < maxitems; ++i) {
+            if (presses[static_cast<size_t>(i)].held) pressed = i;
+        }
+        requestpaint();
+        return -1;
+    }
+    if (s->leftheld()) return -1;
+    if (pressed >= 0) {
+        pressed = -1;
+        requestpaint();
+    }
+    const trect at = pointerat();
+    const int32_t under = pointerover() ? itemat(at.left, at.top) : -1;
+    const std::string tip = under >= 0 ? itemhelp(under) : std::string();
+    if (tip != hoverhelp) hoverhelp = tip;
+    return clicked;
+}
