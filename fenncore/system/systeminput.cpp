@@ -429,8 +429,11 @@ void tbasicsystem::eventchain(tbasiccontrol* target) {
         }
         // A control may change its help for the part now under the pointer
         // (a title bar button); read it again if the control is still there.
-        if (first && controlat(slotno) == c && c->serial == serialno) help = c->helptext();
-        if (handled) break;
+        const bool alive = controlat(slotno) == c && c->serial == serialno;
+        if (first && alive) help = c->helptext();
+        // A control that freed itself while handling the input is gone, and
+        // so is the way up from it: nobody above it is asked.
+        if (handled || !alive) break;
     }
     const int32_t key = keyof(currentkey);
     if (key == keycode::enter || key == keycode::escape) {
