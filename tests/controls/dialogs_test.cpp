@@ -1,3 +1,4 @@
+#include "tests/support/modalscript.h"
 #include "tests/support/testfolder.h"
 #include "tests/system/guifixture.h"
 
@@ -46,24 +47,6 @@ T* findchild(tbasiccontrol* root) {
     return nullptr;
 }
 
-// The toolbar of a window that holds a link with this caption, and the link.
-tbasictoolbar* linkbar(tbasiccontrol* root, const std::string& caption, int32_t& index) {
-    if (root == nullptr) return nullptr;
-    for (int32_t i = 0; i < root->childcount(); ++i) {
-        tbasiccontrol* c = root->child(i);
-        if (auto* bar = dynamic_cast<tbasictoolbar*>(c)) {
-            for (int32_t k = 0; k < bar->linkcount(); ++k) {
-                if (bar->captionat(k) == caption) {
-                    index = k;
-                    return bar;
-                }
-            }
-        }
-        if (tbasictoolbar* deeper = linkbar(c, caption, index)) return deeper;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 // A window system with room for full-size dialogs, a settings folder of its
@@ -72,7 +55,7 @@ tbasictoolbar* linkbar(tbasiccontrol* root, const std::string& caption, int32_t&
 // no test hangs.
 class dialogtest : public guifixture {
 protected:
-    using tstep = std::function<void(tbasiccontrol& window)>;
+    using tstep = tmodalscript::tstep;
 
     void SetUp() override {
         guifixture::SetUp();
@@ -90,33 +73,10 @@ protected:
 
     static void playscript(void* data) {
         auto* self = static_cast<dialogtest*>(data);
-        tbasiccontrol* window = self->topwindow();
-        if (window == nullptr || window->cliprect().isempty()) return;
-        // Input of the last step is taken up before the next step looks.
-        if (self->driver.pending() > 0 || self->sys->queuedactions() > 0) return;
-        self->seen.push_back(window->caption());
-        if (self->next < self->steps.size()) {
-            self->idle = 0;
-            self->steps[self->next++](*window);
-        } else if (++self->idle == 50) {
-            self->driver.key(pkescape);
-        } else if (self->idle > 100) {
-            window->setvisible(false);
-        }
+        self->player.play(*self->sys, self->driver);
     }
-    tbasiccontrol* topwindow() const {
-        for (int32_t p = sys->stackcount() - 1; p >= 0; --p) {
-            tbasiccontrol* w = sys->controlat(sys->stackentry(p));
-            if (w != nullptr && w->layer() == 4 && w->visible()) return w;
-        }
-        return nullptr;
-    }
-    void script(std::vector<tstep> list) {
-        steps = std::move(list);
-        next = 0;
-        idle = 0;
-        seen.clear();
-    }
+    tbasiccontrol* topwindow() const { return topmodalwindow(*sys); }
+    void script(std::vector<tstep> list) { player.start(std::move(list)); }
 
     // Script steps.
     tstep press(tplatformkey key) {
@@ -148,10 +108,11 @@ protected:
     }
 
     testfolder tmp;
-    std::vector<tstep> steps;
-    size_t next = 0;
-    int32_t idle = 0;
-    std::vector<std::string> seen;
+    tmodalscript player{50};
+    std::vector<tstep>& steps = player.steps;
+    size_t& next = player.next;
+    int32_t& idle = player.idle;
+    std::vector<std::string>& seen = player.seen;
 };
 
 // ---- message dialogs -------------------------------------------------------------------

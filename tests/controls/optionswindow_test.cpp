@@ -1,4 +1,5 @@
 #include "tests/support/layoutcheck.h"
+#include "tests/support/modalscript.h"
 #include "tests/support/testfolder.h"
 #include "tests/system/guifixture.h"
 
@@ -24,37 +25,13 @@
 
 namespace {
 
-template <typename T>
-void collect(tbasiccontrol* root, std::vector<T*>& out) {
-    if (root == nullptr) return;
-    for (int32_t i = 0; i < root->childcount(); ++i) {
-        tbasiccontrol* c = root->child(i);
-        if (auto* hit = dynamic_cast<T*>(c)) out.push_back(hit);
-        collect(c, out);
-    }
-}
-
 // The control of that class bound to the setting `key`.
 template <typename T>
 T* bound(tbasiccontrol* root, const std::string& key) {
     std::vector<T*> all;
-    collect(root, all);
+    collectcontrols(root, all);
     for (T* c : all) {
         if (c->settingskey == key) return c;
-    }
-    return nullptr;
-}
-
-tbasictoolbar* linkbar(tbasiccontrol* root, const std::string& caption, int32_t& index) {
-    std::vector<tbasictoolbar*> bars;
-    collect(root, bars);
-    for (tbasictoolbar* bar : bars) {
-        for (int32_t k = 0; k < bar->linkcount(); ++k) {
-            if (bar->captionat(k) == caption) {
-                index = k;
-                return bar;
-            }
-        }
     }
     return nullptr;
 }
@@ -67,7 +44,7 @@ tbasictoolbar* linkbar(tbasiccontrol* root, const std::string& caption, int32_t&
 // open is closed with Escape, so no test hangs.
 class optionstest : public guifixture {
 protected:
-    using tstep = std::function<void(tbasiccontrol& window)>;
+    using tstep = tmodalscript::tstep;
 
     void SetUp() override {
         guifixture::SetUp();
@@ -94,31 +71,10 @@ protected:
 
     static void playscript(void* data) {
         auto* self = static_cast<optionstest*>(data);
-        tbasiccontrol* window = self->topwindow();
-        if (window == nullptr || window->cliprect().isempty()) return;
-        if (self->driver.pending() > 0 || self->sys->queuedactions() > 0) return;
-        self->seen.push_back(window->caption());
-        if (self->next < self->steps.size()) {
-            self->idle = 0;
-            self->steps[self->next++](*window);
-        } else if (++self->idle == 30) {
-            self->driver.key(pkescape);
-        } else if (self->idle > 60) {
-            window->setvisible(false);
-        }
-    }
-    tbasiccontrol* topwindow() const {
-        for (int32_t p = sys->stackcount() - 1; p >= 0; --p) {
-            tbasiccontrol* w = sys->controlat(sys->stackentry(p));
-            if (w != nullptr && w->layer() == 4 && w->visible()) return w;
-        }
-        return nullptr;
+        self->player.play(*self->sys, self->driver);
     }
     void run(std::vector<tstep> list) {
-        steps = std::move(list);
-        next = 0;
-        idle = 0;
-        seen.clear();
+        player.start(std::move(list));
         showoptions(*sys);
         EXPECT_EQ(next, steps.size()) << "the window closed before the script ended";
     }
@@ -166,10 +122,9 @@ protected:
     }
 
     testfolder tmp;
-    std::vector<tstep> steps;
-    size_t next = 0;
-    int32_t idle = 0;
-    std::vector<std::string> seen;
+    tmodalscript player{30};
+    std::vector<tstep>& steps = player.steps;
+    size_t& next = player.next;
 };
 
 TEST_F(optionstest, ControlsStoreWhatTheyShowAndFollowTheStore) {
