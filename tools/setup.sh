@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential dpkg-dev cmake g++ pkg-config python3 zlib1g-dev libdeflate-dev
+packages=(build-essential dpkg-dev cmake g++ lld pkg-config python3 zlib1g-dev libdeflate-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
           libsdl2-dev libsdl2-image-dev libgif-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-dejavu-extra fonts-font-awesome
           xvfb xauth x11-apps xdotool imagemagick libx11-dev x11-utils librsvg2-bin shared-mime-info libxml2-utils)
@@ -66,7 +66,9 @@ case "$mode" in
     (cd build-release && cpack)
     ;;
   test)
-    cmake -S . -B build -DCORVANE_WERROR=ON
+    # Optimised but without debug information, which costs a quarter of
+    # the compile time; a failing test names its file and line without it.
+    cmake -S . -B build -DCORVANE_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
     cmake --build build -j "$jobs"
     withxvfb ctest --test-dir build --output-on-failure -j "$jobs"
     ;;

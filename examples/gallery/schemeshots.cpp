@@ -143,8 +143,12 @@ bool shootschemes(tbasicsystem& sys, const std::string& path, std::string& messa
     applyframestyle("Flat", standardset().frame, standardset().frame2);
     sys.refreshall();
 
+    return writesheet(grid, path, message);
+}
+
+bool writesheet(const tplatformpicture& sheet, const std::string& path, std::string& message) {
     std::vector<uint8_t> png;
-    if (!platformencodepng(grid, png, &message)) return false;
+    if (!platformencodepng(sheet, png, &message)) return false;
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     if (!out) {

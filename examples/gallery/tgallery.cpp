@@ -1,6 +1,7 @@
 #include "tgallery.h"
 
 #include "optionsshots.h"
+#include "pointershots.h"
 #include "schemeshots.h"
 
 #include "fenncore/controls/colourdialogs.h"
@@ -443,6 +444,8 @@ bool tgallery::shoot(const std::string& path, std::string& message) {
     }
     // One window in several colour schemes and frame styles.
     if (!shootschemes(sys, besides(path, "-schemes"), message)) return false;
+    // Every coloured pointer scheme over light and dark.
+    if (!shootpointers(besides(path, "-pointers"), message)) return false;
     // The options window, as it opens and at the extremes.
     return shootoptions(sys, besides(path, "-options"), message);
 }

@@ -98,18 +98,37 @@ uint32_t namedcolour(const std::string& name) {
     return 230u | (230u << 8) | (230u << 16);
 }
 
-// A scheme's text colour may lie too close to a darkened fill; it then
-// moves towards black or white, whichever stands out more.
-uint32_t contrasting(uint32_t text, uint32_t background) {
+double contrastratio(uint32_t first, uint32_t second) {
     auto luminance = [](uint32_t c) {
-        return (299 * static_cast<int32_t>(channel(c, 0)) + 587 * static_cast<int32_t>(channel(c, 8)) +
-                114 * static_cast<int32_t>(channel(c, 16))) / 1000;
+        const double weights[3] = {0.2126, 0.7152, 0.0722};
+        double sum = 0;
+        for (int32_t i = 0; i < 3; ++i) {
+            const double v = static_cast<double>(channel(c, 8 * i)) / 255.0;
+            sum += weights[i] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        return sum + 0.05;
     };
-    const int32_t back = luminance(background);
-    if (std::abs(luminance(text) - back) >= 90) return text;
-    const uint32_t dark = mixcolour(30, text, 0x000000);
-    const uint32_t light = mixcolour(30, text, 0xFFFFFF);
-    return std::abs(luminance(dark) - back) >= std::abs(luminance(light) - back) ? dark : light;
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return std::max(a, b) / std::min(a, b);
+}
+
+// A scheme's text colour may lie too close to a darkened or brightened
+// fill. Text that reads at 4.5:1 stays as it is. Other text moves towards
+// black or white, whichever stands out more, in small steps until it reads
+// at 7:1: a move only as far as 4.5:1 left mid tones that looked dim beside
+// their neighbours.
+uint32_t contrasting(uint32_t text, uint32_t background) {
+    if (contrastratio(text, background) >= 4.5) return text;
+    const uint32_t top = text & 0xFF000000u;
+    const uint32_t black = top;
+    const uint32_t white = top | 0xFFFFFFu;
+    const uint32_t end = contrastratio(black, background) >= contrastratio(white, background) ? black : white;
+    for (int32_t keep = 90; keep > 0; keep -= 10) {
+        const uint32_t moved = mixcolour(keep, text, end);
+        if (contrastratio(moved, background) >= 7.0) return moved;
+    }
+    return end;
 }
 
 // The one rule from state to colour. A disabled control keeps the disabled

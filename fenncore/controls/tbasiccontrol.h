@@ -74,9 +74,12 @@ struct tstatecolours {
     uint32_t border = 0;
 };
 tstatecolours statecolours(const tpaintinfo& info, bool hovered, bool held, bool checked, bool focused);
-// The text colour, moved towards black or white when it would not stand out
-// from the background.
+// The text colour, moved towards black or white (no further than needed)
+// when it would not stand out from the background by 4.5:1.
 uint32_t contrasting(uint32_t text, uint32_t background);
+// The contrast ratio of two colours as the web's accessibility guidelines
+// measure it: 1 for equal colours, 21 for black on white.
+double contrastratio(uint32_t first, uint32_t second);
 
 // Colour helpers. Colours are 0x00BBGGRR.
 uint32_t shade(uint32_t colour, int32_t amount);

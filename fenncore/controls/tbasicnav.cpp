@@ -299,11 +299,18 @@ void tbasicnav::arrange() {
         topbar->setbounds(trect{left, top, right, top + h - 1});
         top += h + gap;
     }
-    // A title with the part below it, from `from` down to `to`.
+    // A title with the part below it, from `from` down to `to`. Where the
+    // room is too low for the title and three rows of a list below it, the
+    // title gives its room to the list: rows are what the user came for, and
+    // the title is back as soon as the room allows both.
     const auto stack = [](tbasictitle* title, tbasiccontrol* part, int32_t l, int32_t r, int32_t from, int32_t to) {
         int32_t y = std::min(from, to + 1);
         if (title != nullptr) {
-            const int32_t h = std::clamp(title->heightfor(r - l + 1), 0, std::max(to - y + 1, 0));
+            const int32_t room = std::max(to - y + 1, 0);
+            int32_t h = std::clamp(title->heightfor(r - l + 1), 0, room);
+            if (const auto* rows = dynamic_cast<const tbasicmenu*>(part)) {
+                if (room < h + 3 * rows->rowheight() + 2 * rows->borderwidth()) h = 0;
+            }
             title->setbounds(trect{l, y, r, y + h - 1});
             y += h;
         }

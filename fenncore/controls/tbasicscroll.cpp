@@ -11,6 +11,7 @@
 #include "fenncore/controls/tbasiccols.h"
 #include "fenncore/controls/tlinetext.h"
 #include "fenncore/controls/tbasicscrollbar.h"
+#include "fenncore/controls/tbasictitle.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
@@ -134,6 +135,21 @@ bool tbasicscroll::isfixedpart(const tbasiccontrol* control) const {
         if (parts[k] == control && existing(static_cast<tscrollpart>(k)) == control) return true;
     }
     return false;
+}
+
+int32_t tbasicscroll::sharedroom(const tbasiccontrol* control) const {
+    const int32_t bw = borderwidth();
+    const int32_t iw = std::max(width() - 2 * bw, 0);
+    const int32_t partw = sidefullheight ? iw - sidepanelwidth(iw) : iw;
+    int32_t room = height() - 2 * bw;
+    for (tscrollpart kind : {tscrollpart::titlebar, tscrollpart::helpbar, tscrollpart::toptoolbar,
+                             tscrollpart::extrabar, tscrollpart::topbar, tscrollpart::statusline,
+                             tscrollpart::bottomtoolbar, tscrollpart::bottombar}) {
+        const tbasiccontrol* p = existing(kind);
+        if (p == nullptr || p == control || !p->visible()) continue;
+        room -= std::max(p->heightfor(partw), 0);
+    }
+    return room;
 }
 
 void tbasicscroll::setfixedpart(tscrollpart kind, tbasiccontrol* control) {
@@ -408,6 +424,11 @@ bool tbasicscroll::iscontent(const tbasiccontrol* c) const { return c != nullptr
 
 namespace {
 
+bool isheading(const tbasiccontrol* c) {
+    const auto* title = dynamic_cast<const tbasictitle*>(c);
+    return title != nullptr && title->style() == ttitlestyle::heading;
+}
+
 // One placed content child, relative to the content area's top-left.
 struct tplacement {
     tbasiccontrol* control;
@@ -424,44 +445,65 @@ int32_t tbasicscroll::flow(int32_t width, int32_t originx, int32_t originy, int3
     // Nested containers flow inside this one's flow: each keeps its own
     // stretch of the shared list.
     const size_t first = placements.size();
-    int32_t x = 0;
-    int32_t rowtop = 0;
-    int32_t rowheight = 0;
-    bool firstonrow = true;
-    for (int32_t i = 0; i < childcount(); ++i) {
-        tbasiccontrol* c = child(i);
-        if (c == nullptr || !c->visible() || !iscontent(c)) continue;
-        const int32_t lg = std::max(c->leftgap, 0);
-        const int32_t bg = std::max(c->bottomgap, 0);
-        if (c->fullwidth) {
-            if (!firstonrow) rowtop += rowheight;
-            const int32_t w = std::max(width - lg, 0);
-            const int32_t h = std::max(c->heightfor(w), 0);
-            placements.push_back({c, trect{lg, rowtop, lg + w - 1, rowtop + h - 1}});
-            rowtop += h + bg;
-            x = 0;
-            rowheight = 0;
-            firstonrow = true;
-            continue;
+    const bool fixedarea = nobarscroll || !withbar;
+    // Lays the children out in rows; with `dropheadings` the headings take
+    // no room.
+    const auto layout = [&](bool dropheadings) {
+        int32_t x = 0;
+        int32_t rowtop = 0;
+        int32_t rowheight = 0;
+        bool firstonrow = true;
+        for (int32_t i = 0; i < childcount(); ++i) {
+            tbasiccontrol* c = child(i);
+            if (c == nullptr || !c->visible() || !iscontent(c)) continue;
+            const int32_t lg = std::max(c->leftgap, 0);
+            int32_t bg = std::max(c->bottomgap, 0);
+            if (c->fullwidth) {
+                if (!firstonrow) rowtop += rowheight;
+                const int32_t w = std::max(width - lg, 0);
+                int32_t h = std::max(c->heightfor(w), 0);
+                if (dropheadings && isheading(c)) h = bg = 0;
+                placements.push_back({c, trect{lg, rowtop, lg + w - 1, rowtop + h - 1}});
+                rowtop += h + bg;
+                x = 0;
+                rowheight = 0;
+                firstonrow = true;
+                continue;
+            }
+            const int32_t w = std::clamp(std::max(c->preferredwidth(width - 2 * lg), c->minwidth), 0, width);
+            int32_t h = std::max(c->heightfor(w), 0);
+            if (dropheadings && isheading(c)) h = bg = 0;
+            if (!firstonrow && x + lg + w >= width) {
+                rowtop += rowheight;
+                x = 0;
+                rowheight = 0;
+            }
+            placements.push_back({c, trect{x + lg, rowtop, x + lg + w - 1, rowtop + h - 1}});
+            x += lg + w;
+            rowheight = std::max(rowheight, h + bg);
+            firstonrow = false;
         }
-        const int32_t w = std::clamp(std::max(c->preferredwidth(width - 2 * lg), c->minwidth), 0, width);
-        const int32_t h = std::max(c->heightfor(w), 0);
-        if (!firstonrow && x + lg + w >= width) {
-            rowtop += rowheight;
-            x = 0;
-            rowheight = 0;
+        return rowtop + rowheight;
+    };
+    int32_t total = layout(false);
+    if (place && fixedarea && placements.size() > first && placements.back().control->fill) {
+        // A filling last child that would get less than three rows of text
+        // in an area that does not scroll takes the room of the headings as
+        // well: a list or a log squeezed to one row is of no use, a heading
+        // above it hardly missed. The next layout in a larger area shows the
+        // headings again.
+        const int32_t room = std::max(content.height(), 0) + shift - placements.back().rect.top;
+        bool headings = false;
+        for (size_t i = first; i < placements.size() && !headings; ++i) headings = isheading(placements[i].control);
+        if (headings && room < 3 * guisettings().rowheight) {
+            placements.resize(first);
+            total = layout(true);
         }
-        placements.push_back({c, trect{x + lg, rowtop, x + lg + w - 1, rowtop + h - 1}});
-        x += lg + w;
-        rowheight = std::max(rowheight, h + bg);
-        firstonrow = false;
     }
-    const int32_t total = rowtop + rowheight;
     if (place && placements.size() > first) {
         // A filling last child reaches down to the end of a content area that
         // does not scroll; in such an area nothing reaches past that end.
         tplacement& last = placements.back();
-        const bool fixedarea = nobarscroll || !withbar;
         if (last.control->fill && fixedarea) {
             last.rect.bottom = std::max(last.rect.bottom, content.height() - 1 + shift);
         }

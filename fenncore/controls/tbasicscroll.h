@@ -107,6 +107,10 @@ public:
     // part; a part it replaces stays a plain child.
     void setfixedpart(tscrollpart kind, tbasiccontrol* control);
     bool isfixedpart(const tbasiccontrol* control) const;
+    // The height that the fixed part `control` shares with the content: the
+    // inner height less the title bar and every other stacked fixed part
+    // (help bar, bars and toolbars above and below, status line).
+    int32_t sharedroom(const tbasiccontrol* control) const;
     // Space left below the bottom toolbar, in pixels times the zoom.
     int32_t bottomtoolbargap = 1;
 

@@ -12,7 +12,11 @@
 #include "fenncore/imaging/tfont.h"
 #include "fenncore/controls/tbasictoolbar.h"
 
+#include "fenncore/controls/menubuffer.h"
+#include "fenncore/controls/menupopup.h"
+#include "fenncore/controls/tbasicscroll.h"
 #include "fenncore/controls/tlinetext.h"
+#include "fenncore/data/tstr8.h"
 
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/files/tvars8.h"
@@ -79,6 +83,20 @@ bool islayoutmark(const std::string& caption) { return caption == "-" || caption
 
 constexpr int32_t pagepanels = 7;
 
+// "More" drops its menu down, so it shows the caret that points down after
+// its caption; a folded link that is on shows the tick menus use for a state.
+constexpr int32_t moreicon = 211;
+constexpr int32_t tickicon = 61;
+
+// What a link without a caption is called in the "More" menu: its hint up
+// to the " | " that starts the longer help.
+std::string hintname(const std::string& hint) {
+    std::string name = hint.substr(0, hint.find('|'));
+    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
+    const size_t first = name.find_first_not_of(" \t");
+    return first == std::string::npos ? std::string() : name.substr(first);
+}
+
 } // namespace
 
 // ---- creation and destruction ------------------------------------------------------
@@ -101,7 +119,22 @@ void tbasictoolbar::init() {
     nextcheck = nextsystem = now;
     nextcountdown = now + 1000;
     seenblink = tbasicsystem::blinkphase();
+    setupmore();
     if (!failed()) setheight(20);
+}
+
+void tbasictoolbar::setupmore() {
+    tlink& more = links[morelink];
+    more = tlink{};
+    more.caption = "More";
+    more.hint = "Show the links that do not fit";
+    more.iconafter = true;
+    int32_t w = 0;
+    int32_t h = 0;
+    if (iconsize(moreicon, w, h)) {
+        more.icon = moreicon;
+        more.iconsize = w;
+    }
 }
 
 tbasictoolbar::~tbasictoolbar() {
@@ -187,8 +220,10 @@ int32_t tbasictoolbar::addhelplink() { return addfull("Help", 30, "Show / Hide B
 
 void tbasictoolbar::clearlinks() {
     for (tlink& link : links) link = tlink{};
+    setupmore();
     count = 0;
     cache = -1;
+    foldcut = -1;
     keyindex = -1;
     lastrun = -1;
     forcecheck = true;
@@ -346,7 +381,7 @@ int32_t tbasictoolbar::countdownat(int32_t index) const {
 }
 
 trect tbasictoolbar::linkrect(int32_t index) const {
-    if (index < 0 || index >= count || !links[index].laidout) return trect{0, 0, -1, -1};
+    if (index < 0 || (index >= count && index != morelink) || !links[index].laidout) return trect{0, 0, -1, -1};
     return links[index].rect;
 }
 
@@ -360,14 +395,14 @@ int32_t tbasictoolbar::hoverlink() const {
     for (int32_t i = 0; i < count; ++i) {
         if (links[i].press.hovered) return i;
     }
-    return -1;
+    return links[morelink].press.hovered ? morelink : -1;
 }
 
 int32_t tbasictoolbar::pressedlink() const {
     for (int32_t i = 0; i < count; ++i) {
         if (links[i].press.held) return i;
     }
-    return -1;
+    return links[morelink].press.held ? morelink : -1;
 }
 
 // ---- toolbar-wide settings -----------------------------------------------------------
@@ -466,7 +501,7 @@ int32_t tbasictoolbar::naturalwidth(const tlink& link) const {
     return inset + iconw + (iconw > 0 && textw > 0 ? 4 * z : 0) + textw + inset;
 }
 
-void tbasictoolbar::layout(int32_t width) const {
+tbasictoolbar::tflow tbasictoolbar::flowlinks(int32_t width, int32_t cut, int32_t allowed) const {
     auto& self = const_cast<tbasictoolbar&>(*this);
     marks.clear();
     const int32_t z = zoom();
@@ -481,17 +516,25 @@ void tbasictoolbar::layout(int32_t width) const {
     int32_t y = inner.top;
     int32_t row = 0;
     bool rowempty = true;
+    tflow out;
+    auto newrow = [&](int32_t index) {
+        if (allowed > 0 && row + 1 >= allowed && out.overflow < 0) out.overflow = index;
+        ++row;
+        y += rowstep;
+        x = startx;
+        rowempty = true;
+    };
     for (int32_t i = 0; i < count; ++i) {
         tlink& link = self.links[i];
         link.laidout = false;
+        link.folded = false;
         if (!takespart(link)) continue;
+        if (i >= cut) {
+            link.folded = !islayoutmark(link.caption);
+            continue;
+        }
         if (link.caption == "+") {
-            if (!rowempty) {
-                ++row;
-                y += rowstep;
-                x = startx;
-                rowempty = true;
-            }
+            if (!rowempty) newrow(i);
             continue;
         }
         if (link.caption == "*") {
@@ -509,18 +552,83 @@ void tbasictoolbar::layout(int32_t width) const {
         int32_t w = natural;
         if (link.width > 0) w = std::max(w, link.width * z);
         if (link.width < 0) w = std::max(w, innerwidth * std::min(-link.width, 100) / 100);
-        if (!rowempty && x + w - 1 > inner.right) {
-            ++row;
-            y += rowstep;
-            x = startx;
-        }
+        if (!rowempty && x + w - 1 > inner.right) newrow(i);
         link.rect = trect{x, y + topunits * z, x + w - 1, y + lh - 1};
         link.offset = (w - natural) * std::clamp(link.kind, 0, 2) / 2;
         link.laidout = true;
+        link.row = row;
         rowempty = false;
         x += w + gap;
     }
-    rowcount = row + 1;
+    out.rows = row + 1;
+    out.nextx = rowempty ? startx : x;
+    out.y = y;
+    out.rowempty = rowempty;
+    return out;
+}
+
+int32_t tbasictoolbar::rowbudget() const {
+    // Only a fixed part takes its height from the other parts of its window;
+    // a bar among the scrolled content scrolls with it instead.
+    const auto* holder = dynamic_cast<const tbasicscroll*>(parent());
+    if (foldpercent <= 0 || holder == nullptr || !holder->isfixedpart(this)) return 0;
+    // The title bar always keeps its height; the bar shares what is below
+    // it with the other parts. A container not sized yet says nothing about
+    // the room there will be.
+    const int32_t inner = holder->height() - 2 * holder->borderwidth() - holder->titlebarheight();
+    if (inner <= 0) return 0;
+    int32_t budget = inner * std::min(foldpercent, 100) / 100;
+    // Nor may it leave the content fewer than three rows of text once the
+    // other parts had theirs. Another bar of the same window asks for its
+    // height while this one measures: it answers with its unfolded height
+    // then, which can only make this one fold sooner, and the two never ask
+    // each other in a circle.
+    static thread_local bool measuring = false;
+    if (!measuring) {
+        struct tmeasure {
+            tmeasure() { measuring = true; }
+            ~tmeasure() { measuring = false; }
+        } guard;
+        budget = std::min(budget, holder->sharedroom(this) - 3 * guisettings().rowheight);
+    }
+    const int32_t z = zoom();
+    // Rows of `linkheight` with 2 * zoom between them.
+    return std::max(1, (budget - 2 * borderwidth() + 2 * z) / (linkheight() + 2 * z));
+}
+
+void tbasictoolbar::layout(int32_t width) const {
+    auto& self = const_cast<tbasictoolbar&>(*this);
+    tlink& more = self.links[morelink];
+    more.laidout = false;
+    foldcut = -1;
+    const int32_t allowed = rowbudget();
+    tflow flow = flowlinks(width, count, allowed);
+    if (allowed > 0 && flow.rows > allowed && flow.overflow >= 0) {
+        int32_t cut = flow.overflow;
+        flow = flowlinks(width, cut, 0);
+        bool anyfolded = false;
+        for (int32_t i = cut; i < count && !anyfolded; ++i) anyfolded = links[i].folded;
+        if (anyfolded) {
+            // "More" ends the last row: the links before it give way until
+            // it fits there, or until it stands alone.
+            const int32_t z = zoom();
+            const int32_t right = width - 1 - borderwidth();
+            const int32_t w = naturalwidth(more);
+            while (!flow.rowempty && flow.nextx + w - 1 > right) {
+                int32_t last = cut - 1;
+                while (last >= 0 && !links[last].laidout) --last;
+                if (last < 0 || links[last].row != flow.rows - 1) break;
+                cut = last;
+                flow = flowlinks(width, cut, 0);
+            }
+            more.rect = trect{flow.nextx, flow.y + topunits * z, flow.nextx + w - 1, flow.y + linkheight() - 1};
+            more.offset = 0;
+            more.row = flow.rows - 1;
+            more.laidout = true;
+            foldcut = cut;
+        }
+    }
+    rowcount = flow.rows;
 }
 
 int32_t tbasictoolbar::heightfor(int32_t width) const {
@@ -578,13 +686,15 @@ void tbasictoolbar::paint() {
     const bool held = system() != nullptr && system()->leftheld();
     const bool focused = isfocus();
     const tfont& font = bold ? set.boldfont : set.font;
-    for (int32_t i = 0; i < count; ++i) {
-        const tlink& link = links[i];
+    // The links, then "More" when they fold.
+    for (int32_t i = 0; i <= count; ++i) {
+        const int32_t index = i < count ? i : morelink;
+        const tlink& link = links[index];
         if (!link.laidout) continue;
         const bool linkenabled = link.enabled && pi.enabled;
         const bool hot = link.press.hovered || (link.press.held && held);
         const bool down = (link.press.held && held) || link.down;
-        const bool keyed = focused && i == keyindex;
+        const bool keyed = focused && index == keyindex;
         tpaintinfo lpi = pi;
         if (!link.enabled) {
             lpi.enabled = false;
@@ -694,18 +804,22 @@ bool tbasictoolbar::hittable(int32_t index) const {
 }
 
 bool tbasictoolbar::selectable(int32_t index) const {
-    return index >= 0 && index < count && hittable(index) && links[index].enabled;
+    return index >= 0 && (index < count || index == morelink) && hittable(index) && links[index].enabled;
 }
 
 void tbasictoolbar::movekeylink(int32_t direction) {
-    int32_t i = keyindex;
-    if (i < 0 || i >= count) i = direction > 0 ? -1 : count;
-    for (int32_t step = 0; step < count; ++step) {
-        i += direction;
-        if (i < 0) i = count - 1;
-        if (i >= count) i = 0;
-        if (selectable(i)) break;
+    // The keys walk positions 0..count, the last one being "More".
+    const int32_t positions = count + 1;
+    auto linkof = [&](int32_t position) { return position == count ? morelink : position; };
+    int32_t at = keyindex == morelink ? count : keyindex;
+    if (at < 0 || at >= positions) at = direction > 0 ? -1 : positions;
+    for (int32_t step = 0; step < positions; ++step) {
+        at += direction;
+        if (at < 0) at = positions - 1;
+        if (at >= positions) at = 0;
+        if (selectable(linkof(at))) break;
     }
+    const int32_t i = linkof(std::clamp(at, 0, count));
     if (!selectable(i) || i == keyindex) return;
     keyindex = i;
     hoverhelp = links[i].hint;
@@ -714,6 +828,7 @@ void tbasictoolbar::movekeylink(int32_t direction) {
 
 void tbasictoolbar::resetpresses() {
     for (int32_t i = 0; i < count; ++i) links[i].press.reset(*this);
+    links[morelink].press.reset(*this);
 }
 
 bool tbasictoolbar::input() {
@@ -736,9 +851,9 @@ bool tbasictoolbar::input() {
     } else if (s->wheelnow() == 0) {
         layout(width());
         int32_t ran = -1;
-        for (int32_t i = 0; i < maxlinks; ++i) {
+        for (int32_t i = 0; i <= morelink; ++i) {
             tlink& link = links[i];
-            if (i >= count || !hittable(i) || !link.enabled) {
+            if ((i >= count && i != morelink) || !hittable(i) || !link.enabled) {
                 link.press.reset(*this);
                 continue;
             }
@@ -788,7 +903,9 @@ bool tbasictoolbar::shortcut(int32_t code) {
     const char letter = static_cast<char>(key - keycode::altletter);
     layout(width());
     for (int32_t i = 0; i < count; ++i) {
-        if (!selectable(i)) continue;
+        // A folded link needs no room for its shortcut.
+        const bool folded = links[i].folded && links[i].shown && links[i].enabled;
+        if (!selectable(i) && !folded) continue;
         int32_t markedat = -1;
         const std::string text = stripmarks(links[i].caption, markedat);
         if (markedat < 0 || std::toupper(static_cast<unsigned char>(text[static_cast<size_t>(markedat)])) != letter) continue;
@@ -821,6 +938,10 @@ void tbasictoolbar::report() {
 
 void tbasictoolbar::runlink(int32_t index) {
     tbasicsystem* s = system();
+    if (index == morelink && s != nullptr && tbasiccontrol::enabled()) {
+        openmore();
+        return;
+    }
     if (s == nullptr || !tbasiccontrol::enabled() || index < 0 || index >= count) return;
     const tlink& link = links[index];
     if (!link.enabled || !link.shown) return;
@@ -831,12 +952,14 @@ void tbasictoolbar::runlink(int32_t index) {
     const std::string command = link.command;
     const std::string key = lowercase(command);
     bool reported = false;
-    // A popup this link opens hangs below the link rather than over it.
+    // A popup this link opens hangs below the link rather than over it, or
+    // below "More" while the link is folded there.
     const tbasicsystem::tpartanchor outer = s->partanchor;
-    if (!link.rect.isempty() && link.laidout) {
+    const tlink& place = link.folded && links[morelink].laidout ? links[morelink] : link;
+    if (!place.rect.isempty() && place.laidout) {
         const trect b = bounds();
-        s->partanchor = {trect{b.left + link.rect.left, b.top + link.rect.top, b.left + link.rect.right,
-                               b.top + link.rect.bottom},
+        s->partanchor = {trect{b.left + place.rect.left, b.top + place.rect.top, b.left + place.rect.right,
+                               b.top + place.rect.bottom},
                          s->modaldepth()};
     }
     if (startswith(key, "page:")) {
@@ -868,6 +991,37 @@ void tbasictoolbar::runlink(int32_t index) {
     }
     if (reported || alwaysnotify) report();
     s->partanchor = outer;
+}
+
+void tbasictoolbar::openmore() {
+    tbasicsystem* s = system();
+    const tlink& more = links[morelink];
+    if (s == nullptr || !more.laidout) return;
+    tstr8 menu;
+    bool any = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const tlink& link = links[i];
+        if (!link.folded) continue;
+        std::string caption = showncaption(i);
+        if (caption.empty()) caption = hintname(link.hint);
+        // The item's code is the link's index plus one: code 0 is no choice.
+        any |= additem(menu, link.marked || link.down ? tickicon : link.icon, caption, link.enabled, menunoshortcut,
+                       i + 1, link.command, link.hint);
+    }
+    if (!any) return;
+    const tbasicsystem::tpartanchor outer = s->partanchor;
+    const trect b = bounds();
+    s->partanchor = {trect{b.left + more.rect.left, b.top + more.rect.top, b.left + more.rect.right,
+                           b.top + more.rect.bottom},
+                     s->modaldepth()};
+    const int32_t keepslot = slot;
+    const int32_t keepserial = serial;
+    tmenuchoice choice;
+    const bool chosen = showpopupmenu(*s, menu, tpopupoptions{}, nullptr, choice);
+    s->partanchor = outer;
+    // The menu ran a modal loop in which the bar may have gone.
+    if (s->controlat(keepslot) != this || serial != keepserial) return;
+    if (chosen && choice.code >= 1 && choice.code <= count) runlink(choice.code - 1);
 }
 
 void tbasictoolbar::switchpage(const std::string& name) {
@@ -955,7 +1109,7 @@ std::string tbasictoolbar::barsignature() const {
     for (const int32_t v : {int32_t{s.touch}, int32_t{centredseparators}, int32_t{boxedall}, int32_t{s.round},
                             int32_t{tbasiccontrol::enabled()}, int32_t{standardcolours}, borderwidth(),
                             colourset().fontheight, iconsizeunits, extraunits, rowcount, gapunits, topunits, insetunits,
-                            titlekind, int32_t{titlelarge}, zoom()}) {
+                            titlekind, int32_t{titlelarge}, zoom(), foldpercent, foldcut}) {
         sig += std::to_string(v) + "_";
     }
     return sig + titletext;

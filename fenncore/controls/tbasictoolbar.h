@@ -23,9 +23,23 @@
 // Links are parts of this one control, each with its own press state. The
 // captions "-" (separator), "+" (new row) and "*" (rule under the row) are
 // layout marks. Links that do not fit on a row wrap to the next one.
+//
+// A bar that is a fixed part of a scroll container takes no more than
+// `foldpercent` of the container's inner height below its title bar, nor
+// so much that the content keeps fewer than three rows of text beside the
+// other fixed parts (but at least one row), so the content keeps room to be
+// used. When its links need more rows, the links that fit stay in order and the last row
+// ends with a "More" link; the links after it fold into the popup menu that
+// "More" opens, where choosing one runs it as a click would. Folded links
+// take no room and no clicks, the arrow keys skip them, but their Alt+letter
+// shortcuts still work. "More" is no link of the bar's own: the link count,
+// the commands and the shown string never include it.
 class tbasictoolbar : public tbasiccontrol {
 public:
     static constexpr int32_t maxlinks = 80;
+    // The index that `keylink`, `hoverlink`, `pressedlink`, `linkrect` and
+    // `runlink` use for the "More" link.
+    static constexpr int32_t morelink = maxlinks;
 
     explicit tbasictoolbar(tbasiccontrol* owner, bool ready = true);
     explicit tbasictoolbar(tbasicsystem* owner, bool ready = true);
@@ -128,13 +142,19 @@ public:
 
     // ---- Running ----------------------------------------------------------
     // Runs link i as a click would; nothing when the bar or the link is
-    // disabled, hidden or not in use.
+    // disabled, hidden or not in use. `morelink` opens the "More" menu while
+    // links are folded.
     void runlink(int32_t index);
     // Switches every page container above the bar to the page (and, for
     // "plus~" panels, every container that holds panel controls).
     void switchpage(const std::string& name);
     int32_t lastlink() const { return lastrun; }
     int32_t rows() const { return rowcount; }
+    // The first folded link after the last layout, -1 while nothing folds.
+    int32_t foldedfrom() const { return foldcut; }
+    // The share of a holding scroll container's inner height below the title
+    // bar that the bar may take before it folds, in percent; 0 never folds.
+    int32_t foldpercent = 45;
     int32_t hoverlink() const;
     int32_t pressedlink() const;
     // The link the arrow keys select, -1 none.
@@ -169,6 +189,9 @@ private:
         // Layout, rebuilt by `layout`.
         trect rect{0, 0, -1, -1};
         bool laidout = false;
+        // Past the rows the bar may take: shown only in the "More" menu.
+        bool folded = false;
+        int32_t row = 0;
         int32_t offset = 0;
         std::string signature;
         mutable std::string measurekey;
@@ -183,7 +206,19 @@ private:
         int32_t bottom = 0;
     };
 
+    // What one pass of the layout left behind: the rows it used, the first
+    // link that would have opened a row past the allowed ones (-1 none), and
+    // where the next link of the last row would start.
+    struct tflow {
+        int32_t rows = 1;
+        int32_t overflow = -1;
+        int32_t nextx = 0;
+        int32_t y = 0;
+        bool rowempty = true;
+    };
+
     void init();
+    void setupmore();
     int32_t addfull(const std::string& caption, int32_t icon, const std::string& hint, const std::string& command,
                     int32_t code);
     int32_t find(const std::string& command) const;
@@ -192,6 +227,12 @@ private:
     bool selectable(int32_t index) const;
     int32_t naturalwidth(const tlink& link) const;
     void layout(int32_t width) const;
+    // Lays out the links before `cut`, marking the later ones folded;
+    // `allowed` rows (0 any) only decides the overflow it reports.
+    tflow flowlinks(int32_t width, int32_t cut, int32_t allowed) const;
+    // How many rows the bar may take, 0 without a limit.
+    int32_t rowbudget() const;
+    void openmore();
     int32_t titlewidth() const;
     int32_t headingsize() const;
     std::string barsignature() const;
@@ -205,10 +246,12 @@ private:
     void systemlinks();
     bool modalallows() const;
 
-    std::array<tlink, maxlinks> links;
+    // The bar's links, and "More" in the slot after them.
+    std::array<tlink, maxlinks + 1> links;
     int32_t count = 0;
     mutable int32_t cache = -1;
     mutable int32_t rowcount = 1;
+    mutable int32_t foldcut = -1;
     mutable std::vector<tmark> marks;
     int32_t lastrun = -1;
     int32_t keyindex = -1;

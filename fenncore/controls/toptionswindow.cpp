@@ -30,6 +30,7 @@
 #include "fenncore/system/framestyles.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/msclock.h"
+#include "fenncore/system/pointerscheme.h"
 #include "fenncore/system/systemsettings.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
@@ -360,7 +361,16 @@ void buildsettingspage(tbasicscroll& page) {
     slider(page, "Sparkle", "Adjust Sparkle", "blue", 0, 20, 10, "sparkle");
     parts.framesizes[1] = slider(page, "Frame Size", "Adjust Frame Size", "yellow", 0, 72, 32, "bordersize");
     slider(page, "Scrollbar Size", "Adjust Scrollbar Size", "purple", 5, 72, 20, "scrollsize");
-    choice(page, "Cursor", "cursorname", "green", pointeritems, std::size(pointeritems), 4);
+    if (tbasicsel* sel = choice(page, "Cursor", "cursorname", "green", pointeritems, std::size(pointeritems), 4)) {
+        sel->onpick = [](tbasicsel& s) {
+            std::string caption;
+            std::string value;
+            if (!s.repicked || !s.choiceitem(s.choice(), caption, value) || value != "custom") return;
+            // "Custom" picked while it was already the scheme: which file
+            // the custom pointer comes from.
+            if (tbasicsystem* sys = s.system()) pointercommand(*sys, "custom.prompt");
+        };
+    }
 }
 
 void buildmiscpage(tbasicscroll& page) {
@@ -415,7 +425,8 @@ bool storechoice(tbasicsel& sel) {
         }
         return store(key, std::to_string(points));
     }
-    if (key == "fontname" || key == "fontname2" || key == "cursorname") return store(key, value);
+    if (key == "cursorname") return setpointerscheme(value);
+    if (key == "fontname" || key == "fontname2") return store(key, value);
     return store(key, std::to_string(sel.choice()));
 }
 

@@ -67,6 +67,27 @@ void tnulldriver::postquit() {
     queueevent(std::move(event));
 }
 
+void tnulldriver::setpointerimage(tplatformpointer shape, const uint8_t* bgra, int32_t width, int32_t height,
+                                  int32_t hotx, int32_t hoty) {
+    const size_t index = static_cast<size_t>(shape);
+    if (index >= pointerpictures.size()) return;
+    ++pointerimagecount;
+    tpointerpicture& picture = pointerpictures[index];
+    picture = tpointerpicture{};
+    if (bgra == nullptr || width <= 0 || height <= 0) return;
+    picture.width = width;
+    picture.height = height;
+    picture.hotx = hotx;
+    picture.hoty = hoty;
+    picture.bgra.assign(bgra, bgra + static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
+}
+
+const tnulldriver::tpointerpicture& tnulldriver::pointerpicture(tplatformpointer shape) const {
+    static const tpointerpicture none;
+    const size_t index = static_cast<size_t>(shape);
+    return index < pointerpictures.size() ? pointerpictures[index] : none;
+}
+
 void tnulldriver::pointerscreen(int32_t& x, int32_t& y) const {
     x = windowbounds.left + pointerx;
     y = windowbounds.top + pointery;

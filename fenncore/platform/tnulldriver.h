@@ -2,6 +2,7 @@
 
 #include "fenncore/platform/tplatformdriver.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -29,6 +30,11 @@ public:
     void setvisible(bool visible) override { hostvisible = visible; }
     bool visible() const override { return hostvisible; }
     void setpointershape(tplatformpointer shape) override { hostshape = shape; }
+    void setpointerimage(tplatformpointer shape, const uint8_t* bgra, int32_t width, int32_t height, int32_t hotx,
+                         int32_t hoty) override;
+    int32_t pointerbasesize() const override { return basesize; }
+    // What pointerbasesize answers, as the desktop's setting would.
+    int32_t basesize = 24;
     void acceptfiles(bool accept) override { acceptsfiles = accept; }
 
     bool pollevent(tplatformevent& event) override;
@@ -91,6 +97,17 @@ public:
     bool captured() const { return hostcaptured; }
     bool acceptingfiles() const { return acceptsfiles; }
     tplatformpointer pointershape() const { return hostshape; }
+    // The picture a pointer shape was last given; no pixels while the shape
+    // is the desktop's own.
+    struct tpointerpicture {
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t hotx = 0;
+        int32_t hoty = 0;
+        std::vector<uint8_t> bgra;
+    };
+    const tpointerpicture& pointerpicture(tplatformpointer shape) const;
+    int32_t pointerimagecalls() const { return pointerimagecount; }
     int32_t errorboxes() const { return errorcount; }
     const std::string& lasterrortext() const { return errortext; }
     const std::string& lasterrortitle() const { return errortitle; }
@@ -123,6 +140,8 @@ private:
     bool acceptsfiles = false;
     bool hostcaptured = false;
     tplatformpointer hostshape = tplatformpointer::arrow;
+    std::array<tpointerpicture, 9> pointerpictures;
+    int32_t pointerimagecount = 0;
 
     tplatformrect screen{0, 0, 1920, 1080};
     tplatformrect work{0, 0, 1920, 1040};

@@ -101,6 +101,26 @@ public:
     virtual void setvisible(bool visible) = 0;
     virtual bool visible() const = 0;
     virtual void setpointershape(tplatformpointer shape) = 0;
+    // The picture a pointer shape shows from now on, in place of the
+    // desktop's own: width x height pixels of 4 bytes (blue, green, red,
+    // alpha, not premultiplied), rows top to bottom, with the pointer's point
+    // at hotx, hoty. No pixels (nullptr or a size of 0) gives the shape back
+    // to the desktop. The shape in use changes at once. Drivers without a
+    // desktop pointer ignore it.
+    virtual void setpointerimage(tplatformpointer shape, const uint8_t* bgra, int32_t width, int32_t height,
+                                 int32_t hotx, int32_t hoty) {
+        (void)shape;
+        (void)bgra;
+        (void)width;
+        (void)height;
+        (void)hotx;
+        (void)hoty;
+    }
+    void clearpointerimage(tplatformpointer shape) { setpointerimage(shape, nullptr, 0, 0, 0, 0); }
+    // The size in pixels the desktop draws its pointers at, as the user set
+    // it; read again whenever asked, since the user may change it while the
+    // program runs.
+    virtual int32_t pointerbasesize() const { return 24; }
     virtual void acceptfiles(bool accept) = 0;
     // The picture the desktop shows for the window in its task bar and
     // switcher: width x height pixels of 4 bytes (blue, green, red, alpha),

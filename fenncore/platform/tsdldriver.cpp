@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <utility>
@@ -105,6 +106,10 @@ struct tsdldriver::state {
     int textureheight = 0;
 
     SDL_Cursor* cursors[pointershapes] = {};
+    // The framework's own pictures, where a shape has one, and the shape in
+    // use, so that a new picture for it shows at once.
+    SDL_Cursor* pictures[pointershapes] = {};
+    int shape = 0;
     bool acceptfiles = false;
     // SDL reports each file of a drop on its own; they are gathered here
     // between the begin and the end of the drop.
@@ -360,6 +365,10 @@ tsdldriver::~tsdldriver() {
         if (cursor != nullptr) SDL_FreeCursor(cursor);
         cursor = nullptr;
     }
+    for (SDL_Cursor*& cursor : self->pictures) {
+        if (cursor != nullptr) SDL_FreeCursor(cursor);
+        cursor = nullptr;
+    }
     if (self->ready) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         // The subsystems are counted; SDL itself goes once nobody else
@@ -480,9 +489,47 @@ void tsdldriver::setpointershape(tplatformpointer shape) {
     if (!self->ready) return;
     const int index = static_cast<int>(shape);
     FENN_ASSERT(index >= 0 && index < pointershapes);
+    self->shape = index;
+    if (self->pictures[index] != nullptr) {
+        SDL_SetCursor(self->pictures[index]);
+        return;
+    }
     SDL_Cursor*& cursor = self->cursors[index];
     if (cursor == nullptr) cursor = SDL_CreateSystemCursor(cursorof(shape));
     if (cursor != nullptr) SDL_SetCursor(cursor);
+}
+
+void tsdldriver::setpointerimage(tplatformpointer shape, const uint8_t* bgra, int32_t width, int32_t height,
+                                 int32_t hotx, int32_t hoty) {
+    if (!self->ready) return;
+    const int index = static_cast<int>(shape);
+    FENN_ASSERT(index >= 0 && index < pointershapes);
+    SDL_Cursor* made = nullptr;
+    if (bgra != nullptr && width > 0 && height > 0 && width <= 1024 && height <= 1024) {
+        // SDL copies the pixels into the cursor, so the surface only lends
+        // them for the call.
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(bgra), width, height, 32,
+                                                                  width * 4, SDL_PIXELFORMAT_BGRA32);
+        if (surface != nullptr) {
+            made = SDL_CreateColorCursor(surface, std::clamp(hotx, 0, width - 1), std::clamp(hoty, 0, height - 1));
+            SDL_FreeSurface(surface);
+        }
+    }
+    SDL_Cursor* old = self->pictures[index];
+    self->pictures[index] = made;
+    // The old cursor may be the one on screen; the shape takes its new one
+    // before the old one goes.
+    if (index == self->shape) setpointershape(shape);
+    if (old != nullptr) SDL_FreeCursor(old);
+}
+
+int32_t tsdldriver::pointerbasesize() const {
+    const char* text = std::getenv("XCURSOR_SIZE");
+    if (text == nullptr) return 24;
+    char* end = nullptr;
+    const long size = std::strtol(text, &end, 10);
+    if (end == text || size < 8 || size > 512) return 24;
+    return static_cast<int32_t>(size);
 }
 
 void tsdldriver::acceptfiles(bool accept) {

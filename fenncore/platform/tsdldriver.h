@@ -35,6 +35,11 @@ public:
     void setvisible(bool visible) override;
     bool visible() const override;
     void setpointershape(tplatformpointer shape) override;
+    void setpointerimage(tplatformpointer shape, const uint8_t* bgra, int32_t width, int32_t height, int32_t hotx,
+                         int32_t hoty) override;
+    // XCURSOR_SIZE, which X11 and Wayland desktops set to the pointer size
+    // the user chose; 24, their default, when it is not set.
+    int32_t pointerbasesize() const override;
     void acceptfiles(bool accept) override;
     void seticon(const uint8_t* bgra, int32_t width, int32_t height) override;
 

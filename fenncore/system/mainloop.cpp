@@ -183,6 +183,8 @@ void setloopsleeper(tloopsleeper replacement) { sleeper = replacement; }
 
 void setschedulerhooks(const tschedulerhooks& replacement) { hooks = replacement; }
 
+const tschedulerhooks& schedulerhooks() { return hooks; }
+
 void boost() { loop.boostuntil = msclock() + boostduration; }
 
 int64_t boostuntil() { return loop.boostuntil; }

@@ -86,6 +86,8 @@ struct tschedulerhooks {
     tloophook pointersize = nullptr;
 };
 void setschedulerhooks(const tschedulerhooks& hooks);
+// The hooks installed now, so that one part can add its hook to the others.
+const tschedulerhooks& schedulerhooks();
 
 constexpr int64_t appwindowcheckinterval = 200;
 constexpr int64_t prioritycheckinterval = 5000;

@@ -153,11 +153,6 @@ void tbasicsystem::runactions() {
 
 void tbasicsystem::runone(const taction& action) {
     switch (action.style) {
-    case 'w':
-        currentwheel = action.value;
-        routeaction('w');
-        currentwheel = 0;
-        break;
     case 'k': {
         const int32_t code = action.value;
         const int32_t modifiers = code & (keycode::shiftbit | keycode::ctrlbit | keycode::altbit);
@@ -176,9 +171,31 @@ void tbasicsystem::runone(const taction& action) {
         currentchar = 0;
         break;
     }
-    case 'd': press(action); break;
-    case 'u': release(action); break;
-    case 'm': move(action); break;
+    case 'w':
+    case 'd':
+    case 'u':
+    case 'm': {
+        // A key may have opened a modal loop that runs this action (Enter on
+        // a link that opens a popup); to the controls it is no key.
+        const int32_t keybefore = currentkey;
+        const int32_t charbefore = currentchar;
+        currentkey = keycode::none;
+        currentchar = 0;
+        if (action.style == 'w') {
+            currentwheel = action.value;
+            routeaction('w');
+            currentwheel = 0;
+        } else if (action.style == 'd') {
+            press(action);
+        } else if (action.style == 'u') {
+            release(action);
+        } else {
+            move(action);
+        }
+        currentkey = keybefore;
+        currentchar = charbefore;
+        break;
+    }
     default: failbox(std::string("Unknown action style \"") + action.style + "\""); break;
     }
 }

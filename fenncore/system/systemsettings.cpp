@@ -14,6 +14,7 @@
 #include "fenncore/system/colourschemes.h"
 #include "fenncore/system/framestyles.h"
 #include "fenncore/system/mainloop.h"
+#include "fenncore/system/pointerscheme.h"
 #include "fenncore/system/tbasicprg2.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
@@ -240,6 +241,7 @@ void applynow(tplatformdriver* host) {
         synclauncher("desktop", applied.desktoplink, applieddesktoplink);
     }
     showbuiltinhelp(applied.helpshow);
+    reloadpointers(host);
     tbasicsystem::pointersreloaded();
     raisesettingsgeneration();
     if (changedhook) changedhook();

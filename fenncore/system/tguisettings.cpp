@@ -105,11 +105,6 @@ tguisettings computeguisettings(const tvars8& store, const tplatformdriver* driv
     s.ownmaximise = false;
     s.mididevice = readint(store, "mididevice", 0, 0, 99);
     s.wavedevice = readint(store, "wavedevice", 0, 0, 99);
-    if (driver != nullptr) {
-        const tplatformrect area = driver->workarea();
-        if (area.width > 0 && area.height > 0) s.maxframe = std::max(std::min(area.width, area.height) / 16, 1);
-    }
-    s.framesize = std::min(s.bordersize * z, s.maxframe);
     // The options offer up to 72; a hand-edited file may ask for up to 100.
     s.scrollsize = readint(store, "scrollsize", 20, 5, 100);
     s.scrollpixels = s.scrollsize * z;
@@ -146,6 +141,15 @@ tguisettings computeguisettings(const tvars8& store, const tplatformdriver* driv
     s.fontscale = reference > 0 && height > 0 ? static_cast<double>(height) / reference : 1.0;
     s.textscale = std::clamp(s.fontscale, 0.5, 2.3);
     s.rowheight = std::max(lineheight(s.fontname, s.fontpixels, 0) + 1, s.touch ? 26 * z : 0) + 2 * z;
+
+    // The window frame takes at most a sixteenth of the work area's smaller
+    // side. Where fewer than eight rows of text fit in the work area's
+    // height, every row counts more than a wide frame: a twenty-fourth.
+    if (work.width > 0 && work.height > 0) {
+        const int32_t share = 8 * s.rowheight > work.height ? 24 : 16;
+        s.maxframe = std::max(std::min(work.width, work.height) / share, 1);
+    }
+    s.framesize = std::min(s.bordersize * z, s.maxframe);
     return s;
 }
 

@@ -42,7 +42,8 @@ struct tguisettings {
     int32_t bordersize = 32;     // frame size in units 0..72
     int32_t framesize = 32;      // bordersize x zoom, in pixels, at most maxframe
     // The widest frame the work area leaves room for: a sixteenth of its
-    // smaller side, so that a large frame at a large zoom still leaves a
+    // smaller side (a twenty-fourth where fewer than eight rows of text fit
+    // in its height), so that a large frame at a large zoom still leaves a
     // window its content.
     int32_t maxframe = 1 << 20;
     int32_t scrollsize = 20;     // scroll bar size in units 5..100

@@ -1,5 +1,6 @@
 #include "tests/support/layoutcheck.h"
 #include "tests/support/modalscript.h"
+#include "tests/support/pointerfixture.h"
 #include "tests/support/testfolder.h"
 #include "tests/system/guifixture.h"
 
@@ -13,6 +14,7 @@
 #include "fenncore/controls/tbasicset.h"
 #include "fenncore/controls/tbasictoolbar.h"
 #include "fenncore/controls/toptionswindow.h"
+#include "fenncore/files/fileaccess.h"
 #include "fenncore/files/progfolders.h"
 #include "fenncore/system/systemsettings.h"
 #include "fenncore/system/tguisettings.h"
@@ -227,6 +229,47 @@ TEST_F(optionstest, PickingCustomFontTwiceOpensTheFontChooser) {
     EXPECT_EQ(store.gets("fontname.c"), "Arial") << "a cancelled chooser keeps the custom name";
 }
 
+TEST_F(optionstest, PickingCustomCursorTwiceAsksForAPointerFile) {
+    tvars8& store = *sysvars();
+    const std::string cursors = subfolder("cursors");
+    std::string message;
+    ASSERT_TRUE(savetext(cursors + "good.cur", pointerfixture::text(pointerfixture::cursorfile({{32, 3, 3, 0x00FF00}})),
+                         message));
+    ASSERT_TRUE(savetext(cursors + "bad.cur", "no cursor in here", message));
+    const int32_t custom = 10;
+    // Chooses a file of the cursors folder in the open dialog.
+    const auto choose = [](const std::string& name) {
+        return [name](tbasiccontrol& w) {
+            EXPECT_EQ(w.caption(), "Open Cursor");
+            std::vector<tbasicnav*> navs;
+            collectcontrols(&w, navs);
+            ASSERT_EQ(navs.size(), 1u);
+            navs[0]->setnametext(name);
+            w.resultcode = 1;
+            w.setvisible(false);
+        };
+    };
+    run({click("Settings"), reveal([] { return bound<tbasicsel>(optionsparts().window, "cursorname"); }),
+         pick("cursorname", custom), settle(),
+         check([&](tbasiccontrol&) {
+             EXPECT_EQ(store.gets("cursorname"), "custom");
+             EXPECT_TRUE(driver.pointerpicture(tplatformpointer::arrow).bgra.empty()) << "no file chosen yet";
+         }),
+         pick("cursorname", custom), choose("bad.cur"),
+         check([&](tbasiccontrol& w) {
+             EXPECT_EQ(w.caption(), "Error");
+             driver.key(pkescape);
+         }),
+         check([&](tbasiccontrol&) { EXPECT_FALSE(store.has("cursorname.c")) << "a bad file changes nothing"; }),
+         pick("cursorname", custom), choose("good.cur"), settle(), settle(),
+         check([&](tbasiccontrol&) {
+             EXPECT_EQ(store.gets("cursorname.c"), "custom.cur");
+             EXPECT_EQ(driver.pointerpicture(tplatformpointer::arrow).width, 24);
+         }),
+         click("OK")});
+    EXPECT_TRUE(fileexists(cursors + "custom.cur"));
+}
+
 TEST_F(optionstest, TheFrameSizeHintFollowsTheStyleAndTheSize) {
     tvars8& store = *sysvars();
     store.sets("framename", "Classic");   // looks best at 40
@@ -299,6 +342,10 @@ TEST_F(optionstest, PagesKeepTheirControlsApartAtTheExtremes) {
         list.push_back(check([this, page](tbasiccontrol& w) {
             SCOPED_TRACE(page);
             EXPECT_EQ(layoutfaults(w), "");
+            // The page links fold into "More" so that the page itself shows
+            // two rows of settings at least.
+            auto& window = static_cast<tbasicscroll&>(w);
+            EXPECT_GE(window.contentarea().height(), 2 * guisettings().rowheight);
             if (const char* folder = std::getenv("OPTIONS_SHOTS")) {
                 sys->paintcycle(false);
                 driver.savepng(std::string(folder) + "/extreme-" + page + ".png");

@@ -3,7 +3,13 @@
 #include "fenncore/controls/menubuffer.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/imaging/tbasicimage.h"
+#include "fenncore/system/colourschemes.h"
+#include "fenncore/system/schemetables.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tvirtualinfo.h"
+
+#include <cstdio>
+#include <iostream>
 
 TEST(colours, ShadeMixAndNamedColours) {
     EXPECT_EQ(shade(0x000000, -30), 0x1E1E1Eu);    // darker would not show: brighter
@@ -14,6 +20,58 @@ TEST(colours, ShadeMixAndNamedColours) {
     EXPECT_EQ(mixcolour(150, 0x0000FF, 0xFF0000), 0x0000FFu);
     EXPECT_EQ(namedcolour("Yellow"), 255u | (255u << 8) | (190u << 16));
     EXPECT_EQ(namedcolour("nothing"), 230u | (230u << 8) | (230u << 16));
+}
+
+TEST(colours, ContrastRatioMeasuresAsTheGuidelinesDo) {
+    EXPECT_DOUBLE_EQ(contrastratio(0x000000, 0xFFFFFF), 21.0);
+    EXPECT_DOUBLE_EQ(contrastratio(0x123456, 0x123456), 1.0);
+    EXPECT_NEAR(contrastratio(0x767676, 0xFFFFFF), 4.54, 0.01);   // the grey that just passes
+    EXPECT_DOUBLE_EQ(contrastratio(0x0000FF, 0x00FF00), contrastratio(0x00FF00, 0x0000FF));
+}
+
+// Every state a link, button or menu row shows (hovered, held, checked or
+// marked, and a box that is only filled) writes its text at 4.5:1 or more
+// on its fill, in both colour sets of every built-in scheme and with and
+// without the enhanced look, which darkens the fill.
+TEST(colours, StateTextStandsOutInEveryBuiltInScheme) {
+    tguisettings& gui = guisettings();
+    const bool enhanced = gui.enhanced;
+    std::string faults;
+    for (const tbuiltinname& b : builtinnames()) {
+        tscheme scheme;
+        ASSERT_TRUE(builtinscheme(b.name, scheme));
+        tvirtualinfo sets[2];
+        schemetosets(scheme, &sets[0], &sets[1], nullptr);
+        for (const tvirtualinfo& set : sets) {
+            tpaintinfo pi;
+            pi.colours = &set;
+            pi.enabled = true;
+            pi.background = set.background;
+            pi.border = set.border;
+            pi.hover = set.hover;
+            pi.text = set.text;
+            for (bool look : {true, false}) {
+                gui.enhanced = look;
+                struct tstate {
+                    const char* name;
+                    bool hovered, held, checked;
+                } states[] = {{"hovered", true, false, false}, {"held", true, true, false}, {"checked", false, false, true}};
+                for (const tstate& st : states) {
+                    const tstatecolours c = statecolours(pi, st.hovered, st.held, st.checked, false);
+                    const double ratio = contrastratio(c.text, c.background);
+                    const double filled = contrastratio(contrasting(pi.text, c.background), c.background);
+                    if (ratio < 4.5 || filled < 4.5) {
+                        char line[200];
+                        std::snprintf(line, sizeof line, "%s (%s, %s): state %.2f, box %.2f\n", b.name, st.name,
+                                      look ? "enhanced" : "plain", ratio, filled);
+                        faults += line;
+                    }
+                }
+            }
+        }
+    }
+    gui.enhanced = enhanced;
+    EXPECT_EQ(faults, "");
 }
 
 using tcontrol = guifixture;

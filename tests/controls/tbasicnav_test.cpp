@@ -567,6 +567,42 @@ TEST_F(navtest, TheOpenAndSaveFormsAddTheFormatsExtension) {
     EXPECT_EQ(error, "File not found \"draft.txt\"");
 }
 
+// The list's title steps aside while the list would show fewer than three
+// rows below it: the summary row and two entries are worth more than the
+// word "Navigation". A taller navigator shows the title again.
+TEST_F(navtest, TheTitleGivesItsRoomToTheListWhileThreeRowsWouldNotFitBelowIt) {
+    open(tree);
+    tbasicmenu* list = nav->filelist();
+    tbasiccontrol* title = nullptr;
+    for (int32_t i = 0; i < nav->childcount(); ++i) {
+        if (nav->child(i)->classname() == "tbasictitle" && nav->child(i)->caption() == "Navigation") title = nav->child(i);
+    }
+    ASSERT_NE(title, nullptr);
+    const int32_t th = title->heightfor(400);
+    const int32_t rows = 3 * list->rowheight() + 2 * list->borderwidth();
+    const int32_t frame = 2 * nav->borderwidth();
+    struct tcase {
+        const char* name;
+        int32_t height;
+        bool shown;
+    };
+    const tcase cases[] = {
+        {"three rows fit below the title", th + rows, true},
+        {"one pixel short", th + rows - 1, false},
+        {"taller again", th + rows + 100, true},
+        {"lower than one row", th, false},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        nav->setbounds(trect{0, 0, 399, c.height + frame - 1});
+        nav->requestlayout();
+        sys->paintcycle(false);
+        EXPECT_EQ(title->height(), c.shown ? th : 0);
+        EXPECT_EQ(list->height(), c.height - (c.shown ? th : 0));
+        EXPECT_EQ(list->bounds().top, nav->bounds().top + nav->borderwidth() + (c.shown ? th : 0));
+    }
+}
+
 TEST_F(navtest, FavouritesAreCleanedCutToFoldersAndOpenTheirFolder) {
     nav->setstyle(5);
     open(tree);

@@ -3,6 +3,7 @@
 #include "fenncore/controls/tbasiccols.h"
 #include "fenncore/controls/tbasicscroll.h"
 #include "fenncore/controls/tbasicscrollbar.h"
+#include "fenncore/controls/tbasictitle.h"
 #include "fenncore/system/tguisettings.h"
 
 namespace {
@@ -71,6 +72,56 @@ TEST_F(tscroll, ChildrenFlowInRowsAndFullWidthChildrenTakeARowOfTheirOwn) {
     f->fill = true;
     layout(w);
     EXPECT_EQ(at(*f), (trect{0, 35, 199, 99}));
+}
+
+// A heading above a filling list in an area that does not scroll gives the
+// list its room while fewer than three rows would fit below it, and takes it
+// back once the area is tall enough again. Labels and scrolling areas keep
+// their headings.
+TEST_F(tscroll, AHeadingGivesItsRoomToAFillingListThatWouldGetUnderThreeRows) {
+    guisettings().rowheight = 20;
+    tbasicscroll* w = window(false);
+    auto* heading = w->addtitle(ttitlestyle::heading, "Log", "");
+    ASSERT_NE(heading, nullptr);
+    heading->fullwidth = true;
+    probe* list = box(w, 10, 10, true);
+    list->fill = true;
+    const int32_t h = heading->heightfor(200);
+    struct tcase {
+        const char* name;
+        int32_t height;
+        bool shown;
+    };
+    const tcase cases[] = {
+        {"three rows fit below it", h + 60, true},
+        {"one pixel short of three rows", h + 59, false},
+        {"the window grows again", h + 200, true},
+        {"room for one row", h + 20, false},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->setbounds(trect{0, 0, 199, c.height - 1});
+        layout(w);
+        if (c.shown) {
+            EXPECT_EQ(at(*heading), (trect{0, 0, 199, h - 1}));
+            EXPECT_EQ(at(*list), (trect{0, h, 199, c.height - 1}));
+        } else {
+            EXPECT_EQ(heading->height(), 0);
+            EXPECT_EQ(at(*list), (trect{0, 0, 199, c.height - 1}));
+        }
+    }
+    // A label is text the user needs next to its control: it stays.
+    heading->setstyle(ttitlestyle::label);
+    const int32_t labelh = heading->heightfor(200);
+    w->setbounds(trect{0, 0, 199, labelh + 19});
+    layout(w);
+    EXPECT_EQ(heading->height(), labelh);
+    // So does a heading in an area that scrolls: the list can be scrolled
+    // to instead.
+    heading->setstyle(ttitlestyle::heading);
+    w->setscrollbar(true);
+    layout(w);
+    EXPECT_EQ(heading->height(), h);
 }
 
 TEST_F(tscroll, FixedPartsStackAroundTheContentAndTheSidePanelBesideIt) {

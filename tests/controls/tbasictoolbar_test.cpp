@@ -1,5 +1,9 @@
 #include "tests/system/guifixture.h"
+#include "tests/support/modalscript.h"
 
+#include "fenncore/controls/menubuffer.h"
+#include "fenncore/controls/tbasicmenu.h"
+#include "fenncore/controls/tbasicscroll.h"
 #include "fenncore/controls/tbasictoolbar.h"
 #include "fenncore/files/tvars8.h"
 #include "fenncore/system/tguisettings.h"
@@ -366,4 +370,170 @@ TEST_F(toolbartest, AHoveredLinkPaintsInTheHoverColour) {
     EXPECT_EQ(bar->hoverlink(), -1);
     sys->paintcycle(false);
     EXPECT_EQ(driver.pixel(x, y), plain);
+}
+
+// ---- folding into "More" ----------------------------------------------------------------
+
+// A window 160 pixels wide whose top toolbar holds twelve icon links, six to
+// a row, then four links that fold first: a disabled one, a marked one, one
+// with a caption and an Alt letter, and one known only by its hint. Three
+// rows in a tall window, more than its share of a low one.
+class toolbarfoldtest : public toolbartest {
+protected:
+    using tstep = tmodalscript::tstep;
+
+    void SetUp() override {
+        toolbartest::SetUp();
+        window = new tbasicscroll(base);
+        window->setscrollbar(false);
+        bar = dynamic_cast<tbasictoolbar*>(window->toptoolbar());
+        ASSERT_NE(bar, nullptr);
+        for (int32_t i = 0; i < 12; ++i) iconlink("c" + std::to_string(i));
+        bar->addlink("", 6, "hint off", "off", 0);
+        bar->setenabled("off", false);
+        bar->addlink("", 6, "hint marked", "marked", 0);
+        bar->setmarked("marked", true);
+        bar->addlink("&Zed", 6, "hint zed", "zed", 0);
+        bar->addlink("", 6, "Named | and the rest", "named", 0);
+        bar->oncommand = [this](tbasictoolbar& t) { ran.push_back(t.resultcommand); };
+        registertimer(this, 20, ttimercallback{playscript, this});
+    }
+    static void playscript(void* data) {
+        auto* self = static_cast<toolbarfoldtest*>(data);
+        self->player.play(*self->sys, self->driver);
+    }
+    // A window whose share for the bar holds `rows` and a half rows of links
+    // (0: a tall one).
+    void sizewindow(int32_t rows) {
+        const int32_t height =
+            rows == 0 ? 300 : (2 * rows + 1) * (bar->linkheight() + 2) * 100 / (2 * bar->foldpercent);
+        window->setbounds(trect{0, 0, 159, height - 1});
+        settle();
+        settle();
+    }
+    int32_t innerheight() const { return window->height() - 2 * window->borderwidth(); }
+    tstep press(tplatformkey key) {
+        return [this, key](tbasiccontrol&) { driver.key(key); };
+    }
+    // Clicks the row of the menu item with this command.
+    tstep choose(const std::string& command) {
+        return [this, command](tbasiccontrol& popup) {
+            auto* list = dynamic_cast<tbasicmenu*>(popup.child(0));
+            ASSERT_NE(list, nullptr);
+            const trect r = list->rowrect(list->findcommand(command));
+            ASSERT_FALSE(r.isempty()) << command;
+            const int32_t x = list->bounds().left + (r.left + r.right) / 2;
+            const int32_t y = list->bounds().top + (r.top + r.bottom) / 2;
+            driver.move(x, y);
+            driver.press(x, y, 1);
+            driver.release(x, y, 1);
+        };
+    }
+    void keyto(tplatformkey key) {
+        driver.key(key);
+        pump();
+    }
+
+    tbasicscroll* window = nullptr;
+    tmodalscript player{20};
+    std::vector<std::string> ran;
+};
+
+TEST_F(toolbarfoldtest, ATallWindowKeepsTheNaturalLayoutAndALowOneFoldsTheRest) {
+    const std::string shown = bar->shownstring();
+    sizewindow(0);
+    ASSERT_EQ(bar->rows(), 3);
+    EXPECT_EQ(bar->foldedfrom(), -1);
+    EXPECT_TRUE(bar->linkrect(tbasictoolbar::morelink).isempty());
+    for (int32_t i = 0; i < bar->linkcount(); ++i) EXPECT_FALSE(bar->linkrect(i).isempty()) << i;
+
+    sizewindow(2);
+    EXPECT_EQ(bar->rows(), 2);
+    EXPECT_LE(bar->height(), innerheight() * bar->foldpercent / 100);
+    const int32_t cut = bar->foldedfrom();
+    ASSERT_GT(cut, 6);
+    ASSERT_LT(cut, 12);
+    for (int32_t i = 0; i < bar->linkcount(); ++i) EXPECT_EQ(bar->linkrect(i).isempty(), i >= cut) << i;
+    // "More" ends the last row, after the last link that stays.
+    const trect more = bar->linkrect(tbasictoolbar::morelink);
+    ASSERT_FALSE(more.isempty());
+    EXPECT_EQ(more.top, bar->linkrect(cut - 1).top);
+    EXPECT_GT(more.left, bar->linkrect(cut - 1).right);
+    EXPECT_LE(more.right, bar->width() - 1);
+    EXPECT_LE(more.bottom, bar->height() - 1);
+    // The parts below get what the bar left.
+    EXPECT_EQ(window->contentarea().top, bar->bounds().bottom + 1);
+    // "More" is none of the bar's links.
+    EXPECT_EQ(bar->linkcount(), 16);
+    EXPECT_EQ(bar->shownstring(), shown);
+    EXPECT_EQ(bar->findcommand("named"), 15);
+    EXPECT_EQ(bar->commandat(16), "");
+
+    // Growing the window unfolds again.
+    sizewindow(0);
+    EXPECT_EQ(bar->rows(), 3);
+    EXPECT_EQ(bar->foldedfrom(), -1);
+}
+
+TEST_F(toolbarfoldtest, TheMoreMenuListsTheFoldedLinksAndRunsTheChosenOne) {
+    sizewindow(2);
+    const int32_t cut = bar->foldedfrom();
+    ASSERT_GT(cut, 6);
+    std::vector<std::string> items;
+    tstep look = [&](tbasiccontrol& popup) {
+        auto* list = dynamic_cast<tbasicmenu*>(popup.child(0));
+        ASSERT_NE(list, nullptr);
+        EXPECT_GT(popup.bounds().top, bar->bounds().top + bar->linkrect(tbasictoolbar::morelink).bottom)
+            << "the menu hangs below More";
+        for (int32_t i = 0; i < list->count(); ++i) {
+            tmenuitem item;
+            list->item(i, item);
+            items.push_back(item.caption + "/" + item.command + (item.enabled ? "" : " disabled") +
+                            (item.icon == 61 ? " ticked" : ""));
+        }
+    };
+    player.start({look, choose("zed")});
+    clicklink(tbasictoolbar::morelink);
+    ASSERT_EQ(player.next, 2u);
+    std::vector<std::string> expected;
+    for (int32_t i = cut; i < 12; ++i) expected.push_back("hint c" + std::to_string(i) + "/c" + std::to_string(i));
+    expected.insert(expected.end(), {"hint off/off disabled", "hint marked/marked ticked", "Zed/zed", "Named/named"});
+    EXPECT_EQ(items, expected);
+    EXPECT_EQ(ran, (std::vector<std::string>{"zed"}));
+
+    // Escape closes the menu and runs nothing; a disabled item runs nothing.
+    player.start({press(pkescape)});
+    clicklink(tbasictoolbar::morelink);
+    player.start({choose("off")});
+    clicklink(tbasictoolbar::morelink);
+    EXPECT_EQ(ran.size(), 1u);
+    EXPECT_EQ(sys->modaldepth(), 0);
+    EXPECT_EQ(bar->pressedlink(), -1);
+}
+
+TEST_F(toolbarfoldtest, KeysReachMoreAndSkipTheFoldedLinksWhoseShortcutsStillWork) {
+    sizewindow(2);
+    const int32_t cut = bar->foldedfrom();
+    ASSERT_GT(cut, 6);
+    settle();
+    bar->takefocus();
+    keyto(pkleft);                            // from nothing backwards: the last place is More
+    EXPECT_EQ(bar->keylink(), tbasictoolbar::morelink);
+    EXPECT_EQ(bar->helptext(), "Show the links that do not fit");
+    keyto(pkright);                           // past More, around to the first link
+    EXPECT_EQ(bar->keylink(), 0);
+    keyto(pkleft);
+    keyto(pkleft);                            // the last link that stays, not a folded one
+    EXPECT_EQ(bar->keylink(), cut - 1);
+    keyto(pkright);
+    EXPECT_EQ(bar->keylink(), tbasictoolbar::morelink);
+    // Opened by a key, chosen with the pointer.
+    player.start({choose("named")});
+    keyto(pkenter);
+    EXPECT_EQ(player.next, 1u);
+    EXPECT_EQ(ran, (std::vector<std::string>{"named"}));
+    base->takefocus();
+    driver.key(static_cast<tplatformkey>('Z'), pmalt);
+    pump();
+    EXPECT_EQ(ran, (std::vector<std::string>{"named", "zed"}));
 }

@@ -1,6 +1,11 @@
 #include "corvane/trepeater.h"
 
+#include "fenncore/controls/tbasicedit.h"
+#include "fenncore/controls/tbasickel.h"
+#include "fenncore/controls/tbasicmenu.h"
+#include "fenncore/controls/tbasicnav.h"
 #include "fenncore/controls/tbasicscroll.h"
+#include "fenncore/controls/tbasictoolbar.h"
 #include "fenncore/files/progfolders.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/platform/tnulldriver.h"
@@ -19,7 +24,8 @@
 
 // The program window at the largest zoom, the largest font and touch sizes
 // on a small work area: nothing overlaps and nothing leaves its parent, on
-// every panel.
+// every panel, and the toolbar folds what does not fit into "More" so that
+// the password box and the file list keep room to be used.
 class extremelayouttest : public loopfixture {
 protected:
     void SetUp() override {
@@ -47,6 +53,16 @@ protected:
         }
     }
 
+    // The heading `caption` among the children of `holder`; none when
+    // missing.
+    static const tbasiccontrol* heading(const tbasiccontrol* holder, const std::string& caption) {
+        for (int32_t i = 0; holder != nullptr && i < holder->childcount(); ++i) {
+            const tbasiccontrol* c = holder->child(i);
+            if (c->classname() == "tbasictitle" && c->caption() == caption) return c;
+        }
+        return nullptr;
+    }
+
     testfolder home;
     tnulldriver driver;
     std::unique_ptr<trepeater> rep;
@@ -68,11 +84,43 @@ TEST_F(extremelayouttest, TheProgramWindowKeepsItsControlsApart) {
     settle();
     tbasiccontrol* root = rep->rootcontainer();
     ASSERT_NE(root, nullptr);
+    tbasictoolbar* bar = rep->toolbar();
+    ASSERT_NE(bar, nullptr);
     for (int32_t panel = 0; panel < panelcount; ++panel) {
         SCOPED_TRACE(panel);
-        root->setpage(panelpage(panel));
+        // As the panel link does, folded or not: every holder of panel
+        // controls switches.
+        bar->runlink(bar->findcommand("page:" + panelpage(panel)));
         settle();
+        ASSERT_EQ(root->currentpage(), panelpage(panel));
         EXPECT_EQ(layoutfaults(*root), "");
+        EXPECT_GT(bar->foldedfrom(), 0);
+        EXPECT_FALSE(bar->linkrect(tbasictoolbar::morelink).isempty());
+        const int32_t belowtitle = root->height() - 2 * root->borderwidth() - root->titlebarheight();
+        EXPECT_LE(bar->height(), belowtitle * bar->foldpercent / 100);
+        // The password box keeps its full height and the file list some room:
+        // with every link on the toolbar it got none. More is not to be had
+        // in 800 pixels at this size.
+        tbasicedit* box = rep->currentpassbox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_GE(box->height(), box->heightfor(box->width()));
+        ASSERT_NE(rep->currentnav(), nullptr);
+        const tbasicmenu* list = rep->currentnav()->filelist();
+        ASSERT_NE(list, nullptr);
+        EXPECT_GE(list->height(), list->rowheight() / 2);
+        // The column headings give their room to the list and the log, and
+        // the frame is narrower where so few rows fit: the list shows its
+        // summary row and an entry. Two entries would need another 86 pixels
+        // that only the title bar, toolbar or status line could give.
+        EXPECT_GE((list->height() - 2 * list->borderwidth()) / list->rowheight(), 2);
+        EXPECT_LE(root->borderwidth(), 800 / 24);
+        const tbasickel* log = rep->currentlog();
+        ASSERT_NE(log, nullptr);
+        for (const tbasiccontrol* title : {heading(rep->currentnav(), "Navigation"), heading(log->parent(), "Log")}) {
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->height(), 0) << title->caption();
+        }
+        EXPECT_EQ(log->bounds().top, list->bounds().top);
         if (const char* folder = std::getenv("OPTIONS_SHOTS"); folder != nullptr && panel == 0) {
             rep->system()->paintcycle(false);
             driver.savepng(std::string(folder) + "/extreme-program.png");
@@ -98,5 +146,15 @@ TEST_F(extremelayouttest, AZoomChosenWhileRunningLaysTheWindowOutAgain) {
     EXPECT_EQ(layoutfaults(*root), "");
     ASSERT_NE(root->titlebar(), nullptr);
     EXPECT_EQ(root->titlebar()->bounds().left, root->borderwidth()) << "the parts sit inside the frame of the new zoom";
+    ASSERT_NE(rep->toolbar(), nullptr);
+    EXPECT_EQ(rep->toolbar()->foldedfrom(), -1) << "twice the size still shows every link";
+    // Room enough for the column headings and the full frame.
+    EXPECT_EQ(root->borderwidth(), 64);
+    ASSERT_NE(rep->currentnav(), nullptr);
+    ASSERT_NE(rep->currentlog(), nullptr);
+    for (const tbasiccontrol* title : {heading(rep->currentnav(), "Navigation"), heading(rep->currentlog()->parent(), "Log")}) {
+        ASSERT_NE(title, nullptr);
+        EXPECT_GE(title->height(), title->heightfor(title->width()));
+    }
     if (const char* folder = std::getenv("OPTIONS_SHOTS")) driver.savepng(std::string(folder) + "/zoomed-program.png");
 }
