@@ -13,6 +13,7 @@
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
 #include "tests/support/layoutcheck.h"
+#include "tests/support/modalscript.h"
 #include "tests/support/testfolder.h"
 #include "tests/system/loopfixture.h"
 
@@ -66,6 +67,12 @@ protected:
     testfolder home;
     tnulldriver driver;
     std::unique_ptr<trepeater> rep;
+    // A modal script played from a timer while a popup runs.
+    tmodalscript* script = nullptr;
+    static void playscript(void* data) {
+        auto* self = static_cast<extremelayouttest*>(data);
+        if (self->script != nullptr) self->script->play(*self->rep->system(), self->driver);
+    }
 };
 
 TEST_F(extremelayouttest, TheProgramWindowKeepsItsControlsApart) {
@@ -124,6 +131,16 @@ TEST_F(extremelayouttest, TheProgramWindowKeepsItsControlsApart) {
         if (const char* folder = std::getenv("OPTIONS_SHOTS"); folder != nullptr && panel == 0) {
             rep->system()->paintcycle(false);
             driver.savepng(std::string(folder) + "/extreme-program.png");
+            // The "More" menu open over the window, for a person to look at.
+            tmodalscript player(20);
+            player.start({[&](tbasiccontrol&) { driver.savepng(std::string(folder) + "/extreme-more.png"); },
+                          [&](tbasiccontrol&) { driver.key(pkescape); }});
+            script = &player;
+            registertimer(this, 20, ttimercallback{playscript, this});
+            bar->runlink(tbasictoolbar::morelink);
+            unregistertimer(this, ttimercallback{playscript, this});
+            script = nullptr;
+            EXPECT_EQ(player.next, 2u);
         }
     }
 }
