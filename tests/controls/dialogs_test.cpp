@@ -62,7 +62,7 @@ protected:
         setrootoverride(tmp.file("prog"));
         driver.resize(1000, 700);
         pump();
-        registertimer(this, 20, ttimercallback{playscript, this});
+        player.attach(*sys, driver);
     }
     void TearDown() override {
         tbasicnav::defaultdialog() = nullptr;
@@ -71,10 +71,6 @@ protected:
         guifixture::TearDown();
     }
 
-    static void playscript(void* data) {
-        auto* self = static_cast<dialogtest*>(data);
-        self->player.play(*self->sys, self->driver);
-    }
     tbasiccontrol* topwindow() const { return topmodalwindow(*sys); }
     void script(std::vector<tstep> list) { player.start(std::move(list)); }
 

@@ -56,7 +56,7 @@ protected:
         driver.resize(1000, 760);
         pump();
         installdialogs(*sys);
-        registertimer(this, 20, ttimercallback{playscript, this});
+        player.attach(*sys, driver);
     }
     void TearDown() override {
         // installdialogs gave every navigator and viewer its dialogs; later
@@ -71,10 +71,6 @@ protected:
         guifixture::TearDown();
     }
 
-    static void playscript(void* data) {
-        auto* self = static_cast<optionstest*>(data);
-        self->player.play(*self->sys, self->driver);
-    }
     void run(std::vector<tstep> list) {
         player.start(std::move(list));
         showoptions(*sys);

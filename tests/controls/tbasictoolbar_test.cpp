@@ -396,11 +396,7 @@ protected:
         bar->addlink("&Zed", 6, "hint zed", "zed", 0);
         bar->addlink("", 6, "Named | and the rest", "named", 0);
         bar->oncommand = [this](tbasictoolbar& t) { ran.push_back(t.resultcommand); };
-        registertimer(this, 20, ttimercallback{playscript, this});
-    }
-    static void playscript(void* data) {
-        auto* self = static_cast<toolbarfoldtest*>(data);
-        self->player.play(*self->sys, self->driver);
+        player.attach(*sys, driver);
     }
     // A window whose share for the bar holds `rows` and a half rows of links
     // (0: a tall one).

@@ -67,12 +67,6 @@ protected:
     testfolder home;
     tnulldriver driver;
     std::unique_ptr<trepeater> rep;
-    // A modal script played from a timer while a popup runs.
-    tmodalscript* script = nullptr;
-    static void playscript(void* data) {
-        auto* self = static_cast<extremelayouttest*>(data);
-        if (self->script != nullptr) self->script->play(*self->rep->system(), self->driver);
-    }
 };
 
 TEST_F(extremelayouttest, TheProgramWindowKeepsItsControlsApart) {
@@ -135,11 +129,9 @@ TEST_F(extremelayouttest, TheProgramWindowKeepsItsControlsApart) {
             tmodalscript player(20);
             player.start({[&](tbasiccontrol&) { driver.savepng(std::string(folder) + "/extreme-more.png"); },
                           [&](tbasiccontrol&) { driver.key(pkescape); }});
-            script = &player;
-            registertimer(this, 20, ttimercallback{playscript, this});
+            player.attach(*rep->system(), driver);
             bar->runlink(tbasictoolbar::morelink);
-            unregistertimer(this, ttimercallback{playscript, this});
-            script = nullptr;
+            player.detach();
             EXPECT_EQ(player.next, 2u);
         }
     }

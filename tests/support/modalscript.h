@@ -3,6 +3,7 @@
 #include "fenncore/controls/tbasiccontrol.h"
 #include "fenncore/controls/tbasictoolbar.h"
 #include "fenncore/platform/tnulldriver.h"
+#include "fenncore/system/mainloop.h"
 #include "fenncore/system/tbasicsystem.h"
 
 #include <cstddef>
@@ -56,6 +57,23 @@ struct tmodalscript {
     using tstep = std::function<void(tbasiccontrol& window)>;
 
     explicit tmodalscript(int32_t escapeafter) : escapeafter(escapeafter) {}
+    ~tmodalscript() { detach(); }
+    tmodalscript(const tmodalscript&) = delete;
+    tmodalscript& operator=(const tmodalscript&) = delete;
+
+    // Plays on a timer of the loop every 20 ms from now until `detach`.
+    void attach(tbasicsystem& sys, tnulldriver& driver) {
+        detach();
+        attachedsystem = &sys;
+        attacheddriver = &driver;
+        registertimer(this, 20, ttimercallback{tick, this});
+    }
+    void detach() {
+        if (attachedsystem == nullptr) return;
+        unregistertimer(this, ttimercallback{tick, this});
+        attachedsystem = nullptr;
+        attacheddriver = nullptr;
+    }
 
     void start(std::vector<tstep> list) {
         steps = std::move(list);
@@ -78,7 +96,14 @@ struct tmodalscript {
         }
     }
 
+    static void tick(void* data) {
+        auto* self = static_cast<tmodalscript*>(data);
+        if (self->attachedsystem != nullptr) self->play(*self->attachedsystem, *self->attacheddriver);
+    }
+
     int32_t escapeafter;
+    tbasicsystem* attachedsystem = nullptr;
+    tnulldriver* attacheddriver = nullptr;
     std::vector<tstep> steps;
     size_t next = 0;
     int32_t idle = 0;
