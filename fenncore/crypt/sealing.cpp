@@ -1,6 +1,8 @@
 #include "sealing.h"
 
 #include "keywipe.h"
+#include "modernlayout.h"
+#include "tmodernkeys.h"
 #include "ttbt.h"
 
 #include "fenncore/data/tstr8lease.h"
@@ -511,7 +513,8 @@ bool cryptbuffer(tstr8* buffer, const std::string& password, int32_t strength, s
     return ok;
 }
 
-bool sealbuffer(tstr8* buffer, const std::string& password, int32_t strength, bool compress, std::string& message) {
+bool sealbuffer(tstr8* buffer, const std::string& password, int32_t strength, bool compress, std::string& message,
+                tmodernkeys* modern) {
     tstr8lease hold(buffer);
     message = "Task failed";
     if (buffer == nullptr) return false;
@@ -530,7 +533,9 @@ bool sealbuffer(tstr8* buffer, const std::string& password, int32_t strength, bo
         buffer->clear();
         return false;
     }
-    if (!cryptbuffer(buffer, password, strength, inner, true)) {
+    const bool sealed = modern != nullptr ? sealmodern(buffer, password, *modern, inner)
+                                          : cryptbuffer(buffer, password, strength, inner, true);
+    if (!sealed) {
         message = "Encrypt failed";
         buffer->clear();
         return false;
@@ -542,11 +547,17 @@ bool openbuffer(tstr8* buffer, const std::string& password, std::string& message
     return openbuffer(buffer, password, message, -1);
 }
 
-bool openbuffer(tstr8* buffer, const std::string& password, std::string& message, int64_t expectedlength) {
+bool openbuffer(tstr8* buffer, const std::string& password, std::string& message, int64_t expectedlength,
+                tmodernkeys* modern) {
     tstr8lease hold(buffer);
     message = "Task failed";
     if (buffer == nullptr) return false;
-    if (!cryptbuffer(buffer, password, 0, message, false)) return false;
+    if (ismodern(buffer->memory, buffer->len)) {
+        tmodernkeys oneoff;
+        if (!openmodern(buffer, password, modern != nullptr ? *modern : oneoff, message)) return false;
+    } else if (!cryptbuffer(buffer, password, 0, message, false)) {
+        return false;
+    }
     uint8_t trailer = 0;
     if (buffer->len > 0) {
         trailer = buffer->memory[buffer->len - 1];
@@ -569,4 +580,9 @@ bool openbuffer(tstr8* buffer, const std::string& password, std::string& message
         return false;
     }
     return true;
+}
+
+bool checkfileheader(const uint8_t* head, int32_t have, int64_t filesize, std::string& message) {
+    if (ismodern(head, have)) return checkmodernheader(head, have, filesize, message);
+    return ttbt::checkheader(head, have, filesize, message);
 }

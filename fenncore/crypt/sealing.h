@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class tmodernkeys;
+
 // Sealing a buffer: the plain content of an encrypted file is the file's
 // bytes (stored, or as one zlib stream) followed by a trailer byte, 17 for
 // compressed and 33 for stored, and that content is enciphered in the "TBT3"
@@ -41,17 +43,29 @@ void settlebackgroundwork(bool wait);
 
 // The whole sealing of a file's bytes: compress when asked ("Failed to
 // compress", or "Task cancelled"), append the trailer byte, encrypt
-// ("Encrypt failed").
-bool sealbuffer(tstr8* buffer, const std::string& password, int32_t strength, bool compress, std::string& message);
+// ("Encrypt failed"). With `modern` keys the content is sealed in the
+// "Modern" layout (modernlayout.h) with the job's salt and costs, and the
+// strength is not used.
+bool sealbuffer(tstr8* buffer, const std::string& password, int32_t strength, bool compress, std::string& message,
+                tmodernkeys* modern = nullptr);
 
 // The whole opening: decrypt (the cipher's own message), take off the
 // trailer, and decompress when it says so ("Failed to decompress", or "Task
 // cancelled"); any other
-// trailer is "Corrupted". After a failure the buffer is empty.
+// trailer is "Corrupted". After a failure the buffer is empty. The layout is
+// told by the first four bytes; a "Modern" file is opened with the job's
+// `modern` keys, so a key derived for one file serves the next.
 bool openbuffer(tstr8* buffer, const std::string& password, std::string& message);
 // The same, for a caller that knows how long the opened bytes should be (a
 // negative length: not known). A compressed payload is then inflated into a
 // buffer of exactly that size, which can reuse memory that the caller's
 // earlier buffers left; a payload of another length still opens, more
 // slowly.
-bool openbuffer(tstr8* buffer, const std::string& password, std::string& message, int64_t expectedlength);
+bool openbuffer(tstr8* buffer, const std::string& password, std::string& message, int64_t expectedlength,
+                tmodernkeys* modern = nullptr);
+
+// Checks the first `have` bytes of an encrypted file of `filesize` bytes,
+// whichever layout it is in, before the rest is read (see
+// ttbt::checkheader and checkmodernheader).
+inline constexpr int32_t fileheaderbytes = 15;
+bool checkfileheader(const uint8_t* head, int32_t have, int64_t filesize, std::string& message);

@@ -2,16 +2,13 @@
 
 #include "keymixing.h"
 #include "keywipe.h"
+#include "tcipherprogress.h"
 #include "tsecretbytes.h"
 
 #include "fenncore/data/fennassert.h"
-#include "fenncore/data/textformat.h"
 #include "fenncore/data/tstr8lease.h"
 #include "fenncore/platform/platformrandom.h"
 #include "fenncore/platform/platformsecrecy.h"
-#include "fenncore/system/mainloop.h"
-#include "fenncore/system/msclock.h"
-#include "fenncore/system/taskreport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -118,46 +115,6 @@ void expandkey(const uint8_t* seed, size_t n, std::string& out) {
     platformlockmemory(out.data(), out.capacity());
 }
 
-// Progress and yielding for the block loops: every 50 blocks the window
-// system gets to handle input (at most every `yieldms`) and the status line
-// gets the percentage (throttled by reportline).
-class tprogress {
-public:
-    tprogress(bool yieldcpu, int64_t yieldms, const char* verb)
-        : yield(yieldcpu), yieldinterval(yieldms), prefix(verb) {
-        const int64_t now = msclock();
-        yielddeadline = now;
-        nextreport = now;
-        nextpoll = now;
-    }
-
-    // False when the user cancelled.
-    bool report(double done, double total) {
-        if (yield) {
-            const int64_t now = msclock();
-            if (now >= yielddeadline) {
-                pumpmessages();
-                yielddeadline = now + yieldinterval;
-            }
-        }
-        // Most reports fall between two that get through; building their
-        // text would cost more than the blocks of small keys they follow.
-        // Cancel is looked for in between, so it is heard within 100 ms.
-        const int32_t line = reportlines().cipher;
-        if (cancelpolled(nextpoll, line)) return false;
-        if (!reportdue(nextreport, line)) return true;
-        return !reportline(nextreport, line, prefix + percenttext(done, total));
-    }
-
-private:
-    bool yield;
-    int64_t yieldinterval;
-    std::string prefix;
-    int64_t yielddeadline = 0;
-    int64_t nextreport = 0;
-    int64_t nextpoll = 0;
-};
-
 // Wraps the file key for the header: W = F plus r / 2 + 1 successive stirs of
 // P, where P is the pass key cut to the block size. P is stirred in place.
 void wrapkey(tsecretbytes& passpart, tsecretbytes& wrapped, int32_t stirs, bool unwrap) {
@@ -201,7 +158,7 @@ bool preparewrapping(const std::string& passkey, const std::string& filekey, int
 // stretches, small keys do not pay for starting the stream every 50 blocks,
 // and every group ends where a report is due.
 bool runblocks(tsecretbytes& key, const uint8_t* src, uint8_t* dst, int64_t n, bool encrypt, int64_t& check,
-               tprogress& progress, int64_t readbase, double total, std::string& message) {
+               tcipherprogress& progress, int64_t readbase, double total, std::string& message) {
     const int32_t b = static_cast<int32_t>(key.size());
     const int64_t groupmax = reportevery * std::max<int64_t>(1, 16384 / (reportevery * b));
     tsecretbytes stream(static_cast<size_t>(groupmax * b + mixstreamslack));
@@ -399,7 +356,7 @@ bool ttbt::encrypttbt3(tstr8* source, tstr8* dest, std::string& message) {
         writeint4(out + 9, length);
         std::memcpy(out + header3, wrapped.data(), keysize);
 
-        tprogress progress(yieldcpu, 200, "Encrypting\t");
+        tcipherprogress progress(yieldcpu, 200, "Encrypting\t");
         if (!progress.report(1, 1)) {
             message = "Task cancelled";
             dest->clear();
@@ -465,7 +422,7 @@ bool ttbt::encrypttbt4(tstr8* source, std::string& message) {
         h[14] = static_cast<uint8_t>((b >> 8) & 0xFF);
         std::memcpy(h + header4, wrapped.data(), static_cast<size_t>(b));
 
-        tprogress progress(yieldcpu, 100, "Encrypting\t");
+        tcipherprogress progress(yieldcpu, 100, "Encrypting\t");
         if (!progress.report(1, 1)) {
             message = "Task cancelled";
             return false;
@@ -544,7 +501,7 @@ bool ttbt::decrypt(tstr8* source, std::string& message) {
         const int64_t avail = size - start;
         const int64_t want = length == 0 ? b : (static_cast<int64_t>(length) + b - 1) / b * b;
         const int64_t n = std::min(avail, want);
-        tprogress progress(yieldcpu, 100, "Decrypting\t");
+        tcipherprogress progress(yieldcpu, 100, "Decrypting\t");
         if (!progress.report(1, 1)) {
             message = "Task cancelled";
             return false;
