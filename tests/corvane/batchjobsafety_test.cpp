@@ -204,8 +204,8 @@ TEST(batchjobsafety, LargeJunkIsRefusedFromItsHeader) {
     } cases[] = {
         {"junk.vrex", "no layout here", "Unknown format: junk.vrex"},
         // A real layout whose length field says 100 bytes.
-        {"long.vrex", std::string("TBT4\x05\x01\x00\x00\x00\x64\x00\x00\x00\x3c\x00", 15), "Data corrupt: long.vrex"},
-        {"short.vrex", std::string("TBT4\x05\x01\x00\x00\x00\x00\x00\x00\x7f\x3c\x00", 15), "Data corrupt: short.vrex"},
+        {"long.vrex", std::string("TBT4\x05\x00\x10\x00\x00\x64\x00\x00\x00\x3c\x00", 15), "Data corrupt: long.vrex"},
+        {"short.vrex", std::string("TBT4\x05\x00\x10\x00\x00\x00\x00\x00\x7f\x3c\x00", 15), "Data corrupt: short.vrex"},
     };
     for (const auto& c : cases) {
         const std::string path = dir.file(c.name);
