@@ -531,7 +531,8 @@ bool sealbuffer(tstr8* buffer, const std::string& password, int32_t strength, bo
         return false;
     }
     if (!cryptbuffer(buffer, password, strength, inner, true)) {
-        message = "Encrypt failed";
+        // A cancel is the user's, not a fault of the cipher.
+        message = inner == cancelledtext ? inner : "Encrypt failed";
         buffer->clear();
         return false;
     }

@@ -40,8 +40,8 @@ bool zlibbuffer(tstr8* buffer, std::string& message, bool compress, bool fast);
 void settlebackgroundwork(bool wait);
 
 // The whole sealing of a file's bytes: compress when asked ("Failed to
-// compress", or "Task cancelled"), append the trailer byte, encrypt
-// ("Encrypt failed").
+// compress"), append the trailer byte, encrypt ("Encrypt failed"); a cancel
+// in either step is "Task cancelled".
 bool sealbuffer(tstr8* buffer, const std::string& password, int32_t strength, bool compress, std::string& message);
 
 // The whole opening: decrypt (the cipher's own message), take off the
