@@ -159,7 +159,7 @@ public:
         std::string amount = tab == std::string::npos ? std::string() : state.substr(tab + 1);
         if (step == "State") return;
         if (amount == "-") amount.clear();
-        std::fprintf(stderr, "\r\033[K%s %s %s", step.c_str(), file.c_str(), amount.c_str());
+        std::fprintf(stderr, "\r\033[K%s %s%s%s", step.c_str(), file.c_str(), amount.empty() ? "" : " ", amount.c_str());
         std::fflush(stderr);
         drawn = true;
     }

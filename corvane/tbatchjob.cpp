@@ -154,10 +154,19 @@ constexpr tstepshare stepshares[] = {
 // Stands between the job and the task sink for one run: passes everything on
 // and, from the step texts the loader, cipher and saver report on the state
 // line, moves the window's percent to (entries done + share of the current
-// entry) / entries.
+// entry) / entries. It takes the sink's place while it lives (when there is
+// a sink) and gives it back when it goes, also when the run is left by an
+// exception.
 class tjobprogress : public ttasksink {
 public:
-    explicit tjobprogress(ttasksink* inner) : inner(inner) {}
+    explicit tjobprogress(ttasksink* inner) : inner(inner) {
+        if (inner != nullptr) settasksink(this);
+    }
+    ~tjobprogress() override {
+        if (tasksink() == this) settasksink(inner);
+    }
+    tjobprogress(const tjobprogress&) = delete;
+    tjobprogress& operator=(const tjobprogress&) = delete;
 
     void startentry(size_t index, size_t total) {
         done = static_cast<double>(index);
@@ -405,10 +414,7 @@ bool tbatchjob::run(const std::vector<tjobentry>& entries, const tjobsettings& s
 
     ttasksink* sink = tasksink();
     tjobprogress progress(sink);
-    if (sink) {
-        settasksink(&progress);
-        sink->begintask(3);
-    }
+    if (sink) sink->begintask(3);
     resetreportlines();
     reportlines().loader = tjobprogress::statusstate;
     reportlines().saver = tjobprogress::statusstate;
@@ -485,10 +491,7 @@ bool tbatchjob::run(const std::vector<tjobentry>& entries, const tjobsettings& s
     str8free(work);
     settlebackgroundwork(false);
     str8releasespare();
-    if (sink) {
-        sink->endtask();
-        settasksink(sink);
-    }
+    if (sink) sink->endtask();
     resetreportlines();
     busy = false;
     return true;
