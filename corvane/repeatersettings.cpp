@@ -9,6 +9,7 @@
 #include "fenncore/controls/tbasicedit.h"
 #include "fenncore/controls/tbasicnav.h"
 #include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/files/fileaccess.h"
 #include "fenncore/files/paths.h"
 #include "fenncore/files/progfolders.h"
 #include "fenncore/files/settingsstores.h"
@@ -74,6 +75,9 @@ void trepeater::readsettings() {
             const std::string folder = fresh.gets(key);
             // An empty folder is the home list.
             n->gofolder(folder.empty() ? std::string() : withslash(localpath(folder)));
+            // Saves killed in an earlier run may have left temporaries here,
+            // a decrypt's holding plain bytes; they go before anyone sees them.
+            if (!folder.empty()) sweeptemporaries(localpath(folder));
             if (n->loadsettings(*store, navprefix(panel))) n->savesettings(fresh, navprefix(panel));
         }
         for (int32_t panel = 0; panel < panelcount; ++panel)

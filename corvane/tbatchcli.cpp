@@ -25,7 +25,9 @@ const char* const usage =
     "\n"
     "Encrypts each file into NAME.vrex and deletes the plain file, or decrypts each\n"
     ".vrex file back to its plain name and deletes the encrypted one. The job log\n"
-    "goes to standard output, one line per PATH.\n"
+    "goes to standard output, one line per PATH and a summary line at the end;\n"
+    "a PATH that is passed over says why (\"Skipped: a.txt (a.txt.vrex already\n"
+    "exists)\"). An existing file is never replaced.\n"
     "\n"
     "  --strength LEVEL   Variable, Nominal, Low, Medium, High or Extreme (any case),\n"
     "                     or -1..4; default Nominal\n"
@@ -149,12 +151,15 @@ public:
     }
     void refreshtask() override {
         if (!show) return;
-        // "Encrypting\t45.67%" becomes "Encrypting a.txt 45.67%".
+        // "Encrypting\t45.67%" becomes "Encrypting a.txt 45.67%", and a step
+        // without an amount ("Verifying\t-") shows without one. The state
+        // before the first file shows nothing.
         const size_t tab = state.find('\t');
         const std::string step = tab == std::string::npos ? title : state.substr(0, tab);
-        const std::string amount = tab == std::string::npos ? std::string() : state.substr(tab + 1);
-        if (amount == "-") return;
-        std::fprintf(stderr, "\r\033[K%s %s %s", step.c_str(), file.c_str(), amount.c_str());
+        std::string amount = tab == std::string::npos ? std::string() : state.substr(tab + 1);
+        if (step == "State") return;
+        if (amount == "-") amount.clear();
+        std::fprintf(stderr, "\r\033[K%s %s%s%s", step.c_str(), file.c_str(), amount.empty() ? "" : " ", amount.c_str());
         std::fflush(stderr);
         drawn = true;
     }

@@ -1,4 +1,14 @@
+// Section index:
+//   names, log lines and options
+//   progress through a file
+//   checking a saved target
+//   one entry: the checks before the work
+//   one entry: finishing
+//   one entry: encrypting and decrypting
+//   the run
 #include "tbatchjob.h"
+
+#include "strengthlevels.h"
 
 #include "fenncore/crypt/contentcheck.h"
 #include "fenncore/crypt/sealing.h"
@@ -11,6 +21,10 @@
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/taskreport.h"
 
+#include <cstdlib>
+#include <set>
+
+// ---- names, log lines and options ----------------------------------------------------
 
 namespace {
 
@@ -57,6 +71,20 @@ std::string failline(const std::string& failure, const std::string& name) {
     return (failure.empty() ? std::string("Error") : failure) + ": " + name;
 }
 
+// A skipped entry's line: "Skipped: " (which scripts look for), the name and
+// why, in brackets.
+std::string skipline(const std::string& name, const std::string& why) { return "Skipped: " + name + " (" + why + ")"; }
+
+// The size limit as the panel's size menu shows it ("50 Mb"); a limit that is
+// not a whole number of Mb (only tests set one) as a size text.
+std::string limittext(int64_t maxsize) {
+    if (maxsize > 0 && maxsize % megabyte == 0) return std::to_string(maxsize / megabyte) + " Mb";
+    return sizetext(maxsize);
+}
+
+// The folder part of a path, up to and including the last separator.
+std::string folderpart(const std::string& path) { return path.substr(0, path.size() - filepart(path).size()); }
+
 bool sameignoringcase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -78,13 +106,117 @@ tfileoptions foundname() {
 
 // A target takes the permission bits and the modification time of its
 // source, as archivers do: a private file stays private when it is sealed
-// and when it is opened again.
-tfileoptions keepingstamp(const tfilestamp& source) {
+// and when it is opened again. It never replaces a file of its name: that
+// file is not the job's (another secret under another password, or a newer
+// plain file), so the entry is skipped instead. The run sweeps each folder
+// for orphaned temporaries once, so the saves do not.
+tfileoptions targetoptions(const tfilestamp& source) {
     tfileoptions options = foundname();
     options.mode = source.mode;
     options.mtimens = source.mtimens;
+    options.replace = false;
+    options.sweep = false;
     return options;
 }
+
+// Holds the advisory lock on an entry's source while the entry runs, so that
+// a job in another copy of the program passes the file over.
+class tsourcelock {
+public:
+    tsourcelock() = default;
+    ~tsourcelock() { platformclosefile(file); }
+    tsourcelock(const tsourcelock&) = delete;
+    tsourcelock& operator=(const tsourcelock&) = delete;
+
+    // False when another job holds the file. A file that cannot be locked
+    // (a file system without locks) is worked on without one.
+    bool take(const std::string& path) { return platformlockfile(path, file) != tlockresult::busy; }
+
+private:
+    tfilehandle file = nofile;
+};
+
+// ---- progress through a file ------------------------------------------------------------
+
+// Where each step of an entry lies within the entry's share of the bar, so
+// that the bar moves while a large file is worked on (a one-file job would
+// otherwise read 0 % until it ends).
+struct tstepshare {
+    const char* step;
+    double from;
+    double to;
+};
+constexpr tstepshare stepshares[] = {
+    {"Loading", 0.0, 0.15},  {"Encrypting", 0.15, 0.6}, {"Decrypting", 0.15, 0.6},
+    {"Saving", 0.6, 0.75},   {"Verifying", 0.75, 1.0},
+};
+
+// Stands between the job and the task sink for one run: passes everything on
+// and, from the step texts the loader, cipher and saver report on the state
+// line, moves the window's percent to (entries done + share of the current
+// entry) / entries. It takes the sink's place while it lives (when there is
+// a sink) and gives it back when it goes, also when the run is left by an
+// exception.
+class tjobprogress : public ttasksink {
+public:
+    explicit tjobprogress(ttasksink* inner) : inner(inner) {
+        if (inner != nullptr) settasksink(this);
+    }
+    ~tjobprogress() override {
+        if (tasksink() == this) settasksink(inner);
+    }
+    tjobprogress(const tjobprogress&) = delete;
+    tjobprogress& operator=(const tjobprogress&) = delete;
+
+    void startentry(size_t index, size_t total) {
+        done = static_cast<double>(index);
+        count = total == 0 ? 1.0 : static_cast<double>(total);
+        shown = done * 100.0 / count;
+    }
+
+    void begintask(int32_t lines) override { inner->begintask(lines); }
+    void setlinestyle(int32_t style) override { inner->setlinestyle(style); }
+    void endtask() override { inner->endtask(); }
+    void updatetask(const std::string& title, double percent) override { inner->updatetask(title, percent); }
+    void setstatusline(int32_t line, const std::string& text) override {
+        if (line == statusstate) {
+            const double percent = (done + entryshare(text)) * 100.0 / count;
+            // The bar never runs back within an entry: the read-back of a
+            // target starts its loader at 0 % again.
+            if (percent > shown) {
+                shown = percent;
+                inner->updatetask("*", shown);
+            }
+        }
+        inner->setstatusline(line, text);
+    }
+    void refreshtask() override { inner->refreshtask(); }
+    bool taskcancelled() override { return inner->taskcancelled(); }
+    double taskpercent() const override { return inner->taskpercent(); }
+    bool pollcancel() override { return inner->pollcancel(); }
+
+    static constexpr int32_t statusstate = 2;
+
+private:
+    // The share of the entry that a state text ("Saving\t45.67%") stands for.
+    static double entryshare(const std::string& text) {
+        const size_t tab = text.find('\t');
+        const std::string step = text.substr(0, tab);
+        double part = 0;
+        if (tab != std::string::npos) part = std::strtod(text.c_str() + tab + 1, nullptr) / 100.0;
+        if (part < 0 || part > 1) part = part < 0 ? 0 : 1;
+        for (const tstepshare& s : stepshares)
+            if (step == s.step) return s.from + (s.to - s.from) * part;
+        return 0;
+    }
+
+    ttasksink* inner;
+    double done = 0;
+    double count = 1;
+    double shown = 0;
+};
+
+// ---- checking a saved target ---------------------------------------------------------------
 
 // While the job reads a target back to verify it, the loader and the cipher
 // neither report nor see a cancel: the target is already complete on disk,
@@ -108,6 +240,10 @@ private:
 // pages), opens it when it is sealed, and checks that the result has
 // exactly the fingerprint of the bytes that went in.
 bool verifytarget(const std::string& target, const tcontentcheck& expected, bool sealed, const std::string& password, tstr8* work) {
+    // Said once, before the loader and the cipher fall quiet, so that the
+    // state line does not go on showing the last step at 100 %.
+    int64_t now = msclock();
+    reportline(now, tjobprogress::statusstate, "Verifying\t-");
     tquietreports quiet;
     std::string message;
     tfilestamp stamp;
@@ -127,13 +263,44 @@ bool headerfits(const std::string& path, tstr8* work, std::string& message) {
     return ok;
 }
 
+// ---- one entry: the checks before the work ----------------------------------------------
+
+// Why an entry is passed over before anything is read, or empty when it is
+// to be worked on. The target must not be there already, and no other job
+// may hold the source; the lock is taken last, so that it is held only by an
+// entry that is worked on.
+std::string skipreason(const tjobentry& entry, const tjobsettings& settings, const std::string& target, tsourcelock& lock) {
+    // Working through a symbolic link would seal or open the bytes it leads
+    // to and then delete only the link, leaving the file it leads to in
+    // place while the log says "Encrypted".
+    if (platformislink(entry.path)) return "a symbolic link";
+    if (entry.region != tjobregion::file) return "a folder";
+    const bool sealed = extlower(entry.path) == vrexext;
+    if (settings.encrypt && sealed) return "already encrypted";
+    if (!settings.encrypt && !sealed) return "not encrypted";
+    if (settings.encrypt && sameignoringcase(filepart(entry.path), folderpicture)) return "a folder picture";
+    // An encrypted file is opened whatever its size: the limit guards
+    // against sealing a large file by mistake, not against getting one back.
+    if (settings.encrypt && settings.maxsize >= 0 && entry.size > settings.maxsize)
+        return "larger than the size limit of " + limittext(settings.maxsize);
+    if (platformnametaken(target)) return logname(target) + " already exists";
+    if (!lock.take(entry.path)) return "in use by another job";
+    return std::string();
+}
+
 } // namespace
+
+// ---- one entry: finishing ---------------------------------------------------------------------
 
 tbatchjob::toutcome tbatchjob::finishentry(const tjobentry& entry, const tfilestamp& loaded, const std::string& target,
                                            const tcontentcheck& expected, bool sealed, const tjobsettings& settings,
                                            tstr8* work, std::string& line, std::string& message) {
     const std::string name = logname(entry.path);
     ++savedcount;
+    // Which file the job made, so that it removes no other one that took the
+    // name meanwhile.
+    tfilestamp made;
+    const bool known = platformstampname(target, made);
     if (onsaved) onsaved(target);
     tfilestamp now;
     if (!verifytarget(target, expected, sealed, settings.password, work)) {
@@ -148,21 +315,40 @@ tbatchjob::toutcome tbatchjob::finishentry(const tjobentry& entry, const tfilest
         line = (settings.encrypt ? "Encrypted: " : "Decrypted: ") + name;
         return toutcome::done;
     }
+    // The target is the job's own and does not hold the source as it is now;
+    // left behind, a stale .vrex could later be opened over a newer plain
+    // file. It goes, and the source stays as the only copy.
+    tfilestamp still;
+    if (known && platformstampname(target, still) && still.device == made.device && still.inode == made.inode)
+        filedelete(target, foundname());
     line = failline(message, name);
     return toutcome::failed;
 }
 
-tbatchjob::toutcome tbatchjob::encryptentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work, std::string& line, std::string& message) {
-    const std::string name = logname(entry.path);
-    // Encrypting through a symbolic link would seal the bytes it leads to
-    // and then delete only the link, leaving the plain file in place while
-    // the log says "Encrypted"; links are therefore passed over.
-    if (extlower(entry.path) == vrexext || sameignoringcase(filepart(entry.path), folderpicture) ||
-        platformislink(entry.path)) {
-        line = "Skipped: " + name;
+// Saves the target of an entry; a name that was taken meanwhile skips the
+// entry as the check before the work would have.
+tbatchjob::toutcome tbatchjob::savetarget(const tjobentry& entry, const std::string& target, const tfilestamp& loaded,
+                                          tstr8* work, std::string& line, std::string& message) {
+    if (savefile(target, work, message, targetoptions(loaded))) return toutcome::done;
+    if (message == fileexiststext) {
+        line = skipline(logname(entry.path), logname(target) + " already exists");
         return toutcome::skipped;
     }
+    line = failline(message, logname(target));
+    return toutcome::failed;
+}
+
+// ---- one entry: encrypting and decrypting -----------------------------------------------------
+
+tbatchjob::toutcome tbatchjob::encryptentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work, std::string& line, std::string& message) {
+    const std::string name = logname(entry.path);
     const std::string target = entry.path + "." + vrexext;
+    tsourcelock lock;
+    const std::string why = skipreason(entry, settings, target, lock);
+    if (!why.empty()) {
+        line = skipline(name, why);
+        return toutcome::skipped;
+    }
     tfilestamp loaded;
     if (!loadfile(entry.path, work, message, foundname(), loaded)) {
         line = failline(message, name);
@@ -176,10 +362,8 @@ tbatchjob::toutcome tbatchjob::encryptentry(const tjobentry& entry, const tjobse
         line = failline(message, name);
         return toutcome::failed;
     }
-    if (!savefile(target, work, message, keepingstamp(loaded))) {
-        line = failline(message, logname(target));
-        return toutcome::failed;
-    }
+    const toutcome saved = savetarget(entry, target, loaded, work, line, message);
+    if (saved != toutcome::done) return saved;
     const toutcome outcome = finishentry(entry, loaded, target, plain, true, settings, work, line, message);
     // Another name of the same file still shows the plain bytes; the job
     // cannot reach it, but the user has to know.
@@ -194,23 +378,30 @@ tbatchjob::toutcome tbatchjob::encryptentry(const tjobentry& entry, const tjobse
 
 tbatchjob::toutcome tbatchjob::decryptentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work, std::string& line, std::string& message) {
     const std::string name = logname(entry.path);
-    if (extlower(entry.path) != vrexext) {
-        line = "Skipped: " + name;
+    const std::string target = noext(entry.path);
+    tsourcelock lock;
+    const std::string why = skipreason(entry, settings, target, lock);
+    if (!why.empty()) {
+        line = skipline(name, why);
         return toutcome::skipped;
     }
-    const std::string target = noext(entry.path);
     tfilestamp loaded;
     if (!headerfits(entry.path, work, message) || !loadfile(entry.path, work, message, foundname(), loaded) ||
         !openbuffer(work, settings.password, message)) {
         line = failline(message, name);
         return toutcome::failed;
     }
-    if (!savefile(target, work, message, keepingstamp(loaded))) {
-        line = failline(message, logname(target));
-        return toutcome::failed;
-    }
+    const toutcome saved = savetarget(entry, target, loaded, work, line, message);
+    if (saved != toutcome::done) return saved;
     const tcontentcheck opened = contentcheck(work);
     return finishentry(entry, loaded, target, opened, false, settings, work, line, message);
+}
+
+// ---- the run ----------------------------------------------------------------------------------
+
+std::string tbatchjob::summary(bool encrypt) const {
+    return std::to_string(donecount) + (encrypt ? " encrypted, " : " decrypted, ") + std::to_string(skippedcount) +
+           " skipped, " + std::to_string(failedcount) + " failed";
 }
 
 bool tbatchjob::run(const std::vector<tjobentry>& entries, const tjobsettings& settings, tstr8* log, std::string& message) {
@@ -222,26 +413,35 @@ bool tbatchjob::run(const std::vector<tjobentry>& entries, const tjobsettings& s
     warnings.clear();
 
     ttasksink* sink = tasksink();
+    tjobprogress progress(sink);
     if (sink) sink->begintask(3);
     resetreportlines();
-    reportlines().loader = 2;
-    reportlines().saver = 2;
-    reportlines().cipher = 2;
+    reportlines().loader = tjobprogress::statusstate;
+    reportlines().saver = tjobprogress::statusstate;
+    reportlines().cipher = tjobprogress::statusstate;
     if (sink) sink->setlinestyle(1);
 
     tstr8* work = str8new();
     const std::string verb = settings.encrypt ? "Encrypting" : "Decrypting";
     log->addtext(std::string("---< ") + (settings.encrypt ? "Encryption" : "Decryption") + " Log >---\r\n");
     int64_t nexttime = msclock();
-    reportline(nexttime, 2, "State\t-");
+    reportline(nexttime, tjobprogress::statusstate, "State\t-");
+
+    // Temporaries left by saves that were killed are swept once per folder
+    // here: a sweep lists the whole folder, and one per file would make a
+    // run over a large folder cost the square of its size.
+    std::set<std::string> folders;
+    for (const tjobentry& entry : entries)
+        if (entry.known && entry.region == tjobregion::file && folders.insert(folderpart(entry.path)).second)
+            sweeptemporaries(folderpart(entry.path));
 
     const size_t total = entries.size();
     size_t shownwarnings = 0;
     for (size_t i = 0; i < total; ++i) {
+        progress.startentry(i, total);
         const double percent = static_cast<double>(i) * 100.0 / static_cast<double>(total);
         if (sink) sink->updatetask(verb, percent);
         if (sink && sink->taskcancelled()) {
-            log->addtext("Cancelled\r\n");
             cancelled = true;
             break;
         }
@@ -250,26 +450,27 @@ bool tbatchjob::run(const std::vector<tjobentry>& entries, const tjobsettings& s
         std::string line;
         toutcome outcome = toutcome::skipped;
         if (!entry.known) {
-            line = entry.path.empty() ? "Skipped" : "Skipped: " + logname(entry.path);
+            line = entry.path.empty() ? "Skipped" : skipline(logname(entry.path), "no longer listed");
         } else if (entry.region == tjobregion::place) {
             continue;
-        } else if (entry.path.empty() || entry.region != tjobregion::file) {
-            line = entry.path.empty() ? "Skipped" : "Skipped: " + logname(entry.path);
+        } else if (entry.path.empty()) {
+            line = "Skipped";
         } else {
             if (sink) {
                 sink->setstatusline(0, "File\t" + logname(entry.path));
                 sink->setstatusline(1, "Size\t" + (entry.size >= 0 ? sizetext(entry.size) : std::string("-")));
                 sink->updatetask(verb, percent);
             }
-            const bool toolarge = settings.maxsize >= 0 && entry.size > settings.maxsize &&
-                                  !(!settings.encrypt && extlower(entry.path) == vrexext);
-            if (toolarge) {
-                line = "Skipped: " + logname(entry.path);
-            } else {
-                std::string failure;
-                outcome = settings.encrypt ? encryptentry(entry, settings, work, line, failure)
-                                           : decryptentry(entry, settings, work, line, failure);
-                if (outcome == toutcome::failed) message = failure;
+            std::string failure;
+            outcome = settings.encrypt ? encryptentry(entry, settings, work, line, failure)
+                                       : decryptentry(entry, settings, work, line, failure);
+            if (outcome == toutcome::failed) message = failure;
+            // A cancel ends the entry in hand with its own line, and the run
+            // with it; the entry is neither done nor failed.
+            if (outcome == toutcome::failed && failure == "Task cancelled") {
+                log->addtext(line + "\r\n");
+                cancelled = true;
+                break;
             }
         }
         switch (outcome) {
@@ -284,6 +485,8 @@ bool tbatchjob::run(const std::vector<tjobentry>& entries, const tjobsettings& s
             for (size_t w = shownwarnings; w < warnings.size(); ++w) log->addtext(warnings[w] + "\r\n");
         shownwarnings = warnings.size();
     }
+    if (cancelled) log->addtext("Cancelled\r\n");
+    log->addtext(summary(settings.encrypt) + "\r\n");
 
     str8free(work);
     settlebackgroundwork(false);

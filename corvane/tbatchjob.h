@@ -29,26 +29,42 @@ struct tjobsettings {
 };
 
 // The batch job: encrypts each selected file into <name>.vrex and deletes
-// the plain file, or the reverse, writing one log line per entry. Progress
-// and cancel go through the task sink (fenncore/system/taskreport.h).
+// the plain file, or the reverse, writing one log line per entry and a
+// summary ("2 encrypted, 1 skipped, 0 failed") at the end. Progress and
+// cancel go through the task sink (fenncore/system/taskreport.h).
+//
+// An entry is skipped, with the reason in brackets after its name, when it
+// is a folder or a symbolic link, is already encrypted (or, decrypting, is
+// not), is larger than the size limit, when its target's name is taken, or
+// when another job (another copy of the program) holds it: the source is
+// locked while its entry runs. A target never replaces a file the job did
+// not make, not even one that appears while the target is written.
 //
 // Beyond saving the target, the job reads it back before deleting the
 // source: an encrypted target must open to the plain bytes, a decrypted
 // target must hold the opened bytes, both compared by length, CRC-32 and
-// Adler-32 (tcontentcheck). A mismatch keeps both files and logs "Verify
-// failed". Just before the source is deleted it must still be the file that
-// was loaded, with the same size and modification time; otherwise both
-// files stay and the entry logs "File changed". A target takes the source's
-// permission bits and modification time.
+// Adler-32 (tcontentcheck). A mismatch logs "Verify failed". Just before the
+// source is deleted it must still be the file that was loaded, with the same
+// size and modification time; otherwise the entry logs "File changed". When
+// an entry fails after its target was saved ("Verify failed", "File
+// changed", "Delete failed"), the target, which is the job's own file, is
+// removed again and the source stays: a target that does not hold the
+// source as it is now must never be left to be opened later over a newer
+// file. A target takes the source's permission bits and modification time.
+//
+// A cancel ends the entry in hand with its own line ("Task cancelled"),
+// after which "Cancelled" ends the entries.
 class tbatchjob {
 public:
     // Runs over all entries and appends the log to `log` (lines ended by
-    // "\r\n"). False only when a job is already running; `message` then
-    // stays "Task failed", otherwise it holds the last failure text.
+    // "\r\n"). First removes the temporaries of killed saves from the
+    // folders of the entries, once per folder. False only when a job is
+    // already running; `message` then stays "Task failed", otherwise it
+    // holds the last failure text.
     bool run(const std::vector<tjobentry>& entries, const tjobsettings& settings, tstr8* log, std::string& message);
 
     // What the last run did.
-    int32_t donecount = 0;      // "Encrypted" or "Decrypted"
+    int32_t donecount = 0;      // "Encrypted" or "Decrypted"; a cancelled entry counts nowhere
     int32_t skippedcount = 0;
     int32_t failedcount = 0;
     int32_t savedcount = 0;     // targets written, so a listing needs a reload
@@ -65,6 +81,9 @@ public:
     // the check catches it and both files stay.
     std::function<void(const std::string&)> onsaved;
 
+    // The summary line of the last run.
+    std::string summary(bool encrypt) const;
+
 private:
     bool busy = false;
 
@@ -76,4 +95,6 @@ private:
                          const tcontentcheck& expected, bool sealed, const tjobsettings& settings, tstr8* work,
                          std::string& line, std::string& message);
     toutcome decryptentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work, std::string& line, std::string& message);
+    toutcome savetarget(const tjobentry& entry, const std::string& target, const tfilestamp& loaded, tstr8* work,
+                        std::string& line, std::string& message);
 };

@@ -536,7 +536,8 @@ bool sealbuffer(tstr8* buffer, const std::string& password, int32_t strength, bo
     const bool sealed = modern != nullptr ? sealmodern(buffer, password, *modern, inner)
                                           : cryptbuffer(buffer, password, strength, inner, true);
     if (!sealed) {
-        message = "Encrypt failed";
+        // A cancel is the user's, not a fault of the cipher.
+        message = inner == cancelledtext ? inner : "Encrypt failed";
         buffer->clear();
         return false;
     }

@@ -42,10 +42,10 @@ bool zlibbuffer(tstr8* buffer, std::string& message, bool compress, bool fast);
 void settlebackgroundwork(bool wait);
 
 // The whole sealing of a file's bytes: compress when asked ("Failed to
-// compress", or "Task cancelled"), append the trailer byte, encrypt
-// ("Encrypt failed"). With `modern` keys the content is sealed in the
-// "Modern" layout (modernlayout.h) with the job's salt and costs, and the
-// strength is not used.
+// compress"), append the trailer byte, encrypt ("Encrypt failed"); a cancel
+// in either step is "Task cancelled". With `modern` keys the content is
+// sealed in the "Modern" layout (modernlayout.h) with the job's salt and
+// costs, and the strength is not used.
 bool sealbuffer(tstr8* buffer, const std::string& password, int32_t strength, bool compress, std::string& message,
                 tmodernkeys* modern = nullptr);
 

@@ -221,10 +221,29 @@ struct tlayout {
     int64_t start = 0;           // where the cipher data begins
 };
 
+// The largest check sum a key of `b` bytes can have: every byte at its
+// largest value with the largest addends of its position.
+int64_t maxkeysum(int32_t b) {
+    const int64_t odd = (b + 1) / 2;
+    const int64_t even = b / 2;
+    return b + odd * (255 + sumoddmarkadd) + even * (255 + sumevenhighadd);
+}
+
+// Whether the header's stir count and check value are ones an encryption can
+// have written, which needs no password: the stirs are drawn from their
+// range, and the check value is the pass key's sum (from b up to
+// maxkeysum(b)) plus one first plain byte (0..255) per block. A value
+// outside that is damage, not a wrong password.
+bool fieldspossible(const tlayout& layout) {
+    if (layout.stirs < kminstirs || layout.stirs >= kminstirs + kstirchoices) return false;
+    const int64_t blocks = (static_cast<int64_t>(layout.length) + layout.block - 1) / layout.block;
+    return layout.check >= layout.block && layout.check <= maxkeysum(layout.block) + 255 * blocks;
+}
+
 // Reads the header from the first `have` bytes of a file of `size` bytes.
 // "Unknown format" when neither layout's magic is there (or the file is too
-// short to hold it), "Data corrupt" when the fields are out of range or the
-// stated length needs more bytes than the file has.
+// short to hold it), "Data corrupt" when the fields are out of range (see
+// fieldspossible) or the stated length needs more bytes than the file has.
 bool readlayout(const uint8_t* in, int64_t have, int64_t size, tlayout& layout, std::string& message) {
     bool four = false;
     if (size >= header4 && have >= header4 && magicis(in, "TBT4")) {
@@ -245,7 +264,7 @@ bool readlayout(const uint8_t* in, int64_t have, int64_t size, tlayout& layout, 
         if (layout.block < minstrength || layout.block > keysize) return false;
         layout.start = header4 + layout.block;
     }
-    return size >= layout.start + layout.length;
+    return fieldspossible(layout) && size >= layout.start + layout.length;
 }
 
 void writeint4(uint8_t* p, int32_t v) {

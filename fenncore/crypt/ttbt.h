@@ -60,8 +60,11 @@ public:
     static constexpr int32_t headerbytes = 15;
     // Checks the first `have` bytes of a file of `filesize` bytes before the
     // rest is read: false with "Unknown format" when neither layout is there,
-    // or with "Data corrupt" when its fields cannot match the file's size,
-    // the same texts decrypt would give for the whole file.
+    // or with "Data corrupt" when its fields cannot match the file's size or
+    // cannot have been written by an encryption (a stir count or check value
+    // out of range), the same texts decrypt would give for the whole file.
+    // "Access Denied" is left for a header that may be whole: a wrong
+    // password and a damaged wrapped key look alike without it.
     static bool checkheader(const uint8_t* head, int32_t have, int64_t filesize, std::string& message);
 
     // Prepares the pass key and a fresh random file key when dirty.

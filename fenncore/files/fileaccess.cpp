@@ -76,6 +76,19 @@ std::string holdingfolder(const std::string& name) {
     return at == std::string::npos ? std::string() : name.substr(0, at + 1);
 }
 
+// Why a name that is not a present file cannot be loaded.
+std::string whynotfile(const std::string& name) {
+    switch (platformnamekind(name)) {
+        case tnamekind::other: return "Not a regular file";
+        case tnamekind::toolong: return "Name too long";
+        case tnamekind::unknown: return "File in use / access denied";
+        default: return "File not found";
+    }
+}
+
+// Whether the whole path is longer than the system takes in one call.
+bool pathtoolong(const std::string& name) { return static_cast<int64_t>(name.size()) >= platformpathmax(); }
+
 // loadrange, answering the stamp of the open file; the size is stamp.size.
 bool loadpart(const std::string& name, tstr8* buffer, std::string& message, int64_t count, int64_t& from,
               const tfileoptions& options, tfilestamp& stamp);
@@ -104,6 +117,11 @@ bool filedelete(const std::string& name, const tfileoptions& options) {
     platformclearreadonly(name);
     platformdeletefile(name);
     return !present(name, options.existingname);
+}
+
+void sweeptemporaries(const std::string& folder) {
+    if (folder.empty() || folder[0] == '@' || hasdotstep(folder)) return;
+    platformsweeptemps(folder);
 }
 
 bool makefolder(const std::string& name) {
@@ -161,7 +179,12 @@ bool loadpart(const std::string& name, tstr8* buffer, std::string& message, int6
     if (refused(name, message, options.existingname)) return false;
 
     message = "File not found";
-    if (!present(name, options.existingname)) return false;
+    if (!present(name, options.existingname)) {
+        // A pipe or a device is never loaded (reading one may never end);
+        // the user is told what the name is rather than that it is missing.
+        message = whynotfile(name);
+        return false;
+    }
 
     message = "File in use / access denied";
     tfilehandle file = platformopenread(name);
@@ -244,11 +267,21 @@ bool savefile(const std::string& name, tstr8* buffer, std::string& message, cons
     if (buffer == nullptr) return false;
     if (refused(name, message, options.existingname)) return false;
 
+    // No call of the system would take the name; asking it about the folder
+    // would fail with a text that points the wrong way.
+    if (pathtoolong(name)) {
+        message = "Name too long";
+        return false;
+    }
     // The old file stays in place until the new one is complete, so nothing
     // is removed here; only a folder, or a name that ends like one, can never
     // be replaced by a file.
     message = "File in use / access denied";
-    if (name.back() == pathsep || platformfolderexists(name)) return false;
+    if (name.back() == pathsep) return false;
+    if (platformfolderexists(name)) {
+        if (!options.replace) message = fileexiststext;
+        return false;
+    }
     const std::string folder = holdingfolder(name);
     // A name found on the disk lies in a folder that exists; making it would
     // judge the folder's name by the rules of typed names.
@@ -261,7 +294,7 @@ bool savefile(const std::string& name, tstr8* buffer, std::string& message, cons
         return false;
     }
     std::string tempname;
-    tfilehandle file = platformcreatetemp(name, tempname, options.mode);
+    tfilehandle file = platformcreatetemp(name, tempname, options.sweep);
     if (file == nofile) return false;
 
     message = "Out of disk space";
@@ -310,11 +343,18 @@ bool savefile(const std::string& name, tstr8* buffer, std::string& message, cons
         return false;
     }
     message = "File in use / access denied";
-    if (!platformrenametemp(file, tempname, name)) {
-        platformdiscardtemp(file, tempname);
-        return false;
+    if (options.replace) {
+        if (platformrenametemp(file, tempname, name)) return true;
+    } else {
+        // Whether the name was taken is known only here, in the one step
+        // that gives the new file its name: a look before writing could be
+        // overtaken by a file made meanwhile.
+        const tplaceresult placed = platformplacetemp(file, tempname, name);
+        if (placed == tplaceresult::placed) return true;
+        if (placed == tplaceresult::exists) message = fileexiststext;
     }
-    return true;
+    platformdiscardtemp(file, tempname);
+    return false;
 }
 
 bool loadtext(const std::string& name, std::string& text, std::string& message) {

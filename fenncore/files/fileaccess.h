@@ -13,7 +13,8 @@
 // before the disk is touched. Each operation that can fail sets `message`
 // step by step, so on failure it names the first stage that failed: "Out of
 // memory", "Bad file name", "Task failed", "File not found", "File in use /
-// access denied", "Out of disk space" or "Task cancelled".
+// access denied", "Out of disk space" or "Task cancelled"; a load also "Not
+// a regular file" (a pipe or a device) and both "Name too long".
 //
 // Buffers are taken under the lending rule. While reportlines().loader or
 // .saver points at a status line, loading and saving report "Loading\t" or
@@ -31,7 +32,19 @@ struct tfileoptions {
     bool existingname = false;
     int32_t mode = -1;        // save: permission bits of the new file; below 0: 0644 less the umask
     int64_t mtimens = -1;     // save: its modification time, nanoseconds since 1970; below 0: the time of writing
+    // save: false never replaces anything of that name. When something has
+    // the name already, or gets it while the new content is written, the
+    // save fails with fileexiststext, the new content goes and the other
+    // file stays as it was.
+    bool replace = true;
+    // save: removes the orphaned temporaries of the same target first. A
+    // caller that sweeps whole folders once (sweeptemporaries) turns it off,
+    // since every sweep lists the folder.
+    bool sweep = true;
 };
+
+// The failure text of a save that would have replaced a file it must not.
+inline constexpr const char* fileexiststext = "File exists";
 
 // The file is present: the name is not empty and does not begin with "@",
 // its drive answers and it names an existing file.
@@ -44,6 +57,11 @@ bool folderexists(const std::string& name);
 // also when there was none; false for a name that unsafepath refuses.
 bool filedelete(const std::string& name);
 bool filedelete(const std::string& name, const tfileoptions& options);
+
+// Removes the temporaries that saves killed before their end left in the
+// folder (a temporary of a running save stays). A job calls it once for
+// each folder it works in, the program at start for the folders it shows.
+void sweeptemporaries(const std::string& folder);
 
 // Creates the folder with any missing parents. True when it exists
 // afterwards.
@@ -69,10 +87,11 @@ bool loadrange(const std::string& name, tstr8* buffer, std::string& message, int
 // creating missing folders. The new content goes to a temporary beside the
 // target and replaces the old file only once it is complete and on the disk,
 // so a failed or cancelled save, or a crash, leaves the old file as it was.
-// The new file is created with its final permission bits (0644 less the
-// umask unless the options say otherwise) and never takes the owner or bits
-// of the file it replaces. A name longer than its file system allows fails
-// with "Name too long".
+// The new file gets its permission bits (0644 less the umask unless the
+// options say otherwise) only once it is complete, is readable by its owner
+// alone until then, and never takes the owner or bits of the file it
+// replaces. A name or path longer than the system allows fails with "Name
+// too long".
 bool savefile(const std::string& name, tstr8* buffer, std::string& message);
 bool savefile(const std::string& name, tstr8* buffer, std::string& message, const tfileoptions& options);
 

@@ -3,6 +3,8 @@
 #include "platformrandom.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <string_view>
 #include <dirent.h>
 #include <fcntl.h>
@@ -56,12 +58,12 @@ bool openfolderfd(const std::string& folder, int& fd) {
     return fd >= 0;
 }
 
-// Removes the temporaries of `target` that no running save holds locked.
-// They are what a save left behind when its process was killed or the
-// machine went down before the rename.
-void sweeporphans(const std::string& target) {
-    const std::string folder = folderpart(target);
-    const std::string prefix = tempprefix(target);
+// Removes the temporaries in `folder` whose names start with `prefix` (all
+// temporaries when it is empty) and that no running save holds locked. They
+// are what a save left behind when its process was killed or the machine
+// went down before the rename. Only this user's regular files are touched:
+// somebody else's file of the same pattern is not ours to judge.
+void sweepfolder(const std::string& folder, const std::string& prefix) {
     int dirfd = -1;
     if (!openfolderfd(folder, dirfd)) return;
     DIR* dir = fdopendir(dirfd);
@@ -69,9 +71,12 @@ void sweeporphans(const std::string& target) {
         close(dirfd);
         return;
     }
+    const uid_t self = geteuid();
     while (const dirent* entry = readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name.size() != prefix.size() + temprandomlen || name.substr(0, prefix.size()) != prefix) continue;
+        if (!prefix.empty() &&
+            (name.size() != prefix.size() + temprandomlen || name.substr(0, prefix.size()) != prefix))
+            continue;
         if (!platformistempname(std::string(name))) continue;
         int fd = -1;
         do {
@@ -81,12 +86,42 @@ void sweeporphans(const std::string& target) {
         struct stat st {};
         // A lock we can take means the save that made this file is gone; a
         // file system without locks refuses it, and then nothing is removed.
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == self && flock(fd, LOCK_EX | LOCK_NB) == 0)
             unlinkat(dirfd, entry->d_name, 0);
         close(fd);
     }
     closedir(dir);
 }
+
+// The umask of the process, read without changing it: umask() can only be
+// asked by setting it, which another thread creating a file at that moment
+// would feel.
+mode_t currentumask() {
+    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned int mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f) != nullptr)
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found) return static_cast<mode_t>(mask & 0777);
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+// Makes a new name in the folder durable; the content behind it was flushed
+// before. The new content is in place whatever this answers.
+void flushfolderof(const std::string& target) {
+    int dirfd = -1;
+    if (openfolderfd(folderpart(target), dirfd)) {
+        fsync(dirfd);
+        close(dirfd);
+    }
+}
+
+tnoreplace noreplacestart = tnoreplace::best;
 
 } // namespace
 
@@ -131,6 +166,24 @@ bool platformfolderexists(const std::string& name) {
     struct stat st {};
     return !name.empty() && stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+tnamekind platformnamekind(const std::string& name) {
+    struct stat st {};
+    if (name.empty()) return tnamekind::none;
+    if (stat(name.c_str(), &st) != 0) {
+        if (errno == ENAMETOOLONG) return tnamekind::toolong;
+        return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? tnamekind::none : tnamekind::unknown;
+    }
+    if (S_ISREG(st.st_mode)) return tnamekind::file;
+    return S_ISDIR(st.st_mode) ? tnamekind::folder : tnamekind::other;
+}
+
+bool platformnametaken(const std::string& name) {
+    struct stat st {};
+    return !name.empty() && lstat(name.c_str(), &st) == 0;
+}
+
+int64_t platformpathmax() { return PATH_MAX; }
 
 bool platformfolderwritable(const std::string& name) {
     return platformfolderexists(name) && access(name.c_str(), W_OK | X_OK) == 0;
@@ -179,6 +232,33 @@ tfilehandle platformopenread(const std::string& name) {
     return fd;
 }
 
+tlockresult platformlockfile(const std::string& name, tfilehandle& file) {
+    file = nofile;
+    if (name.empty()) return tlockresult::unavailable;
+    // As platformopenread: a pipe swapped in must not block the open.
+    int fd = -1;
+    do {
+        fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return tlockresult::unavailable;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return tlockresult::unavailable;
+    }
+    int rc = 0;
+    do {
+        rc = flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0) {
+        file = fd;
+        return tlockresult::locked;
+    }
+    const bool busy = errno == EWOULDBLOCK;
+    close(fd);
+    return busy ? tlockresult::busy : tlockresult::unavailable;
+}
+
 bool platformseek(tfilehandle file, int64_t pos) {
     if (file < 0 || pos < 0) return false;
     return lseek(file, static_cast<off_t>(pos), SEEK_SET) == static_cast<off_t>(pos);
@@ -216,18 +296,17 @@ void platformclosefile(tfilehandle& file) {
     file = nofile;
 }
 
-tfilehandle platformcreatetemp(const std::string& target, std::string& tempname, int32_t wanted) {
+tfilehandle platformcreatetemp(const std::string& target, std::string& tempname, bool sweep) {
     tempname.clear();
     if (namepart(target).empty()) return nofile;
-    sweeporphans(target);
-    const mode_t mode = wanted < 0 ? 0644 : static_cast<mode_t>(wanted) & 0777;
+    if (sweep) sweepfolder(folderpart(target), tempprefix(target));
     const std::string base = folderpart(target) + tempprefix(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = base;
         for (size_t i = 0; i < temprandomlen; ++i) name += tempchars[platformrandom(sizeof tempchars - 1)];
         int fd = -1;
         do {
-            fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode);
+            fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -241,6 +320,10 @@ tfilehandle platformcreatetemp(const std::string& target, std::string& tempname,
         return fd;
     }
     return nofile;
+}
+
+void platformsweeptemps(const std::string& folder) {
+    if (!folder.empty()) sweepfolder(folder, std::string());
 }
 
 bool platformsetsize(tfilehandle file, int64_t size) {
@@ -265,10 +348,10 @@ bool platformsetsize(tfilehandle file, int64_t size) {
 
 bool platformflushtemp(tfilehandle file, int32_t mode, int64_t mtimens) {
     if (file < 0) return false;
-    // The umask may have narrowed the bits the file was created with; the
-    // wanted ones are put back now, which only ever narrows them further or
-    // restores them, never beyond what was asked.
-    if (mode >= 0 && fchmod(file, static_cast<mode_t>(mode) & 0777) != 0) return false;
+    // The temporary was made 0600; it gets its final bits only now that its
+    // content is complete, and never more than were asked for.
+    const mode_t bits = mode >= 0 ? static_cast<mode_t>(mode) & 0777 : 0644 & ~currentumask();
+    if (fchmod(file, bits) != 0) return false;
     if (mtimens >= 0) {
         const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(mtimens / 1000000000), static_cast<long>(mtimens % 1000000000)}};
         if (futimens(file, times) != 0) return false;
@@ -285,16 +368,48 @@ bool platformrenametemp(tfilehandle& file, const std::string& tempname, const st
     // name; no other save can take it for an orphan in between.
     if (file < 0 || tempname.empty() || target.empty()) return false;
     if (rename(tempname.c_str(), target.c_str()) != 0) return false;
-    // Makes the rename itself durable. The new content is in place whatever
-    // this answers, so a failure here does not fail the save.
-    int dirfd = -1;
-    if (openfolderfd(folderpart(target), dirfd)) {
-        fsync(dirfd);
-        close(dirfd);
-    }
+    flushfolderof(target);
     platformclosefile(file);
     return true;
 }
+
+tplaceresult platformplacetemp(tfilehandle& file, const std::string& tempname, const std::string& target) {
+    if (file < 0 || tempname.empty() || target.empty()) return tplaceresult::failed;
+    tnoreplace way = noreplacestart;
+    if (way == tnoreplace::best) {
+        if (renameat2(AT_FDCWD, tempname.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            flushfolderof(target);
+            platformclosefile(file);
+            return tplaceresult::placed;
+        }
+        if (errno == EEXIST) return tplaceresult::exists;
+        // EINVAL: the file system does not know the flag; ENOSYS: the kernel
+        // does not know the call.
+        if (errno != EINVAL && errno != ENOSYS) return tplaceresult::failed;
+        way = tnoreplace::link;
+    }
+    if (way == tnoreplace::link) {
+        // A new name for the same file fails when the name is taken, as a
+        // rename without replacing would; the temporary's name then goes.
+        if (link(tempname.c_str(), target.c_str()) == 0) {
+            unlink(tempname.c_str());
+            flushfolderof(target);
+            platformclosefile(file);
+            return tplaceresult::placed;
+        }
+        if (errno == EEXIST) return tplaceresult::exists;
+        // EPERM is what FAT and similar file systems answer for a file
+        // system without hard links.
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return tplaceresult::failed;
+    }
+    // The last way, for file systems with neither: not atomic, since a file
+    // made between the look and the rename would be replaced, but it keeps
+    // every file that was there before the save ended.
+    if (platformnametaken(target)) return tplaceresult::exists;
+    return platformrenametemp(file, tempname, target) ? tplaceresult::placed : tplaceresult::failed;
+}
+
+void platformsetnoreplace(tnoreplace start) { noreplacestart = start; }
 
 void platformdiscardtemp(tfilehandle& file, const std::string& tempname) {
     platformclosefile(file);

@@ -42,6 +42,20 @@ int64_t platformnamemax(const std::string& folder);
 bool platformfileexists(const std::string& name);
 bool platformfolderexists(const std::string& name);
 
+// What a name leads to (links followed), for telling a user why it cannot be
+// loaded: nothing, a regular file, a folder, something else (a pipe, a
+// device, a socket), a name longer than the system takes, or no answer
+// (no permission to look).
+enum class tnamekind { none, file, folder, other, toolong, unknown };
+tnamekind platformnamekind(const std::string& name);
+
+// Whether the name itself is taken by anything: a file, a folder, a link
+// (even one that leads nowhere). False when the system cannot say.
+bool platformnametaken(const std::string& name);
+
+// The longest path, in bytes, that the system takes in one call.
+int64_t platformpathmax();
+
 // Whether the folder exists and this process may create files in it.
 bool platformfolderwritable(const std::string& name);
 
@@ -64,6 +78,14 @@ bool platformclearreadonly(const std::string& name);
 // writing it meanwhile.
 tfilehandle platformopenread(const std::string& name);
 
+// An advisory lock on a file that a job works on, so that a job in another
+// process passes the file over. `locked`: the answered handle holds the lock
+// until it is closed. `busy`: another open file holds it. `unavailable`: the
+// name is not a regular file, cannot be opened, or its file system has no
+// locks; the caller goes on without one.
+enum class tlockresult { locked, busy, unavailable };
+tlockresult platformlockfile(const std::string& name, tfilehandle& file);
+
 // Moves the read position to `pos` bytes from the start.
 bool platformseek(tfilehandle file, int64_t pos);
 
@@ -80,28 +102,36 @@ void platformclosefile(tfilehandle& file);
 // Replacing a file safely. A save goes to a temporary file beside the target,
 // named "." + the target's name + ".fenn-" + six random characters, so it is
 // hidden and recognisable. The temporary is created exclusively (it never
-// follows a link or opens something that is already there) and stays locked
-// while its save runs; a temporary that nobody holds locked is an orphan of a
-// save that died and may be removed by the next save of the same target.
+// follows a link or opens something that is already there), readable by its
+// owner alone until its final bits are set, and stays locked while its save
+// runs; a temporary that nobody holds locked is an orphan of a save that
+// died, and is removed by the next save of the same target or by a sweep of
+// its folder.
 
 // Creates the temporary for `target` and answers it open for writing, with
-// its name in `tempname`. Before that, removes the orphaned temporaries of
-// the same target. The temporary is created with the permission bits `mode`
-// (less the umask), or with 0644 less the umask when mode is below 0, so it
-// is never readable by more people than the finished file, not even while
-// it is being written.
-tfilehandle platformcreatetemp(const std::string& target, std::string& tempname, int32_t mode = -1);
+// its name in `tempname`. With `sweep`, first removes the orphaned
+// temporaries of the same target (a caller that sweeps whole folders itself
+// passes false: listing the folder for every file would make a run over a
+// folder cost the square of its size). The temporary has mode 0600, so the
+// bytes of a save that dies never become readable by others, whatever the
+// finished file's bits were to be.
+tfilehandle platformcreatetemp(const std::string& target, std::string& tempname, bool sweep = true);
+
+// Removes every orphaned temporary in the folder: names of the pattern,
+// regular files that belong to this user and that no running save holds
+// locked. Live temporaries of this or another process stay.
+void platformsweeptemps(const std::string& folder);
 
 // Sets the size of a file being written to `size` bytes, reserving the disk
 // space where the file system can, so that a full disk shows up at once.
 bool platformsetsize(tfilehandle file, int64_t size);
 
-// Completes the writing of a temporary: gives it exactly the permission bits
-// `mode` (none are changed when it is below 0) and the modification time
-// `mtimens` in nanoseconds since 1970 (below 0: left as written), and
-// flushes it to the disk. The owner and bits of a file that it is going to
-// replace are never taken over: that file may belong to somebody else. The
-// file stays open and locked.
+// Completes the writing of a temporary: gives it the permission bits `mode`
+// (below 0: 0644 less the umask) and the modification time `mtimens` in
+// nanoseconds since 1970 (below 0: left as written), and flushes it to the
+// disk. The owner and bits of a file that it is going to replace are never
+// taken over: that file may belong to somebody else. The file stays open and
+// locked.
 bool platformflushtemp(tfilehandle file, int32_t mode = -1, int64_t mtimens = -1);
 
 // Renames a flushed temporary over the target, flushes the folder and closes
@@ -110,8 +140,26 @@ bool platformflushtemp(tfilehandle file, int32_t mode = -1, int64_t mtimens = -1
 // holds the temporary and discards it.
 bool platformrenametemp(tfilehandle& file, const std::string& tempname, const std::string& target);
 
+// Gives a flushed temporary the target's name only when nothing has that
+// name, in one step that no other process can come between where the file
+// system allows it: `placed` (the folder flushed and the file closed, as
+// above), `exists` (the other file stays as it is) or `failed`; on the last
+// two the caller still holds the temporary and discards it.
+enum class tplaceresult { placed, exists, failed };
+tplaceresult platformplacetemp(tfilehandle& file, const std::string& tempname, const std::string& target);
+
+// The ways platformplacetemp can keep an existing target, best first:
+// renameat2 with RENAME_NOREPLACE; a hard link under the target's name and
+// the removal of the temporary's name, for file systems without the first;
+// and for file systems with neither (FAT, some network shares), a look at
+// the target's name followed by a rename, which a file created in between
+// can still lose to. `best` starts at the first and falls back as the file
+// system answers; the others start lower, so that tests reach every way.
+enum class tnoreplace { best, link, lookthenrename };
+void platformsetnoreplace(tnoreplace start);
+
 // Abandons a save: closes the temporary and removes it. Every failure
-// between platformcreatetemp and platformrenametemp ends here.
+// between platformcreatetemp and placing the temporary ends here.
 void platformdiscardtemp(tfilehandle& file, const std::string& tempname);
 
 // Whether two names lead to the same file (same device and file number). False

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,12 +40,13 @@ TEST(batchcli, EncryptsAndDecryptsWithTheLogOnStandardOutput) {
                                dir.file("b.bin"), dir.path()},
                          password + "\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "---< Encryption Log >---\nEncrypted: a.txt\nEncrypted: b.bin\nSkipped: " + dir.path().substr(dir.path().rfind('/') + 1) + "\n");
+    EXPECT_EQ(r.out, "---< Encryption Log >---\nEncrypted: a.txt\nEncrypted: b.bin\nSkipped: " +
+                         dir.path().substr(dir.path().rfind('/') + 1) + " (a folder)\n2 encrypted, 1 skipped, 0 failed\n");
     EXPECT_EQ(dir.read("a.txt.vrex").substr(0, 4), "TBT3");
 
     r = runcli(dir, {"--decrypt", "--password-fd", "0", dir.file("a.txt.vrex"), dir.file("b.bin.vrex")}, password + "\r\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "---< Decryption Log >---\nDecrypted: a.txt.vrex\nDecrypted: b.bin.vrex\n");
+    EXPECT_EQ(r.out, "---< Decryption Log >---\nDecrypted: a.txt.vrex\nDecrypted: b.bin.vrex\n2 decrypted, 0 skipped, 0 failed\n");
     EXPECT_EQ(dir.read("a.txt"), "hello");
     EXPECT_EQ(dir.read("b.bin"), std::string(300000, '\7'));
 }
@@ -56,7 +59,8 @@ TEST(batchcli, RelativePathsWorkFromTheCurrentFolder) {
     runresult r = runcli(dir, {"--encrypt", "--password-fd", "0", "./a.txt", "../b.txt", "."}, password,
                          dir.file("sub"));
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "---< Encryption Log >---\nEncrypted: a.txt\nEncrypted: b.txt\nSkipped: sub\n");
+    EXPECT_EQ(r.out, "---< Encryption Log >---\nEncrypted: a.txt\nEncrypted: b.txt\nSkipped: sub (a folder)\n"
+                     "2 encrypted, 1 skipped, 0 failed\n");
     EXPECT_TRUE(dir.exists("sub/a.txt.vrex"));
     EXPECT_TRUE(dir.exists("b.txt.vrex"));
 }
@@ -68,13 +72,38 @@ TEST(batchcli, FailuresAndSizeLimitSetTheExitStatus) {
     runresult r = runcli(dir, {"--encrypt", "--max-size", "1", "--password-fd", "0", dir.file("big.txt"), dir.file("gone.txt")},
                          password);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "---< Encryption Log >---\nSkipped: big.txt\nFile not found: gone.txt\n");
+    EXPECT_EQ(r.out, "---< Encryption Log >---\nSkipped: big.txt (larger than the size limit of 1 Mb)\n"
+                     "File not found: gone.txt\n0 encrypted, 1 skipped, 1 failed\n");
 
     r = runcli(dir, {"--encrypt", "--password-fd", "0", dir.file("big.txt")}, password);
     ASSERT_EQ(r.status, 0);
     r = runcli(dir, {"--decrypt", "--max-size", "1", "--password-file", dir.file("pw"), dir.file("big.txt.vrex")}, "");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "---< Decryption Log >---\nAccess Denied: big.txt.vrex\n");
+    EXPECT_EQ(r.out, "---< Decryption Log >---\nAccess Denied: big.txt.vrex\n0 decrypted, 0 skipped, 1 failed\n");
+}
+
+// Paths that cannot be worked on say why, in the same words as the window:
+// a folder, a link, a pipe, a name too long for the system, a target that is
+// there already (never replaced).
+TEST(batchcli, PathsThatAreNotWorkedOnSayWhy) {
+    testfolder dir;
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(dir.file("sub").c_str(), dir.file("link").c_str()), 0);
+    dir.write("x.txt", "plain");
+    dir.write("x.txt.vrex", "another secret");
+    std::string deep = dir.path();
+    while (deep.size() < 4200) deep += "/" + std::string(200, 'd');
+    const runresult r = runcli(dir, {"--encrypt", "--password-fd", "0", dir.file("sub"), dir.file("link"), dir.file("pipe"),
+                                     dir.file(std::string(300, 'n')), deep, dir.file("x.txt")},
+                               password);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "---< Encryption Log >---\nSkipped: sub (a folder)\nSkipped: link (a symbolic link)\n"
+                     "Not a regular file: pipe\nName too long: " + std::string(300, 'n') + "\nName too long: " +
+                     std::string(200, 'd') + "\nSkipped: x.txt (x.txt.vrex already exists)\n"
+                     "0 encrypted, 3 skipped, 3 failed\n");
+    EXPECT_EQ(dir.read("x.txt.vrex"), "another secret");
+    EXPECT_EQ(dir.read("x.txt"), "plain");
 }
 
 TEST(batchcli, UsageErrorsTouchNothing) {
@@ -152,6 +181,10 @@ TEST(batchcli, KilledRunsNeverLoseAFile) {
             if (sealed) {
                 ASSERT_TRUE(opened(dir.read(names[i] + ".vrex")) == originals[i]) << names[i] << ".vrex damaged in round " << round;
             }
+            // A run killed between placing a target and deleting its source
+            // leaves both, whole; the next run replaces neither, so the user
+            // (here the test) keeps one.
+            if (plain && sealed) std::remove(dir.file(names[i] + ".vrex").c_str());
         }
     }
     EXPECT_GE(kills, 100);

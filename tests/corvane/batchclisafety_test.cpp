@@ -85,7 +85,7 @@ TEST(batchclisafety, HardLinksAreWarnedAboutOnStandardError) {
     ASSERT_EQ(link(dir.file("a.txt").c_str(), dir.file("b.txt").c_str()), 0);
     const runresult r = runcli(dir, {"--encrypt", "--quiet", "--password-fd", "0", dir.file("a.txt")}, password);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "---< Encryption Log >---\nEncrypted: a.txt\n");
+    EXPECT_EQ(r.out, "---< Encryption Log >---\nEncrypted: a.txt\n1 encrypted, 0 skipped, 0 failed\n");
     EXPECT_EQ(r.err, "corvane: Warning: a.txt has 2 hard links; the plain content stays under the other name\n");
 }
 

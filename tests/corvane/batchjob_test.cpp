@@ -2,6 +2,7 @@
 #include "corvane/tbatchjob.h"
 #include "fenncore/crypt/sealing.h"
 #include "fenncore/data/tstr8.h"
+#include "fenncore/platform/platformfiles.h"
 #include "fenncore/system/taskreport.h"
 #include "tests/corvane/jobrunner.h"
 #include "tests/support/childprocess.h"
@@ -9,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +43,28 @@ void writesealedcontent(const testfolder& dir, const std::string& name, const st
     str8free(b);
 }
 
+// Writes a file of its own as soon as the job begins to save, as another
+// program would between the job's look at the target's name and its save.
+class placeat : public ttasksink {
+public:
+    explicit placeat(std::string path) : path(std::move(path)) {}
+    void updatetask(const std::string&, double) override {}
+    void setstatusline(int32_t, const std::string& text) override {
+        if (path.empty() || text.rfind("Saving\t", 0) != 0) return;
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("somebody else's", f);
+        std::fclose(f);
+        path.clear();
+    }
+    void refreshtask() override {}
+    bool taskcancelled() override { return false; }
+    double taskpercent() const override { return 0; }
+
+private:
+    std::string path;
+};
+
 TEST(batchjob, EncryptsSkipsAndDecryptsBack) {
     testfolder dir;
     dir.write("a.txt", "alpha alpha alpha");
@@ -57,13 +83,16 @@ TEST(batchjob, EncryptsSkipsAndDecryptsBack) {
     EXPECT_EQ(runjob(job, {fileentry(dir, "a.txt"), fileentry(dir, "b.txt.vrex"), fileentry(dir, ".wz.tea"), folder, place,
                            fileentry(dir, "empty")},
                      true),
-              "Encrypted: a.txt\nSkipped: b.txt.vrex\nSkipped: .wz.tea\nSkipped: sub\nEncrypted: empty\n");
+              "Encrypted: a.txt\nSkipped: b.txt.vrex (already encrypted)\nSkipped: .wz.tea (a folder picture)\n"
+              "Skipped: sub (a folder)\nEncrypted: empty\n");
     EXPECT_EQ(dir.listing(), ".wz.tea a.txt.vrex b.txt.vrex empty.vrex sub");
     EXPECT_EQ(job.donecount, 2);
     EXPECT_EQ(job.skippedcount, 3);
+    EXPECT_EQ(job.summary(true), "2 encrypted, 3 skipped, 0 failed");
 
     EXPECT_EQ(runjob(job, {fileentry(dir, "a.txt.vrex"), fileentry(dir, ".wz.tea"), fileentry(dir, "empty.vrex")}, false),
-              "Decrypted: a.txt.vrex\nSkipped: .wz.tea\nDecrypted: empty.vrex\n");
+              "Decrypted: a.txt.vrex\nSkipped: .wz.tea (not encrypted)\nDecrypted: empty.vrex\n");
+    EXPECT_EQ(job.summary(false), "2 decrypted, 1 skipped, 0 failed");
     EXPECT_EQ(dir.read("a.txt"), "alpha alpha alpha");
     EXPECT_EQ(dir.read("empty"), "");
     EXPECT_EQ(dir.listing(), ".wz.tea a.txt b.txt.vrex empty sub");
@@ -103,7 +132,9 @@ TEST(batchjob, LargeFilesRoundTripInBothModesAndTheJobGivesItsMemoryBack) {
     }
 }
 
-TEST(batchjob, DamagedTargetFailsTheCheckAndKeepsBothFiles) {
+// The target the job made is removed again, since it does not hold the
+// source; the source stays as it was.
+TEST(batchjob, DamagedTargetFailsTheCheckAndOnlyTheSourceStays) {
     testfolder dir;
     dir.write("a.txt", std::string(50000, 'a'));
     tbatchjob job;
@@ -118,26 +149,29 @@ TEST(batchjob, DamagedTargetFailsTheCheckAndKeepsBothFiles) {
         std::fclose(f);
     };
     EXPECT_EQ(runjob(job, {fileentry(dir, "a.txt")}, true), "Verify failed: a.txt\n");
-    EXPECT_EQ(dir.listing(), "a.txt a.txt.vrex");
+    EXPECT_EQ(dir.listing(), "a.txt");
     EXPECT_EQ(dir.read("a.txt"), std::string(50000, 'a'));
 
     tbatchjob clean;
     dir.write("b.txt", "bee");
     EXPECT_EQ(runjob(clean, {fileentry(dir, "b.txt")}, true), "Encrypted: b.txt\n");
+    const std::string sealed = dir.read("b.txt.vrex");
     EXPECT_EQ(runjob(job, {fileentry(dir, "b.txt.vrex")}, false), "Verify failed: b.txt.vrex\n");
-    EXPECT_TRUE(dir.exists("b.txt.vrex"));
-    EXPECT_TRUE(dir.exists("b.txt"));
+    EXPECT_EQ(dir.listing(), "a.txt b.txt.vrex");
+    EXPECT_EQ(dir.read("b.txt.vrex"), sealed);
     EXPECT_EQ(job.failedcount, 1);
 }
 
-TEST(batchjob, SymbolicLinksAreNotEncrypted) {
+TEST(batchjob, SymbolicLinksAreNeitherEncryptedNorDecrypted) {
     testfolder dir;
     dir.write("real.txt", "plain");
     ASSERT_EQ(symlink(dir.file("real.txt").c_str(), dir.file("link.txt").c_str()), 0);
     tbatchjob job;
-    tjobentry link = fileentry(dir, "link.txt");
-    EXPECT_EQ(runjob(job, {link}, true), "Skipped: link.txt\n");
-    EXPECT_EQ(dir.listing(), "link.txt real.txt");
+    EXPECT_EQ(runjob(job, {fileentry(dir, "link.txt")}, true), "Skipped: link.txt (a symbolic link)\n");
+    EXPECT_EQ(runjob(job, {fileentry(dir, "real.txt")}, true), "Encrypted: real.txt\n");
+    ASSERT_EQ(symlink(dir.file("real.txt.vrex").c_str(), dir.file("l.txt.vrex").c_str()), 0);
+    EXPECT_EQ(runjob(job, {fileentry(dir, "l.txt.vrex")}, false), "Skipped: l.txt.vrex (a symbolic link)\n");
+    EXPECT_EQ(dir.listing(), "l.txt.vrex link.txt real.txt.vrex");
 }
 
 TEST(batchjob, UpperCaseExtensionDecryptsAndStoredModeRoundTrips) {
@@ -162,14 +196,46 @@ TEST(batchjob, WrongPasswordLeavesTheFileAndWritesNothing) {
     EXPECT_EQ(job.failedcount, 1);
 }
 
-TEST(batchjob, ExistingTargetIsReplaced) {
-    testfolder dir;
-    dir.write("a.txt", "new content");
-    dir.write("a.txt.vrex", "an old sealed file");
-    tbatchjob job;
-    EXPECT_EQ(runjob(job, {fileentry(dir, "a.txt")}, true), "Encrypted: a.txt\n");
-    EXPECT_EQ(runjob(job, {fileentry(dir, "a.txt.vrex")}, false), "Decrypted: a.txt.vrex\n");
-    EXPECT_EQ(dir.read("a.txt"), "new content");
+// A file of the target's name is not the job's: another secret under
+// another password, or a newer plain file. Whether it was there before the
+// run, or appeared while the target was being written, it stays, the entry
+// is skipped and nothing of the job's is left behind.
+TEST(batchjob, AnExistingTargetIsNeverReplaced) {
+    struct {
+        const char* name;
+        bool encrypt;
+        bool meanwhile;
+        const char* line;
+    } cases[] = {
+        {"x.txt", true, false, "Skipped: x.txt (x.txt.vrex already exists)"},
+        {"y.txt.vrex", false, false, "Skipped: y.txt.vrex (y.txt already exists)"},
+        {"x.txt", true, true, "Skipped: x.txt (x.txt.vrex already exists)"},
+        {"y.txt.vrex", false, true, "Skipped: y.txt.vrex (y.txt already exists)"},
+    };
+    for (const auto& c : cases) {
+        testfolder dir;
+        const std::string other = c.encrypt ? std::string(c.name) + ".vrex" : std::string("y.txt");
+        if (c.encrypt) {
+            dir.write(c.name, "plain x");
+        } else {
+            dir.write("y.txt", "to seal");
+            tbatchjob sealer;
+            ASSERT_EQ(runjob(sealer, {fileentry(dir, "y.txt")}, true), "Encrypted: y.txt\n");
+        }
+        const std::string source = dir.read(c.name);
+        // Made before the run, or by another program once the job writes.
+        placeat sink(c.meanwhile ? dir.file(other) : std::string());
+        if (!c.meanwhile) dir.write(other, "somebody else's");
+        settasksink(&sink);
+        tbatchjob job;
+        const std::string log = runjob(job, {fileentry(dir, c.name)}, c.encrypt);
+        settasksink(nullptr);
+        EXPECT_EQ(log, std::string(c.line) + "\n") << c.name << " " << c.meanwhile;
+        EXPECT_EQ(job.skippedcount, 1);
+        EXPECT_EQ(dir.read(other), "somebody else's");
+        EXPECT_EQ(dir.read(c.name), source);
+        EXPECT_EQ(dir.listing(), c.encrypt ? "x.txt x.txt.vrex" : "y.txt y.txt.vrex") << "a temporary was left";
+    }
 }
 
 TEST(batchjob, DamagedContentsAreReportedAndWriteNothing) {
@@ -221,21 +287,22 @@ TEST(batchjob, CancelInTheMiddleStopsBeforeTheNextEntry) {
     const std::string log = runjob(job, {fileentry(dir, "a.txt"), fileentry(dir, "b.txt"), fileentry(dir, "c.txt")}, true);
     settasksink(nullptr);
     // The loader's first report only shows progress; the cipher's first
-    // report is where the cancel is seen, so the entry ends as the cipher's
-    // failure.
-    EXPECT_EQ(log, "Encrypted: a.txt\nEncrypt failed: b.txt\nCancelled\n");
+    // report is where the cancel is seen, and the cipher says it was a
+    // cancel, not a failure of its own.
+    EXPECT_EQ(log, "Encrypted: a.txt\nTask cancelled: b.txt\nCancelled\n");
+    EXPECT_EQ(job.summary(true), "1 encrypted, 0 skipped, 0 failed");
     EXPECT_TRUE(job.cancelled);
     EXPECT_EQ(dir.listing(), "a.txt.vrex b.txt c.txt");
     EXPECT_EQ(dir.read("b.txt"), std::string(100000, 'b'));
     EXPECT_EQ(reportlines().cipher, -1);
 
-    // Cancelled on the last entry while decrypting: its own failure line
-    // ends the log, no "Cancelled" follows, and nothing is written.
+    // Cancelled on the last entry while decrypting: its own line, then
+    // "Cancelled", and nothing is written.
     cancelat last("a.txt.vrex");
     settasksink(&last);
     const std::string log2 = runjob(job, {fileentry(dir, "a.txt.vrex")}, false);
     settasksink(nullptr);
-    EXPECT_EQ(log2, "Task cancelled: a.txt.vrex\n");
+    EXPECT_EQ(log2, "Task cancelled: a.txt.vrex\nCancelled\n");
     EXPECT_EQ(dir.listing(), "a.txt.vrex b.txt c.txt");
 }
 
@@ -257,7 +324,8 @@ TEST(batchjob, ReadOnlyFolderKeepsTheSource) {
         tstr8* log = str8new();
         std::string message;
         job.run({entry}, s, log, message);
-        const bool ok = log->astext() == "---< Encryption Log >---\r\nFile in use / access denied: a.txt.vrex\r\n";
+        const bool ok = log->astext() == "---< Encryption Log >---\r\nFile in use / access denied: a.txt.vrex\r\n"
+                                                "0 encrypted, 0 skipped, 1 failed\r\n";
         str8free(log);
         return ok ? 0 : 1;
     });
@@ -265,6 +333,90 @@ TEST(batchjob, ReadOnlyFolderKeepsTheSource) {
     ASSERT_EQ(chmod(dir.file("locked").c_str(), 0755), 0);
     EXPECT_EQ(dir.read("locked/a.txt"), "stay");
     EXPECT_FALSE(dir.exists("locked/a.txt.vrex"));
+}
+
+// The reasons not covered above: the size limit as the size menu shows it,
+// and a file that a job in another copy of the program holds.
+TEST(batchjob, SkipsOverTheLimitOrInUseSayWhy) {
+    testfolder dir;
+    dir.write("big.bin", std::string(1024001, 'b'));
+    dir.write("held.txt", "held");
+    dir.write("fits.txt", "fits");
+    // Another process's lock is another open file's lock: this one is
+    // enough to make the job see a holder.
+    const int holder = open(dir.file("held.txt").c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    tbatchjob job;
+    EXPECT_EQ(runjob(job, {fileentry(dir, "big.bin"), fileentry(dir, "held.txt"), fileentry(dir, "fits.txt")}, true,
+                     password, true, megabyte),
+              "Skipped: big.bin (larger than the size limit of 1 Mb)\nSkipped: held.txt (in use by another job)\n"
+              "Encrypted: fits.txt\n");
+    close(holder);
+    EXPECT_EQ(runjob(job, {fileentry(dir, "held.txt")}, true), "Encrypted: held.txt\n");
+    // Decrypting is never limited by size.
+    EXPECT_EQ(runjob(job, {fileentry(dir, "fits.txt.vrex")}, false, password, true, 1), "Decrypted: fits.txt.vrex\n");
+}
+
+// Temporaries of saves that were killed are swept once at the start of a
+// run, from every folder the run works in, and a live one is left alone.
+TEST(batchjob, TheRunSweepsOrphanedTemporariesFromItsFolders) {
+    testfolder dir;
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+    dir.write("a.txt", "a");
+    dir.write("sub/b.txt", "b");
+    dir.write(".photo.jpg.fenn-Orphan", "plain bytes of a killed decrypt");
+    dir.write("sub/.c.txt.fenn-abc123", "another");
+    std::string livename;
+    tfilehandle live = platformcreatetemp(dir.file("d.txt"), livename);
+    ASSERT_NE(live, nofile);
+    tbatchjob job;
+    EXPECT_EQ(runjob(job, {fileentry(dir, "a.txt"), fileentry(dir, "sub/b.txt")}, true),
+              "Encrypted: a.txt\nEncrypted: b.txt\n");
+    EXPECT_EQ(dir.listing(), livename.substr(livename.rfind('/') + 1) + " a.txt.vrex sub");
+    EXPECT_FALSE(dir.exists("sub/.c.txt.fenn-abc123"));
+    platformdiscardtemp(live, livename);
+}
+
+// Records what the job shows: the window's percent and the state line.
+class progresssink : public ttasksink {
+public:
+    void updatetask(const std::string&, double p) override { percents.push_back(p); }
+    void setstatusline(int32_t line, const std::string& text) override {
+        if (line == 2) states.push_back(text);
+    }
+    void refreshtask() override {}
+    bool taskcancelled() override { return false; }
+    double taskpercent() const override { return percents.empty() ? 0 : percents.back(); }
+    std::vector<double> percents;
+    std::vector<std::string> states;
+};
+
+TEST(batchjob, AOneFileJobShowsItsProgressAndTheCheck) {
+    testfolder dir;
+    dir.write("a.txt", std::string(300000, 'a'));
+    for (const bool encrypt : {true, false}) {
+        progresssink sink;
+        settasksink(&sink);
+        tbatchjob job;
+        runjob(job, {fileentry(dir, encrypt ? "a.txt" : "a.txt.vrex")}, encrypt);
+        settasksink(nullptr);
+        // The bar moves within the one file, never back, and stays below
+        // the end while the file is still worked on.
+        double most = 0;
+        bool between = false;
+        for (const double p : sink.percents) {
+            EXPECT_GE(p, 0);
+            EXPECT_LT(p, 100);
+            between = between || p > 0;
+            most = std::max(most, p);
+        }
+        EXPECT_TRUE(between) << "the bar read 0 % all through";
+        // Reading the target back says so, and is the last step shown.
+        ASSERT_FALSE(sink.states.empty());
+        EXPECT_EQ(sink.states.back(), "Verifying\t-");
+        EXPECT_GE(most, 75);
+    }
 }
 
 TEST(batchjob, StrengthLevelsGiveTheKeySizes) {

@@ -79,35 +79,39 @@ TEST(batchjobsafety, TargetsTakeTheSourcesModeAndTimeFromTheStart) {
     umask(oldmask);
 }
 
-TEST(batchjobsafety, AReplacedTargetLendsNeitherOwnerNorMode) {
+// A file of the target's name that somebody else planted is left exactly as
+// it is, its owner and bits included, in both directions.
+TEST(batchjobsafety, APlantedTargetIsLeftAsItIs) {
     testfolder dir;
     dir.write("a.txt", "secret");
     ASSERT_EQ(chmod(dir.file("a.txt").c_str(), 0600), 0);
+    dir.write("b.txt", "to seal");
+    tbatchjob job;
+    ASSERT_EQ(run(job, dir, {"b.txt"}, true), "Encrypted: b.txt\n");
     // Planted by somebody else, readable by everybody.
     dir.write("a.txt.vrex", "planted");
-    ASSERT_EQ(chmod(dir.file("a.txt.vrex").c_str(), 0666), 0);
+    dir.write("b.txt", "planted plain");
     const bool asroot = runningasroot();
-    if (asroot) {
-        ASSERT_EQ(chown(dir.file("a.txt.vrex").c_str(), 65534, 65534), 0);
+    for (const char* planted : {"a.txt.vrex", "b.txt"}) {
+        ASSERT_EQ(chmod(dir.file(planted).c_str(), 0666), 0);
+        if (asroot) {
+            ASSERT_EQ(chown(dir.file(planted).c_str(), 65534, 65534), 0);
+        }
     }
-
-    tbatchjob job;
-    EXPECT_EQ(run(job, dir, {"a.txt"}, true), "Encrypted: a.txt\n");
-    EXPECT_EQ(modeof(dir.file("a.txt.vrex")), 0600);
-    EXPECT_EQ(statof(dir.file("a.txt.vrex")).st_uid, geteuid());
-
-    dir.write("a.txt", "planted plain");
-    ASSERT_EQ(chmod(dir.file("a.txt").c_str(), 0666), 0);
-    if (asroot) {
-        ASSERT_EQ(chown(dir.file("a.txt").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(run(job, dir, {"a.txt"}, true), "Skipped: a.txt (a.txt.vrex already exists)\n");
+    EXPECT_EQ(run(job, dir, {"b.txt.vrex"}, false), "Skipped: b.txt.vrex (b.txt already exists)\n");
+    for (const char* planted : {"a.txt.vrex", "b.txt"}) {
+        EXPECT_EQ(modeof(dir.file(planted)), 0666);
+        EXPECT_EQ(statof(dir.file(planted)).st_uid, asroot ? 65534u : geteuid());
     }
-    EXPECT_EQ(run(job, dir, {"a.txt.vrex"}, false), "Decrypted: a.txt.vrex\n");
-    EXPECT_EQ(modeof(dir.file("a.txt")), 0600);
-    EXPECT_EQ(statof(dir.file("a.txt")).st_uid, geteuid());
+    EXPECT_EQ(dir.read("a.txt.vrex"), "planted");
+    EXPECT_EQ(dir.read("b.txt"), "planted plain");
     EXPECT_EQ(dir.read("a.txt"), "secret");
 }
 
-TEST(batchjobsafety, ASourceWrittenDuringTheRunIsKept) {
+// The source stays and the target the job made goes: a stale .vrex left
+// beside a newer plain file could later be opened over it.
+TEST(batchjobsafety, ASourceWrittenDuringTheRunIsKeptAndTheTargetGoes) {
     testfolder dir;
     dir.write("log.txt", "first line\n");
     tbatchjob job;
@@ -119,19 +123,20 @@ TEST(batchjobsafety, ASourceWrittenDuringTheRunIsKept) {
     };
     EXPECT_EQ(run(job, dir, {"log.txt"}, true), "File changed: log.txt\n");
     EXPECT_EQ(job.failedcount, 1);
-    EXPECT_EQ(dir.listing(), "log.txt log.txt.vrex");
+    EXPECT_EQ(dir.listing(), "log.txt");
     EXPECT_EQ(dir.read("log.txt"), "first line\nappended meanwhile\n");
 
     // The same when the sealed file is rewritten while it is opened; a
     // rewrite of the same size is told apart by its time.
-    std::remove(dir.file("log.txt").c_str());
+    job.onsaved = nullptr;
+    ASSERT_EQ(run(job, dir, {"log.txt"}, true), "Encrypted: log.txt\n");
     const std::string sealed = dir.read("log.txt.vrex");
     job.onsaved = [&](const std::string&) {
         const timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 1}};
         ASSERT_EQ(utimensat(AT_FDCWD, dir.file("log.txt.vrex").c_str(), later, 0), 0);
     };
     EXPECT_EQ(run(job, dir, {"log.txt.vrex"}, false), "File changed: log.txt.vrex\n");
-    EXPECT_EQ(dir.listing(), "log.txt log.txt.vrex");
+    EXPECT_EQ(dir.listing(), "log.txt.vrex");
     EXPECT_EQ(dir.read("log.txt.vrex"), sealed);
 }
 
@@ -204,8 +209,8 @@ TEST(batchjobsafety, LargeJunkIsRefusedFromItsHeader) {
     } cases[] = {
         {"junk.vrex", "no layout here", "Unknown format: junk.vrex"},
         // A real layout whose length field says 100 bytes.
-        {"long.vrex", std::string("TBT4\x05\x01\x00\x00\x00\x64\x00\x00\x00\x3c\x00", 15), "Data corrupt: long.vrex"},
-        {"short.vrex", std::string("TBT4\x05\x01\x00\x00\x00\x00\x00\x00\x7f\x3c\x00", 15), "Data corrupt: short.vrex"},
+        {"long.vrex", std::string("TBT4\x05\x00\x10\x00\x00\x64\x00\x00\x00\x3c\x00", 15), "Data corrupt: long.vrex"},
+        {"short.vrex", std::string("TBT4\x05\x00\x10\x00\x00\x00\x00\x00\x7f\x3c\x00", 15), "Data corrupt: short.vrex"},
     };
     for (const auto& c : cases) {
         const std::string path = dir.file(c.name);

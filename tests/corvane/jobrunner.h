@@ -10,14 +10,16 @@
 #include <vector>
 
 // Runs the job at the "Nominal" strength and answers its log with "\n" line
-// ends, the header (checked here) left out.
+// ends, the header and the summary line (both checked here: the summary
+// must agree with the job's counts) left out.
 inline std::string runjob(tbatchjob& job, const std::vector<tjobentry>& entries, bool encrypt, const std::string& pass,
-                          bool compress = true) {
+                          bool compress = true, int64_t maxsize = -1) {
     tjobsettings s;
     s.encrypt = encrypt;
     s.compress = compress;
     s.password = pass;
     s.strength = keybytes(keybits(levelnominal, passwordchars(pass)));
+    s.maxsize = maxsize;
     tstr8* log = str8new();
     std::string message;
     EXPECT_TRUE(job.run(entries, s, log, message));
@@ -28,5 +30,7 @@ inline std::string runjob(tbatchjob& job, const std::vector<tjobentry>& entries,
         if (c != '\r') out += c;
     const size_t header = out.find('\n');
     EXPECT_EQ(out.substr(0, header), encrypt ? "---< Encryption Log >---" : "---< Decryption Log >---");
-    return out.substr(header + 1);
+    const size_t last = out.rfind('\n', out.size() - 2);
+    EXPECT_EQ(out.substr(last + 1), job.summary(encrypt) + "\n");
+    return out.substr(header + 1, last - header);
 }

@@ -330,7 +330,7 @@ TEST_F(repeatertest, EncryptsAndDecryptsTheSelectionByMouseAndKeys) {
     clickrow("a.txt");
     clickrow("b.txt", true);
     clicklink("encrypt");
-    EXPECT_EQ(logtext(), "---< Encryption Log >---\nEncrypted: a.txt\nEncrypted: b.txt\n");
+    EXPECT_EQ(logtext(), "---< Encryption Log >---\nEncrypted: a.txt\nEncrypted: b.txt\n2 encrypted, 0 skipped, 0 failed\n");
     EXPECT_EQ(home.listing(), "Tarnwell Works work");
     EXPECT_FALSE(home.exists("work/a.txt"));
     EXPECT_TRUE(home.exists("work/a.txt.vrex"));
@@ -350,11 +350,23 @@ TEST_F(repeatertest, EncryptsAndDecryptsTheSelectionByMouseAndKeys) {
     rep->refreshstatusfull();
     EXPECT_EQ(cell(0), "State: Encrypted");
     clicklink("decrypt");
-    EXPECT_EQ(logtext(), "---< Decryption Log >---\nDecrypted: a.txt.vrex\nDecrypted: b.txt.vrex\n");
+    EXPECT_EQ(logtext(), "---< Decryption Log >---\nDecrypted: a.txt.vrex\nDecrypted: b.txt.vrex\n2 decrypted, 0 skipped, 0 failed\n");
     EXPECT_EQ(home.read("work/a.txt"), "alpha alpha alpha");
     EXPECT_EQ(home.read("work/b.txt"), "bravo");
     EXPECT_FALSE(home.exists("work/a.txt.vrex"));
     EXPECT_TRUE(messages.empty());
+}
+
+// Temporaries that saves killed in an earlier run left in a panel's folder
+// (a decrypt's hold plain bytes) are gone once the program has started.
+TEST_F(repeatertest, TheStartSweepsOrphanedTemporariesFromThePanelsFolders) {
+    home.write("work/.photo.jpg.fenn-Orphan", "plain bytes of a killed decrypt");
+    home.write("work/photo.jpg.vrex", "sealed");
+    prgvars()->sets("folder0", work);
+    open();
+    EXPECT_EQ(home.listing(), "Tarnwell Works work");
+    EXPECT_FALSE(home.exists("work/.photo.jpg.fenn-Orphan"));
+    EXPECT_TRUE(home.exists("work/photo.jpg.vrex"));
 }
 
 TEST_F(repeatertest, AWrongPasswordLeavesTheFileAlone) {
@@ -368,7 +380,7 @@ TEST_F(repeatertest, AWrongPasswordLeavesTheFileAlone) {
     rep->currentpassbox()->settext("wrong password");
     selectrows("a.txt.vrex", 1);
     EXPECT_TRUE(rep->dispatch(nullptr, "decrypt"));
-    EXPECT_EQ(logtext(), "---< Decryption Log >---\nAccess Denied: a.txt.vrex\n");
+    EXPECT_EQ(logtext(), "---< Decryption Log >---\nAccess Denied: a.txt.vrex\n0 decrypted, 0 skipped, 1 failed\n");
     EXPECT_EQ(home.read("work/a.txt.vrex"), sealed);
     EXPECT_FALSE(home.exists("work/a.txt"));
 }
@@ -387,7 +399,7 @@ TEST_F(repeatertest, ASecondEncryptDuringAJobFails) {
     EXPECT_TRUE(rep->dispatch(nullptr, "encrypt"));
     EXPECT_FALSE(nested);
     EXPECT_EQ(messages, std::vector<std::string>{"Task failed"});
-    EXPECT_EQ(logtext(), "---< Encryption Log >---\nEncrypted: a.txt\n");
+    EXPECT_EQ(logtext(), "---< Encryption Log >---\nEncrypted: a.txt\n1 encrypted, 0 skipped, 0 failed\n");
 }
 
 TEST_F(repeatertest, CancelDuringTheSecondOfThreeFiles) {
@@ -417,9 +429,9 @@ TEST_F(repeatertest, CancelDuringTheSecondOfThreeFiles) {
     EXPECT_TRUE(rep->dispatch(nullptr, "encrypt"));
     EXPECT_TRUE(clicked);
     const std::string log = logtext();
-    EXPECT_TRUE(log == "---< Encryption Log >---\nEncrypted: a.txt\nTask cancelled: b.txt\nCancelled\n" ||
-                log == "---< Encryption Log >---\nEncrypted: a.txt\nEncrypt failed: b.txt\nCancelled\n")
-        << log;
+    // Never "Encrypt failed": the cipher that hears the cancel says so.
+    EXPECT_EQ(log, "---< Encryption Log >---\nEncrypted: a.txt\nTask cancelled: b.txt\nCancelled\n"
+                   "1 encrypted, 0 skipped, 0 failed\n");
     EXPECT_EQ(home.read("work/b.txt"), noise(20000, 2));
     EXPECT_EQ(home.read("work/c.txt"), noise(20000, 3));
     EXPECT_FALSE(home.exists("work/b.txt.vrex"));

@@ -215,8 +215,9 @@ TEST(sealing, CancelReachesBothSequences) {
     reportlines().cipher = 0;
     tbuf b("some bytes");
     std::string message;
+    // A cancel is the user's, not a failure of the cipher.
     EXPECT_FALSE(sealbuffer(b.b, "open sesame", 123, false, message));
-    EXPECT_EQ("Encrypt failed", message);
+    EXPECT_EQ("Task cancelled", message);
     EXPECT_EQ("", b.text());
     EXPECT_EQ("Task cancelled", opentext(enc));
     settasksink(nullptr);

@@ -274,7 +274,7 @@ TEST(ttbt, DecryptionRecognisesLayoutsAndRejectsBrokenOnes) {
         {enc4.substr(0, enc4.size() - 1), "Data corrupt"},
         {enc3.substr(0, enc3.size() - 1), "Data corrupt"},
         {withint4(enc4, 9, 8), "Access Denied"},
-        {withint4(enc4, 5, 0), "Access Denied"},
+        {withint4(enc4, 5, 0), "Data corrupt"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.message, decrypterror("pw", c.input)) << c.input.size();
@@ -314,6 +314,50 @@ TEST(ttbt, TheHeaderAloneTellsAFileThatCannotOpen) {
     // Bytes past the last block are ignored by decrypt.
     EXPECT_EQ(headerverdict(enc4 + "extra bytes"), "Data corrupt");
     EXPECT_EQ(headerverdict(enc3 + std::string(1000, 'x')), "Data corrupt");
+}
+
+// A header field that no encryption can have written is damage, told from
+// the header alone; "Access Denied" stays for a header that may be whole,
+// where a wrong password and damage look alike. The bounds never refuse a
+// real file, not even one whose every block starts with byte 255.
+TEST(ttbt, AnImpossibleStirCountOrCheckValueIsDataCorrupt) {
+    for (const int32_t strength : {2, 8, 60, 1000}) {
+        const std::string enc = sealed("pw", strength, std::string(3000, '\xff'));
+        EXPECT_EQ(headerverdict(enc), "");
+        EXPECT_EQ(decryptok("pw", enc), std::string(3000, '\xff'));
+        const int32_t check = readint4(enc, 5);
+        auto withstirs = [&](int v) {
+            std::string s = enc;
+            s[4] = static_cast<char>(v);
+            return s;
+        };
+        const struct {
+            std::string input;
+            const char* message;
+        } cases[] = {
+            {withstirs(0), "Data corrupt"},
+            {withstirs(1), "Data corrupt"},
+            {withstirs(23), "Data corrupt"},
+            {withstirs(0x80 | enc[4]), "Data corrupt"},
+            {withint4(enc, 5, strength - 1), "Data corrupt"},
+            {withint4(enc, 5, check ^ 0x40000000), "Data corrupt"},
+            {withint4(enc, 5, check + 1), "Access Denied"},
+            {withstirs(enc[4] == 22 ? 21 : enc[4] + 1), "Access Denied"},
+        };
+        for (const auto& c : cases) {
+            EXPECT_EQ(c.message, decrypterror("pw", c.input)) << strength;
+            EXPECT_EQ(std::string(c.message) == "Access Denied" ? "" : c.message, headerverdict(c.input)) << strength;
+        }
+        EXPECT_EQ("Access Denied", decrypterror("wrong", enc)) << strength;
+    }
+    // Random passwords, contents and strengths all pass the header check.
+    std::mt19937 rng(7);
+    for (int i = 0; i < 200; ++i) {
+        const int32_t strength = 2 + static_cast<int32_t>(rng() % 999);
+        const std::string password = randomtext(3 + rng() % 40, static_cast<uint32_t>(i));
+        const std::string enc = sealed(password, strength, randomtext(rng() % 5000, static_cast<uint32_t>(i + 1000)));
+        EXPECT_EQ(headerverdict(enc), "") << strength;
+    }
 }
 
 TEST(ttbt, TemporariesAreConsumedAndOwnBuffersKept) {

@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,7 +32,12 @@ public:
     int64_t cancelafter = INT64_MAX;
 
     void updatetask(const std::string&, double) override {}
-    void setstatusline(int32_t line, const std::string& text) override { lines.emplace_back(line, text); }
+    void setstatusline(int32_t line, const std::string& text) override {
+        lines.emplace_back(line, text);
+        if (onsaving && text.rfind("Saving\t", 0) == 0) onsaving();
+    }
+    // Called at each report of a save.
+    std::function<void()> onsaving;
     void refreshtask() override {}
     bool taskcancelled() override { return ++asked > cancelafter; }
     double taskpercent() const override { return 0.0; }
@@ -266,6 +274,103 @@ TEST_F(fileaccesstest, NamesPastTheFileSystemsLimitAreTooLong) {
     EXPECT_EQ(message, "Name too long");
     EXPECT_TRUE(savetext(dir.file(std::string(255, 'n')), "longest", message)) << message;
     EXPECT_EQ(dir.listing(), std::string(255, 'n'));
+}
+
+// A path longer than the system takes is "Name too long" both ways, and a
+// name that is there but is not a regular file says so rather than that it
+// is missing.
+TEST_F(fileaccesstest, LoadsSayWhyANameIsNoFile) {
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
+    std::string deep = dir.path();
+    while (deep.size() < 4200) deep += "/" + std::string(200, 'd');
+    const struct {
+        std::string name;
+        const char* message;
+    } cases[] = {
+        {dir.file("pipe"), "Not a regular file"},
+        {"/dev/null", "Not a regular file"},
+        {dir.file(std::string(300, 'n')), "Name too long"},
+        {deep, "Name too long"},
+        {dir.file("missing"), "File not found"},
+        {dir.file("folder"), "File not found"},
+    };
+    tfileoptions found;
+    found.existingname = true;
+    for (const auto& c : cases) {
+        tbuffer buf;
+        tfilestamp stamp;
+        EXPECT_FALSE(loadfile(c.name, buf.b, message, found, stamp));
+        EXPECT_EQ(message, c.message) << c.name.substr(0, 80);
+    }
+    EXPECT_FALSE(savetext(deep + "/f", "deep", message));
+    EXPECT_EQ(message, "Name too long");
+}
+
+// Without replacing, a save keeps whatever has the name: a file there before
+// or one made while the new content is written. Each of the three ways the
+// platform has is tried, from the atomic rename down to a look and a rename.
+TEST_F(fileaccesstest, ASaveThatMustNotReplaceKeepsTheOtherFile) {
+    tfileoptions keep;
+    keep.replace = false;
+    for (const tnoreplace way : {tnoreplace::best, tnoreplace::link, tnoreplace::lookthenrename}) {
+        platformsetnoreplace(way);
+        SCOPED_TRACE(static_cast<int>(way));
+        testfolder here;
+        EXPECT_TRUE(savefile(here.file("new"), str8temptext("mine"), message, keep)) << message;
+        EXPECT_EQ(here.read("new"), "mine");
+
+        here.write("taken", "theirs");
+        EXPECT_FALSE(savefile(here.file("taken"), str8temptext("mine"), message, keep));
+        EXPECT_EQ(message, fileexiststext);
+        ASSERT_EQ(mkdir(here.file("folder").c_str(), 0755), 0);
+        EXPECT_FALSE(savefile(here.file("folder"), str8temptext("mine"), message, keep));
+        EXPECT_EQ(message, fileexiststext);
+        ASSERT_EQ(symlink(here.file("nowhere").c_str(), here.file("dangling").c_str()), 0);
+        EXPECT_FALSE(savefile(here.file("dangling"), str8temptext("mine"), message, keep));
+        EXPECT_EQ(message, fileexiststext);
+
+        // Made by another program once the save is under way.
+        settasksink(&sink);
+        reportlines().saver = 1;
+        sink.onsaving = [&] { here.write("late", "theirs"); };
+        EXPECT_FALSE(savefile(here.file("late"), str8temptext("mine"), message, keep));
+        EXPECT_EQ(message, fileexiststext);
+        sink.onsaving = nullptr;
+        settasksink(nullptr);
+        resetreportlines();
+
+        EXPECT_EQ(here.read("taken"), "theirs");
+        EXPECT_EQ(here.read("late"), "theirs");
+        EXPECT_FALSE(here.exists("nowhere"));
+        EXPECT_EQ(here.listing(), "dangling folder late new taken") << "a temporary was left";
+    }
+    platformsetnoreplace(tnoreplace::best);
+    // Replacing stays the default.
+    dir.write("settings", "old");
+    EXPECT_TRUE(savetext(dir.file("settings"), "new", message)) << message;
+    EXPECT_EQ(dir.read("settings"), "new");
+}
+
+// A save sweeps the orphans of its own target unless its caller sweeps
+// whole folders; a folder sweep takes every orphan and leaves live ones.
+TEST_F(fileaccesstest, OrphanedTemporariesGoWithTheSweepThatIsAsked) {
+    dir.write(".a.fenn-Orphan", "left by a killed save");
+    dir.write(".b.fenn-Orphan", "another");
+    tfileoptions nosweep;
+    nosweep.sweep = false;
+    EXPECT_TRUE(savefile(dir.file("a"), str8temptext("a"), message, nosweep)) << message;
+    EXPECT_EQ(dir.listing(), ".a.fenn-Orphan .b.fenn-Orphan a");
+    EXPECT_TRUE(savetext(dir.file("a"), "a", message)) << message;
+    EXPECT_EQ(dir.listing(), ".b.fenn-Orphan a");
+
+    dir.write(".a.fenn-Orphan", "again");
+    std::string livename;
+    tfilehandle live = platformcreatetemp(dir.file("c"), livename);
+    ASSERT_NE(live, nofile);
+    sweeptemporaries(dir.path() + "/");
+    EXPECT_EQ(dir.listing(), livename.substr(livename.rfind('/') + 1) + " a");
+    platformdiscardtemp(live, livename);
 }
 
 TEST_F(fileaccesstest, FoldersAreMadeAsNeeded) {

@@ -76,22 +76,25 @@ TEST(platformfiles, LongTargetNamesStillGetATemporary) {
     EXPECT_EQ(dir.listing(), std::string(250, 'n'));
 }
 
-// A temporary has its final bits from its creation, whatever the umask
-// would let through, and is never widened for a moment.
-TEST(platformfiles, TemporariesAreCreatedWithTheirFinalBits) {
+// A temporary is readable by its owner alone until its content is complete,
+// whatever bits the finished file is to have and whatever the umask lets
+// through: a save killed half-way (a decrypt's plain bytes) never leaves a
+// file that others can read. Flushing gives it its final bits.
+TEST(platformfiles, TemporariesStayPrivateUntilTheyAreFlushed) {
     testfolder dir;
     const mode_t oldmask = umask(0);
-    for (const int mode : {0600, 0640, 0755}) {
+    for (const int mode : {0600, 0640, 0755, 0444}) {
         const std::string target = dir.file("t" + std::to_string(mode));
         std::string tempname;
-        tfilehandle file = platformcreatetemp(target, tempname, mode);
+        tfilehandle file = platformcreatetemp(target, tempname);
         ASSERT_NE(file, nofile);
-        EXPECT_EQ(modeof(tempname), mode);
+        EXPECT_EQ(modeof(tempname), 0600);
         tfilestamp stamp;
         ASSERT_TRUE(platformstampfile(file, stamp));
-        EXPECT_EQ(stamp.mode, mode);
+        EXPECT_EQ(stamp.mode, 0600);
         EXPECT_EQ(stamp.links, 1);
         EXPECT_TRUE(platformflushtemp(file, mode, 1234567890123456789));
+        EXPECT_EQ(modeof(tempname), mode);
         EXPECT_TRUE(platformrenametemp(file, tempname, target));
         tfilestamp done;
         ASSERT_TRUE(platformstampname(target, done));
@@ -102,19 +105,21 @@ TEST(platformfiles, TemporariesAreCreatedWithTheirFinalBits) {
     }
     // Without a mode a file gets 0644 less the umask, and a file it replaces
     // lends it nothing.
-    umask(022);
-    const std::string target = dir.file("open");
-    std::FILE* f = std::fopen(target.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
-    ASSERT_EQ(chmod(target.c_str(), 0777), 0);
-    std::string tempname;
-    tfilehandle file = platformcreatetemp(target, tempname);
-    ASSERT_NE(file, nofile);
-    EXPECT_EQ(modeof(tempname), 0644);
-    EXPECT_TRUE(platformflushtemp(file));
-    EXPECT_TRUE(platformrenametemp(file, tempname, target));
-    EXPECT_EQ(modeof(target), 0644);
+    for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+        umask(mask);
+        const std::string target = dir.file("open");
+        std::FILE* f = std::fopen(target.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        ASSERT_EQ(chmod(target.c_str(), 0777), 0);
+        std::string tempname;
+        tfilehandle file = platformcreatetemp(target, tempname);
+        ASSERT_NE(file, nofile);
+        EXPECT_EQ(modeof(tempname), 0600);
+        EXPECT_TRUE(platformflushtemp(file));
+        EXPECT_TRUE(platformrenametemp(file, tempname, target));
+        EXPECT_EQ(modeof(target), static_cast<int>(0644 & ~mask));
+    }
     umask(oldmask);
 }
 
