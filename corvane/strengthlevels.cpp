@@ -1,16 +1,34 @@
 #include "strengthlevels.h"
 
 #include <algorithm>
+#include <cctype>
 
-int32_t clamplevel(int32_t level) { return std::clamp(level, levelvariable, levelextreme); }
+namespace {
 
-std::string levelname(int32_t level) {
-    static const char* const names[] = {"Variable", "Nominal", "Low", "Medium", "High", "Extreme"};
-    return names[clamplevel(level) + 1];
+const char* const names[] = {"Variable", "Nominal", "Low", "Medium", "High", "Extreme", "Modern"};
+
+} // namespace
+
+int32_t clamplevel(int32_t level) { return std::clamp(level, levelvariable, levelmodern); }
+
+std::string levelname(int32_t level) { return names[clamplevel(level) + 1]; }
+
+bool parselevel(const std::string& text, int32_t& level) {
+    for (int32_t l = levelvariable; l <= levelmodern; ++l) {
+        const std::string name = names[l + 1];
+        bool same = name.size() == text.size();
+        for (size_t i = 0; same && i < text.size(); ++i)
+            same = std::tolower(static_cast<unsigned char>(text[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+        if (same || text == std::to_string(l)) {
+            level = l;
+            return true;
+        }
+    }
+    return false;
 }
 
 int32_t keybits(int32_t level, int32_t passwordchars) {
-    static const int32_t bits[] = {480, 984, 2072, 4056, 8000};
+    static const int32_t bits[] = {480, 984, 2072, 4056, 8000, 256};
     level = clamplevel(level);
     if (level == levelvariable) {
         const int64_t v = 20LL * std::max<int32_t>(passwordchars, 0);
@@ -33,7 +51,8 @@ std::string passwordhint(size_t passwordbytes, int32_t level, int32_t bits) {
         "Type a password to encrypt/decrypt | A password may be 3 to 1,000 characters in length | Double click to "
         "show/hide password";
     const int32_t counted = countedpasswordbytes(bits);
-    if (passwordbytes > static_cast<size_t>(counted)) {
+    // Every byte counts at "Modern": Argon2id takes the whole password in.
+    if (clamplevel(level) != levelmodern && passwordbytes > static_cast<size_t>(counted)) {
         hint += " | Only the first " + std::to_string(counted) + " bytes of this password count at strength \"" +
                 levelname(level) + "\": choose a higher strength to use all of it";
     }

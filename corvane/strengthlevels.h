@@ -3,18 +3,22 @@
 #include <cstdint>
 #include <string>
 
-// Encryption strength levels -1..4 ("Variable" to "Extreme") and the maximum
-// file size choices 0..7.
+// Encryption strength levels -1..5 ("Variable" to "Extreme" in the classic
+// layouts, then "Modern") and the maximum file size choices 0..7.
 
 constexpr int32_t levelvariable = -1;
 constexpr int32_t levelnominal = 0;
 constexpr int32_t levelextreme = 4;
+// Argon2id and XChaCha20-Poly1305 (fenncore/crypt/modernlayout.h): a
+// 256-bit key from every byte of the password, and every byte of the file
+// authenticated.
+constexpr int32_t levelmodern = 5;
 
 int32_t clamplevel(int32_t level);
 std::string levelname(int32_t level);
 
 // Key size in bits of a level; "Variable" gives 20 bits per password
-// character, at least 64.
+// character, at least 64, and "Modern" 256.
 int32_t keybits(int32_t level, int32_t passwordchars);
 
 // The strength handed to the sealing: bits / 8, clamped to 2..1,000.
@@ -29,6 +33,10 @@ constexpr int64_t megabyte = 1024000;
 // pass key is one block long, and mixing the password into it reaches
 // about one block + 2 bytes of it.
 int32_t countedpasswordbytes(int32_t bits);
+
+// Whether a level name or number ("modern", "Nominal", "2"; any case) names
+// a level, and which.
+bool parselevel(const std::string& text, int32_t& level);
 
 // The password box's hint: what a password may be and, when it is longer
 // than the strength of `bits` takes in, how much of it counts.

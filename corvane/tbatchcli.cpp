@@ -29,8 +29,10 @@ const char* const usage =
     "a PATH that is passed over says why (\"Skipped: a.txt (a.txt.vrex already\n"
     "exists)\"). An existing file is never replaced.\n"
     "\n"
-    "  --strength LEVEL   Variable, Nominal, Low, Medium, High or Extreme (any case),\n"
-    "                     or -1..4; default Nominal\n"
+    "  --strength LEVEL   Variable, Nominal, Low, Medium, High, Extreme or Modern\n"
+    "                     (any case), or -1..5; default Nominal. Modern is Argon2id\n"
+    "                     with XChaCha20-Poly1305: every byte of the password counts\n"
+    "                     and any change to the file is found\n"
     "  --no-compress      store instead of compressing before encryption\n"
     "  --max-size MB      1, 5, 10, 20, 35, 50, 75 or 100 (units of 1,024,000 bytes);\n"
     "                     default 50; larger files are skipped, except .vrex files\n"
@@ -89,34 +91,12 @@ bool validutf8(const std::string& text) {
     return true;
 }
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return s;
-}
-
 bool parseint(const std::string& s, long long& out) {
     if (s.empty()) return false;
     char* end = nullptr;
     errno = 0;
     out = std::strtoll(s.c_str(), &end, 10);
     return errno == 0 && end != nullptr && *end == '\0';
-}
-
-bool parselevel(const std::string& text, int32_t& level) {
-    static const char* const names[] = {"variable", "nominal", "low", "medium", "high", "extreme"};
-    const std::string t = lower(text);
-    for (int32_t i = 0; i < 6; ++i)
-        if (t == names[i]) {
-            level = i - 1;
-            return true;
-        }
-    long long v = 0;
-    if (parseint(text, v) && v >= levelvariable && v <= levelextreme) {
-        level = static_cast<int32_t>(v);
-        return true;
-    }
-    return false;
 }
 
 bool parsemaxsize(const std::string& text, int64_t& bytes) {
@@ -235,7 +215,7 @@ bool tbatchcli::parse(const std::vector<std::string>& args, std::string& error) 
         } else if (a == "--strength") {
             if (!value(v)) return false;
             if (!parselevel(v, level)) {
-                error = "Unknown strength \"" + v + "\": use Variable, Nominal, Low, Medium, High, Extreme or -1..4";
+                error = "Unknown strength \"" + v + "\": use Variable, Nominal, Low, Medium, High, Extreme, Modern or -1..5";
                 return false;
             }
         } else if (a == "--no-compress") {
@@ -373,6 +353,7 @@ int tbatchcli::run(int argc, char** argv) {
     settings.compress = encrypt && compress;
     settings.password = password;
     settings.strength = keybytes(keybits(level, passwordchars(password)));
+    settings.modern = level == levelmodern;
     settings.maxsize = maxsize;
     platformwipe(password);
 

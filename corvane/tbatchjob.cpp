@@ -12,7 +12,7 @@
 
 #include "fenncore/crypt/contentcheck.h"
 #include "fenncore/crypt/sealing.h"
-#include "fenncore/crypt/ttbt.h"
+#include "fenncore/crypt/tmodernkeys.h"
 #include "fenncore/data/textformat.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/fileaccess.h"
@@ -239,7 +239,8 @@ private:
 // memory is reused, which spares a large file a second round of fresh
 // pages), opens it when it is sealed, and checks that the result has
 // exactly the fingerprint of the bytes that went in.
-bool verifytarget(const std::string& target, const tcontentcheck& expected, bool sealed, const std::string& password, tstr8* work) {
+bool verifytarget(const std::string& target, const tcontentcheck& expected, bool sealed, const std::string& password,
+                  tmodernkeys* keys, tstr8* work) {
     // Said once, before the loader and the cipher fall quiet, so that the
     // state line does not go on showing the last step at 100 %.
     int64_t now = msclock();
@@ -248,7 +249,7 @@ bool verifytarget(const std::string& target, const tcontentcheck& expected, bool
     std::string message;
     tfilestamp stamp;
     bool ok = loadfile(target, work, message, foundname(), stamp);
-    if (ok && sealed) ok = openbuffer(work, password, message, expected.len);
+    if (ok && sealed) ok = openbuffer(work, password, message, expected.len, keys);
     return ok && contentcheck(work) == expected;
 }
 
@@ -257,8 +258,8 @@ bool verifytarget(const std::string& target, const tcontentcheck& expected, bool
 bool headerfits(const std::string& path, tstr8* work, std::string& message) {
     int64_t from = 0;
     int64_t size = 0;
-    const bool ok = loadrange(path, work, message, ttbt::headerbytes, from, size, foundname()) &&
-                    ttbt::checkheader(work->memory, work->len, size, message);
+    const bool ok = loadrange(path, work, message, fileheaderbytes, from, size, foundname()) &&
+                    checkfileheader(work->memory, work->len, size, message);
     work->clear();
     return ok;
 }
@@ -303,7 +304,7 @@ tbatchjob::toutcome tbatchjob::finishentry(const tjobentry& entry, const tfilest
     const bool known = platformstampname(target, made);
     if (onsaved) onsaved(target);
     tfilestamp now;
-    if (!verifytarget(target, expected, sealed, settings.password, work)) {
+    if (!verifytarget(target, expected, sealed, settings.password, keys.get(), work)) {
         message = "Verify failed";
     } else if (!platformstampname(entry.path, now) || !now.unchanged(loaded)) {
         // Something wrote to the source while it was being worked on; what it
@@ -358,7 +359,8 @@ tbatchjob::toutcome tbatchjob::encryptentry(const tjobentry& entry, const tjobse
     // been opened again and checked against it; a second copy of a large
     // file would cost more in fresh memory than the whole cipher run.
     const tcontentcheck plain = contentcheck(work);
-    if (!sealbuffer(work, settings.password, settings.strength, settings.compress, message)) {
+    if (!sealbuffer(work, settings.password, settings.strength, settings.compress, message,
+                    settings.modern ? keys.get() : nullptr)) {
         line = failline(message, name);
         return toutcome::failed;
     }
@@ -387,7 +389,7 @@ tbatchjob::toutcome tbatchjob::decryptentry(const tjobentry& entry, const tjobse
     }
     tfilestamp loaded;
     if (!headerfits(entry.path, work, message) || !loadfile(entry.path, work, message, foundname(), loaded) ||
-        !openbuffer(work, settings.password, message)) {
+        !openbuffer(work, settings.password, message, -1, keys.get())) {
         line = failline(message, name);
         return toutcome::failed;
     }
@@ -403,6 +405,9 @@ std::string tbatchjob::summary(bool encrypt) const {
     return std::to_string(donecount) + (encrypt ? " encrypted, " : " decrypted, ") + std::to_string(skippedcount) +
            " skipped, " + std::to_string(failedcount) + " failed";
 }
+
+tbatchjob::tbatchjob() = default;
+tbatchjob::~tbatchjob() = default;
 
 bool tbatchjob::run(const std::vector<tjobentry>& entries, const tjobsettings& settings, tstr8* log, std::string& message) {
     message = "Task failed";
@@ -421,6 +426,9 @@ bool tbatchjob::run(const std::vector<tjobentry>& entries, const tjobsettings& s
     reportlines().cipher = tjobprogress::statusstate;
     if (sink) sink->setlinestyle(1);
 
+    keys = std::make_unique<tmodernkeys>();
+    if (settings.modernpasses > 0) keys->passes = settings.modernpasses;
+    if (settings.modernmemorykib > 0) keys->memorykib = settings.modernmemorykib;
     tstr8* work = str8new();
     const std::string verb = settings.encrypt ? "Encrypting" : "Decrypting";
     log->addtext(std::string("---< ") + (settings.encrypt ? "Encryption" : "Decryption") + " Log >---\r\n");
@@ -489,6 +497,8 @@ bool tbatchjob::run(const std::vector<tjobentry>& entries, const tjobsettings& s
     log->addtext(summary(settings.encrypt) + "\r\n");
 
     str8free(work);
+    modernderivations = keys->derivations;
+    keys.reset();
     settlebackgroundwork(false);
     str8releasespare();
     if (sink) sink->endtask();

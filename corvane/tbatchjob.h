@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class tmodernkeys;
 class tstr8;
 
 // Where an entry of the selection lies in a navigator's listing.
@@ -25,6 +27,9 @@ struct tjobsettings {
     bool compress = true;                 // ignored when decrypting
     std::string password;
     int32_t strength = 60;                // key bytes, 2..1,000
+    bool modern = false;                  // seal in the "Modern" layout (the strength is then not used)
+    uint32_t modernpasses = 0;            // Argon2id costs of the seal; 0 keeps the layout's defaults
+    uint32_t modernmemorykib = 0;
     int64_t maxsize = -1;                 // larger files are skipped (-1: no limit), except .vrex when decrypting
 };
 
@@ -56,6 +61,11 @@ struct tjobsettings {
 // after which "Cancelled" ends the entries.
 class tbatchjob {
 public:
+    tbatchjob();
+    ~tbatchjob();
+    tbatchjob(const tbatchjob&) = delete;
+    tbatchjob& operator=(const tbatchjob&) = delete;
+
     // Runs over all entries and appends the log to `log` (lines ended by
     // "\r\n"). First removes the temporaries of killed saves from the
     // folders of the entries, once per folder. False only when a job is
@@ -84,8 +94,15 @@ public:
     // The summary line of the last run.
     std::string summary(bool encrypt) const;
 
+    // Pass keys of "Modern" files derived by the last run; a test counts
+    // them. Wiped when a run ends.
+    int32_t modernderivations = 0;
+
 private:
     bool busy = false;
+    // The run's "Modern" pass keys: one derivation serves every file of the
+    // run that shares its salt and costs.
+    std::unique_ptr<tmodernkeys> keys;
 
     enum class toutcome { done, skipped, failed };
     toutcome encryptentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work, std::string& line, std::string& message);

@@ -51,6 +51,24 @@ TEST(batchcli, EncryptsAndDecryptsWithTheLogOnStandardOutput) {
     EXPECT_EQ(dir.read("b.bin"), std::string(300000, '\7'));
 }
 
+TEST(batchcli, ModernStrengthRoundTripsAtItsDefaultCosts) {
+    testfolder dir;
+    dir.write("a.txt", "hello");
+    dir.write("b.txt", "world");
+    runresult r = runcli(dir, {"--encrypt", "--quiet", "--strength", "MODERN", "--password-fd", "0", dir.file("a.txt"),
+                               dir.file("b.txt")},
+                         password + "\n");
+    EXPECT_EQ(r.status, 0);
+    const std::string sealed = dir.read("a.txt.vrex");
+    ASSERT_EQ(sealed.substr(0, 5), std::string("CVM1\x02", 5));
+    // 3 passes over 256 MiB, written into the header.
+    EXPECT_EQ(sealed.substr(5, 8), std::string("\x03\0\0\0\0\0\x04\0", 8));
+    r = runcli(dir, {"--decrypt", "--quiet", "--password-fd", "0", dir.file("a.txt.vrex"), dir.file("b.txt.vrex")}, password);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "---< Decryption Log >---\nDecrypted: a.txt.vrex\nDecrypted: b.txt.vrex\n2 decrypted, 0 skipped, 0 failed\n");
+    EXPECT_EQ(dir.read("a.txt"), "hello");
+}
+
 TEST(batchcli, RelativePathsWorkFromTheCurrentFolder) {
     testfolder dir;
     ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);

@@ -426,12 +426,53 @@ TEST(batchjob, StrengthLevelsGiveTheKeySizes) {
         int32_t bytes;
     } cases[] = {
         {-1, "abc", 8}, {-1, "twelve chars", 30}, {0, "abc", 60}, {1, "abc", 123},
-        {2, "abc", 259}, {3, "abc", 507}, {4, "abc", 1000}, {9, "abc", 1000}, {-5, "abc", 8},
+        {2, "abc", 259}, {3, "abc", 507}, {4, "abc", 1000}, {5, "abc", 32}, {9, "abc", 32}, {-5, "abc", 8},
     };
     for (const auto& c : cases)
         EXPECT_EQ(keybytes(keybits(c.level, passwordchars(c.pass))), c.bytes) << c.level << " " << c.pass;
     EXPECT_EQ(levelname(-1), "Variable");
     EXPECT_EQ(levelname(4), "Extreme");
+    EXPECT_EQ(levelname(5), "Modern");
+}
+
+TEST(batchjob, ModernFilesDeriveOnceARunAndRefuseAnyChange) {
+    testfolder dir;
+    std::vector<tjobentry> entries;
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        dir.write(name, std::string(70000 * i + 3, static_cast<char>('a' + i)));
+        entries.push_back(fileentry(dir, name));
+    }
+    tjobsettings s;
+    s.password = password;
+    s.compress = false;
+    s.modern = true;
+    s.modernpasses = 1;           // the smallest costs: the layout, not Argon2id, is under test
+    s.modernmemorykib = 8;
+    tbatchjob job;
+    tstr8* log = str8new();
+    std::string message;
+    ASSERT_TRUE(job.run(entries, s, log, message));
+    EXPECT_EQ(4, job.donecount);
+    // Sealing and reading every file back took one derivation.
+    EXPECT_EQ(1, job.modernderivations);
+    EXPECT_EQ("CVM1", dir.read("f2.txt.vrex").substr(0, 4));
+
+    // A flipped bit in a piece is found; both files stay as they were.
+    std::string damaged = dir.read("f2.txt.vrex");
+    damaged[125 + 70000] = static_cast<char>(damaged[125 + 70000] ^ 4);
+    dir.write("f2.txt.vrex", damaged);
+    std::vector<tjobentry> sealed;
+    for (int i = 0; i < 4; ++i) sealed.push_back(fileentry(dir, "f" + std::to_string(i) + ".txt.vrex"));
+    EXPECT_EQ("Access Denied: f0.txt.vrex\nAccess Denied: f1.txt.vrex\nAccess Denied: f2.txt.vrex\nAccess Denied: f3.txt.vrex\n",
+              runjob(job, sealed, false, "wrong password"));
+    EXPECT_EQ("Decrypted: f0.txt.vrex\nDecrypted: f1.txt.vrex\nData corrupt: f2.txt.vrex\nDecrypted: f3.txt.vrex\n",
+              runjob(job, sealed, false));
+    EXPECT_EQ(1, job.modernderivations);
+    EXPECT_EQ(std::string(70000 * 3 + 3, 'd'), dir.read("f3.txt"));
+    EXPECT_EQ(damaged, dir.read("f2.txt.vrex"));
+    EXPECT_FALSE(dir.exists("f2.txt"));
+    str8free(log);
 }
 
 } // namespace
