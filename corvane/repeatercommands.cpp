@@ -68,17 +68,20 @@ bool trepeater::dispatch(tbasiccontrol* sender, const std::string& given) {
         refreshstatusfull();
     } catch (...) {
     }
-    if (!ok && windowsystem) {
-        try {
-            if (windowsystem->messagehook) {
-                windowsystem->messagehook(message);
-            } else {
-                showerrorbox(message);
-            }
-        } catch (...) {
-        }
-    }
+    if (!ok) tell(message);
     return ok;
+}
+
+void trepeater::tell(const std::string& message) {
+    if (!windowsystem) return;
+    try {
+        if (windowsystem->messagehook) {
+            windowsystem->messagehook(message);
+        } else {
+            showerrorbox(message);
+        }
+    } catch (...) {
+    }
 }
 
 bool trepeater::runcommand(const std::string& command, std::string& message) {
@@ -264,7 +267,9 @@ void trepeater::setwindowtitle() {
     const tbasicnav* n = currentnav();
     if (n == nullptr) return;
     const std::string folder = n->currentfolder();
-    const std::string extra = " - " + (folder.empty() ? std::string("Home") : lastpart(folder));
+    // A folder name may hold controls that would turn the title round or
+    // bytes that are not text; it is shown escaped, as the log shows names.
+    const std::string extra = " - " + (folder.empty() ? std::string("Home") : escapedname(lastpart(folder)));
     if (head != nullptr) head->setextratitle(extra);
     // Task switchers and window lists show the host caption, so it carries
     // the folder too.

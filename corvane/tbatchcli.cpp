@@ -3,6 +3,7 @@
 #include "strengthlevels.h"
 #include "tbatchjob.h"
 
+#include "fenncore/data/textformat.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/paths.h"
@@ -54,45 +55,14 @@ constexpr int32_t maxpassword = 1000;
 // file cannot hold the program or make it take all memory.
 constexpr size_t passwordreadlimit = 4 * maxpassword;
 
-// Whether the bytes are well-formed UTF-8: no stray continuation bytes, no
-// truncated or overlong sequences, no surrogates, nothing past U+10FFFF.
-bool validutf8(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        size_t more = 0;
-        uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + more >= text.size()) return false;
-        for (size_t k = 1; k <= more; ++k) {
-            const auto d = static_cast<unsigned char>(text[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if ((more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += more + 1;
-    }
-    return true;
-}
-
-bool parseint(const std::string& s, long long& out) {
-    if (s.empty()) return false;
+// A whole number written as digits only, with a minus sign before them when
+// `negative` allows one. strtoll alone would also take leading blanks and a
+// plus sign, so " 2" or "+2" would pass for 2.
+bool parseint(const std::string& s, long long& out, bool negative = false) {
+    const size_t first = negative && !s.empty() && s[0] == '-' ? 1 : 0;
+    if (s.size() <= first) return false;
+    for (size_t i = first; i < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
     char* end = nullptr;
     errno = 0;
     out = std::strtoll(s.c_str(), &end, 10);
@@ -190,6 +160,12 @@ bool tbatchcli::parse(const std::vector<std::string>& args, std::string& error) 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (optionsdone || a.empty() || a[0] != '-' || a == "-") {
+            // An empty argument (an unset shell variable, most likely) would
+            // mean the current folder: never what was meant.
+            if (a.empty()) {
+                error = "An empty PATH was given";
+                return false;
+            }
             paths.push_back(a);
             continue;
         }
@@ -226,10 +202,23 @@ bool tbatchcli::parse(const std::vector<std::string>& args, std::string& error) 
                 error = "Unknown maximum size \"" + v + "\": use 1, 5, 10, 20, 35, 50, 75 or 100";
                 return false;
             }
-        } else if (a == "--password-file") {
-            if (!value(passwordfile)) return false;
-        } else if (a == "--password-fd") {
+        } else if (a == "--password-file" || a == "--password-fd") {
+            // One source only: with two, which one the password came from
+            // would depend on their order.
+            if (passwordgiven) {
+                error = "Give the password once: one --password-file or one --password-fd";
+                return false;
+            }
+            passwordgiven = true;
             if (!value(v)) return false;
+            if (a == "--password-file") {
+                if (v.empty()) {
+                    error = "An empty password file name was given";
+                    return false;
+                }
+                passwordfile = v;
+                continue;
+            }
             long long fd = 0;
             if (!parseint(v, fd) || fd < 0 || fd > 1000000) {
                 error = "Bad file descriptor \"" + v + "\"";
@@ -250,10 +239,6 @@ bool tbatchcli::parse(const std::vector<std::string>& args, std::string& error) 
     if (showhelp || showversion) return true;
     if (!modegiven) {
         error = "Give --encrypt or --decrypt";
-        return false;
-    }
-    if (!passwordfile.empty() && passwordfd >= 0) {
-        error = "Give either --password-file or --password-fd, not both";
         return false;
     }
     if (paths.empty()) {

@@ -30,6 +30,7 @@ private:
     bool showversion = false;
     int32_t level = 0;                 // "Nominal"
     int64_t maxsize = 50 * 1024000LL;  // 50 "Mb"
+    bool passwordgiven = false;  // a --password-file or --password-fd was seen
     std::string passwordfile;
     int passwordfd = -1;
     std::string password;

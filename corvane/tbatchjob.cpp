@@ -39,30 +39,13 @@ std::string filepart(const std::string& path) {
 }
 
 // The name a log line shows: the file name, or the whole path when the path
-// ends in a separator. A name may hold any byte but "/" and NUL, so control
-// characters are shown as escapes ("\n", "\x1b"): one entry stays one line,
-// and a name cannot move the cursor of a terminal that shows the log.
+// ends in a separator. A name may hold any byte but "/" and NUL, so it is
+// escaped (escapedname): one entry stays one line, a name cannot move the
+// cursor of a terminal that shows the log or turn its own text round, and a
+// real newline reads differently from a backslash and an "n".
 std::string logname(const std::string& path) {
     const std::string n = filepart(path);
-    static const char hex[] = "0123456789abcdef";
-    std::string shown;
-    for (const char c : n.empty() ? path : n) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 32 && u != 127) {
-            shown += c;
-        } else if (c == '\n') {
-            shown += "\\n";
-        } else if (c == '\r') {
-            shown += "\\r";
-        } else if (c == '\t') {
-            shown += "\\t";
-        } else {
-            shown += "\\x";
-            shown += hex[u >> 4];
-            shown += hex[u & 15];
-        }
-    }
-    return shown;
+    return escapedname(n.empty() ? path : n);
 }
 
 // A failure line: the failure text ("Error" when there is none), ": " and

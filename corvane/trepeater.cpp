@@ -21,6 +21,7 @@
 #include "fenncore/controls/tbasictoolbar.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/paths.h"
+#include "fenncore/files/settingsstores.h"
 #include "fenncore/platform/platformfiles.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
@@ -200,6 +201,10 @@ void trepeater::addcolumns() {
 void trepeater::tick() {
     if (!loaded) return;
     try {
+        // A settings file that could not be used is reported once the
+        // window is up.
+        const std::string problem = takesettingsproblem();
+        if (!problem.empty()) tell(problem);
         const int64_t now = msclock();
         if (now >= nextstatus) {
             refreshstatus(quickstatus);

@@ -119,6 +119,9 @@ private:
     void paintstatusnow();
     // repeatercommands.cpp
     bool runcommand(const std::string& command, std::string& message);
+    // Shows a message to the user: through the window system's message hook
+    // when one is set, else in the platform's error box.
+    void tell(const std::string& message);
     void powermenu(tstr8& menu);
     void settingsmenu(tstr8& menu);
     void setwindowtitle();

@@ -46,6 +46,15 @@ void readall(tstr8* list) {
         if (listget(list, i, item)) checkitem(list, item);
 }
 
+// Settles icons as the navigator does for folder pictures that waited, at
+// shown and hostile positions; what reads afterwards must still check out.
+void seticons(tstr8* list) {
+    tlistcounts counts;
+    listinfo(list, counts);
+    for (int32_t i : {0, 1, -1, INT_MIN, INT_MAX, counts.total, counts.total - 1, 1 << 29}) listseticon(list, i, -37);
+    readall(list);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -56,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readall(list);
     listsort(list, order);
     readall(list);
+    seticons(list);
     str8free(list);
 
     list = exactbuffer(data, size);

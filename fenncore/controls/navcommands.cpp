@@ -237,7 +237,7 @@ std::string tbasicnav::favouritesfile() { return settingsfolder() + "fav.txt"; }
 
 void tbasicnav::savefavourites(const std::string& text) {
     std::string message;
-    if (!savetext(favouritesfile(), text, message) && system() != nullptr) system()->helpline = message;
+    if (!savesettingstext(favouritesfile(), text, message) && system() != nullptr) system()->helpline = message;
 }
 
 void tbasicnav::loadfavourites() {

@@ -6,6 +6,7 @@
 #include "fenncore/controls/tbasicmenu.h"
 #include "fenncore/controls/tbasicnav.h"
 #include "fenncore/data/textformat.h"
+#include "fenncore/files/filetypes.h"
 #include "fenncore/files/listfolder.h"
 #include "fenncore/files/paths.h"
 #include "fenncore/platform/platformutf8.h"
@@ -67,7 +68,7 @@ void tbasicnav::entryitem(int32_t index, tmenuitem& out) const {
         out.icon = 2;
         return;
     }
-    out.icon = e.icon;
+    out.icon = iconshown(e.icon);
     switch (e.kind) {
     case listkindheading:
         out.heading = true;

@@ -196,6 +196,18 @@ void tell(tbasicsystem& sys, const std::string& message) {
     }
 }
 
+} // namespace
+
+bool schemepickable(tbasicsystem& sys, const std::string& name) {
+    tscheme scheme;
+    std::string message;
+    if (findscheme(name, scheme, &message) || message.empty()) return true;
+    tell(sys, message);
+    return false;
+}
+
+namespace {
+
 // The file name the save dialogs start from; the last one chosen.
 std::string& lastsavename() {
     static std::string name = "Untitled.kcs";

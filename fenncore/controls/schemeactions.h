@@ -40,6 +40,10 @@ void schemeoptionsitems(tstr8& menu, bool clipboardtext, bool editable);
 // Shows that menu below `anchor` and runs the action chosen.
 void showschemeoptions(tbasicsystem& sys, tbasiccontrol* anchor);
 
+// Whether a scheme picked in the scheme list can be used; one that cannot
+// (a scheme file too large to read) is refused with a message to the user.
+bool schemepickable(tbasicsystem& sys, const std::string& name);
+
 // Runs a scheme action: "copy", "pasteuse", "paste", "pastenew", "refresh",
 // "save", "folder", "brighten", "darken". Problems are shown to the user
 // ("Unknown format", the file layer's messages). False when the action did

@@ -397,6 +397,7 @@ void tbasicnav::timerwork() {
     }
     if (list != nullptr && (changed || resort)) relist(!changed);
     else if (changed) loadfavourites();
+    if (pictureswaiting && list != nullptr) loadwaitingpictures();
     takependingname();
     updatepreview();
 }
@@ -434,6 +435,7 @@ void tbasicnav::relist(bool sortonly) {
         }
         hiddenfilter();
         listedmasks = includemask + "|" + excludemask + "|" + alwaysmask;
+        pictureswaiting = true;
     }
     if (sortorder == sortsize || sortorder == sortsizedown || sortorder == sortdate || sortorder == sortdatedown) {
         // Folders always go by name; only the files' details are needed.
@@ -460,6 +462,15 @@ void tbasicnav::relist(bool sortonly) {
     if (!listmessage.empty() && system() != nullptr) system()->helpline = listmessage;
     list->requestpaint();
     loadfavourites();
+}
+
+void tbasicnav::loadwaitingpictures() {
+    // A step's share: the window stays responsive while a folder of many
+    // pictured folders fills in over the next steps.
+    tpicturebudget budget = picturebudget(20, int64_t{16} * 1024 * 1024);
+    listfolderpictures(listowner, &buffer, folder, list->scrollposition(), list->rowsperpage() + 1, budget);
+    pictureswaiting = listfolderpictures(listowner, &buffer, folder, 0, counts.total, budget);
+    list->requestpaint();
 }
 
 bool tbasicnav::hiddenfilter() {

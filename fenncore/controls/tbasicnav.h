@@ -206,6 +206,9 @@ private:
     void openpending();
     void relist(bool sortonly);
     bool hiddenfilter();
+    // Loads folder pictures the listing had no budget left for, the rows in
+    // view first, as far as one step's budget goes.
+    void loadwaitingpictures();
     void restoreposition();
     void takependingname();
     void updatepreview();
@@ -260,6 +263,7 @@ private:
     std::string listedfolder;
     std::string listedmasks;
     bool everlisted = false;
+    bool pictureswaiting = false;  // the list may hold folders whose picture was not looked at
     int64_t nextcheck = 0;
     int64_t nextpreview = 0;
     std::string favouritestext;

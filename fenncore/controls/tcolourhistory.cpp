@@ -81,7 +81,7 @@ void tcolourhistory::load(const std::string& file) {
 }
 
 bool tcolourhistory::save(const std::string& file, std::string& message) const {
-    return savetext(file, text(), message);
+    return savesettingstext(file, text(), message);
 }
 
 std::string tcolourhistory::label(uint32_t colour) {

@@ -459,7 +459,15 @@ void optionchanged(tbasiccontrol& control) {
         const std::string& key = list->settingskey;
         if (key == "colorname" || key == "fontname" || key == "fontname2" || key == "framename") {
             tmenuitem item;
-            if (list->item(list->chosenindex, item) && !item.command.empty()) changed = store(key, item.command);
+            if (list->item(list->chosenindex, item) && !item.command.empty()) {
+                // A scheme that cannot be read is refused where it is picked;
+                // the list goes back to the scheme in use.
+                if (key == "colorname" && list->system() != nullptr && !schemepickable(*list->system(), item.command)) {
+                    list->loadselection();
+                } else {
+                    changed = store(key, item.command);
+                }
+            }
         }
     } else if (auto* tick = dynamic_cast<tbasictick*>(&control)) {
         changed = storeflag(tick->settingskey, tick->istick());

@@ -124,7 +124,7 @@ void sweeptemporaries(const std::string& folder) {
     platformsweeptemps(folder);
 }
 
-bool makefolder(const std::string& name) {
+bool makefolder(const std::string& name, int32_t mode) {
     if (name.empty() || name[0] == '@') return false;
     const std::string folder = withslash(name);
     if (!driveok(folder)) return false;
@@ -133,7 +133,7 @@ bool makefolder(const std::string& name) {
     // already are passed over.
     for (size_t at = folder.find(pathsep, 1); at != std::string::npos; at = folder.find(pathsep, at + 1)) {
         const std::string step = folder.substr(0, at);
-        if (!platformfolderexists(step)) platformmakefolder(step);
+        if (!platformfolderexists(step)) platformmakefolder(step, mode);
     }
     return folderexists(folder);
 }
@@ -366,7 +366,28 @@ bool loadtext(const std::string& name, std::string& text, std::string& message) 
     return ok;
 }
 
+bool loadtext(const std::string& name, std::string& text, std::string& message, int64_t limit, bool& toolarge) {
+    text.clear();
+    toolarge = false;
+    tstr8* buffer = str8new();
+    int64_t from = 0;
+    int64_t size = 0;
+    bool ok = loadrange(name, buffer, message, limit < 0 ? 0 : limit + 1, from, size);
+    if (ok && size > limit) {
+        toolarge = true;
+        message = "File too large";
+        ok = false;
+    }
+    if (ok) text = buffer->astext();
+    str8free(buffer);
+    return ok;
+}
+
 bool savetext(const std::string& name, const std::string& text, std::string& message) {
+    return savetext(name, text, message, tfileoptions{});
+}
+
+bool savetext(const std::string& name, const std::string& text, std::string& message, const tfileoptions& options) {
     message = "Out of memory";
     if (text.size() > static_cast<size_t>(maxbuffer)) return false;
     tstr8* buffer = str8newtext(text);
@@ -374,7 +395,7 @@ bool savetext(const std::string& name, const std::string& text, std::string& mes
         str8free(buffer);
         return false;
     }
-    const bool ok = savefile(name, buffer, message);
+    const bool ok = savefile(name, buffer, message, options);
     str8free(buffer);
     return ok;
 }

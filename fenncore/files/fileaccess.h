@@ -63,9 +63,10 @@ bool filedelete(const std::string& name, const tfileoptions& options);
 // each folder it works in, the program at start for the folders it shows.
 void sweeptemporaries(const std::string& folder);
 
-// Creates the folder with any missing parents. True when it exists
+// Creates the folder with any missing parents, each new one with `mode`
+// less the umask (folders that exist keep theirs). True when it exists
 // afterwards.
-bool makefolder(const std::string& name);
+bool makefolder(const std::string& name, int32_t mode = 0777);
 
 // The whole file into `buffer`. After a failure the buffer is empty.
 bool loadfile(const std::string& name, tstr8* buffer, std::string& message);
@@ -98,6 +99,11 @@ bool savefile(const std::string& name, tstr8* buffer, std::string& message, cons
 // loadfile and savefile with a string.
 bool loadtext(const std::string& name, std::string& text, std::string& message);
 bool savetext(const std::string& name, const std::string& text, std::string& message);
+bool savetext(const std::string& name, const std::string& text, std::string& message, const tfileoptions& options);
+// loadtext for a file that should hold at most `limit` bytes: a larger one
+// is not read (at most limit + 1 bytes are) and fails with "File too large",
+// `toolarge` then true.
+bool loadtext(const std::string& name, std::string& text, std::string& message, int64_t limit, bool& toolarge);
 
 // Loads `from` and saves it as `to`. Copying a file onto itself (the same
 // name, or another name that leads to the same file) succeeds and changes

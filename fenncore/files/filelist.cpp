@@ -370,18 +370,33 @@ bool doget(const tstr8* list, int32_t index, tlistitem& item) {
     return readentry(list, getint4(list->memory + slot), h.used, item);
 }
 
-bool dodetails(tstr8* list, int32_t index, const tlistitem& item) {
+// The entry at display position `index` of a finished list: its offset, or
+// -1 for a position outside the list or a damaged entry.
+int32_t entryoffset(const tstr8* list, int32_t index) {
     theader h;
-    if (!readheader(list, h) || !h.finished) return false;
-    if (index < 0 || index >= totalof(h)) return false;
+    if (!readheader(list, h) || !h.finished) return -1;
+    if (index < 0 || index >= totalof(h)) return -1;
     const int64_t slot = static_cast<int64_t>(h.indexat) + 4 * static_cast<int64_t>(index);
-    if (h.indexat < headersize || slot + 4 > list->len) return false;
+    if (h.indexat < headersize || slot + 4 > list->len) return -1;
     const int32_t offset = getint4(list->memory + slot);
     tlistitem current;
-    if (!readentry(list, offset, h.used, current)) return false;
+    if (!readentry(list, offset, h.used, current)) return -1;
+    return offset;
+}
+
+bool dodetails(tstr8* list, int32_t index, const tlistitem& item) {
+    const int32_t offset = entryoffset(list, index);
+    if (offset < 0) return false;
     tlistitem details = item;
     details.detailed = true;
     writedetails(list->memory + offset, details);
+    return true;
+}
+
+bool doicon(tstr8* list, int32_t index, int32_t icon) {
+    const int32_t offset = entryoffset(list, index);
+    if (offset < 0) return false;
+    setint4(list->memory + offset + eicon, icon);
     return true;
 }
 
@@ -433,6 +448,7 @@ bool listcall(const std::string& operation, tstr8* list, int32_t number, tlistit
             else if (op == "sort") ok = dosort(list, number);
             else if (op == "info") ok = doinfo(list, counts);
             else if (op == "details") ok = dodetails(list, number, item);
+            else if (op == "icon") ok = doicon(list, number, item.icon);
         } catch (...) {
             ok = false;
         }
@@ -475,6 +491,13 @@ bool listsetdetails(tstr8* list, int32_t index, const tlistitem& details) {
     tlistitem copy = details;
     tlistcounts counts;
     return listcall("details", list, index, copy, counts);
+}
+
+bool listseticon(tstr8* list, int32_t index, int32_t icon) {
+    tlistitem item;
+    item.icon = icon;
+    tlistcounts counts;
+    return listcall("icon", list, index, item, counts);
 }
 
 bool listend(tstr8* list, int32_t order) {

@@ -68,10 +68,11 @@ struct tlistcounts {
 };
 
 // The one entry point behind the operations below. `operation` is "init",
-// "add", "end", "get", "sort", "info" or "details" (any case); `number` is
-// the sort order for "end" and "sort" and the display position for "get"
-// and "details"; "add" reads the entry from `item`, "get" writes it there,
-// "details" takes its size and time, "info" fills `counts`. On failure the
+// "add", "end", "get", "sort", "info", "details" or "icon" (any case);
+// `number` is the sort order for "end" and "sort" and the display position
+// for "get", "details" and "icon"; "add" reads the entry from `item`, "get"
+// writes it there, "details" takes its size and time, "icon" its icon,
+// "info" fills `counts`. On failure the
 // item is cleared. The list buffer is lent: locked on entry and released on
 // every exit.
 bool listcall(const std::string& operation, tstr8* list, int32_t number, tlistitem& item, tlistcounts& counts);
@@ -104,6 +105,10 @@ bool listget(tstr8* list, int32_t index, tlistitem& item);
 // `index` of a finished list, which then counts as detailed. Clamped as by
 // listadd.
 bool listsetdetails(tstr8* list, int32_t index, const tlistitem& details);
+
+// Writes the icon of the entry at display position `index` of a finished
+// list.
+bool listseticon(tstr8* list, int32_t index, int32_t icon);
 
 // The counts of a list, finished or not.
 bool listinfo(tstr8* list, tlistcounts& counts);

@@ -7,9 +7,12 @@
 #include "fenncore/files/progfolders.h"
 #include "fenncore/imaging/picturedecoding.h"
 #include "fenncore/imaging/tbasicimage.h"
+#include "fenncore/imaging/teaformat.h"
 #include "fenncore/imaging/tpicturecache.h"
 #include "fenncore/platform/platformfiles.h"
+#include "fenncore/system/msclock.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -109,39 +112,8 @@ void refreshfoldericons() {
 
 namespace {
 
-// Folder pictures are read while a folder is listed, one for each folder
-// shown, so a file too large to be a picture meant for an icon is passed
-// over rather than read.
-constexpr int64_t folderpicturebytes = int64_t{16} * 1024 * 1024;
-
-// The folder's own picture in the picture cache for the owner; 0 when it has
-// none that loads.
-int32_t folderpicture(int32_t owner, const std::string& folder) {
-    // Most folders have no picture; one look at the disk settles that, where
-    // loading goes through the checks of a name and an open.
-    const std::string name = folder + folderpicturename;
-    if (!platformfileexists(name)) return 0;
-    tstr8 data;
-    std::string message;
-    int64_t from = 0;
-    int64_t size = 0;
-    tfileoptions options;
-    options.existingname = true;
-    if (!loadrange(name, &data, message, folderpicturebytes + 1, from, size, options))
-        return 0;
-    if (size > folderpicturebytes) return 0;
-    tbasicimage picture;
-    if (!decodepicture(data, picture)) return 0;
-    return tpicturecache::shared().add(owner, picture);
-}
-
-} // namespace
-
-int32_t foldericon(int32_t owner, const std::string& folder) {
-    const std::string f = withslash(folder);
-    if (owner > 0) {
-        if (const int32_t picture = folderpicture(owner, f)) return picture;
-    }
+// The icon of a folder that shows no picture of its own.
+int32_t standardfoldericon(const std::string& f) {
     if (f == "/" || f == "\\") return icondisk;
     if (const tdriveinfo* drive = driveatfolder(f)) {
         if (drive->kind == "cd") return iconcd;
@@ -157,6 +129,51 @@ int32_t foldericon(int32_t owner, const std::string& folder) {
     if (f == programsfolder()) return iconprograms;
     if (f == prog.maker) return iconmaker;
     return iconfolder;
+}
+
+// The folder's own picture in the picture cache for the owner; 0 when it has
+// none that loads. Its header is read first, so a picture too large for an
+// icon, or one whose header claims more pixels than its bytes hold, is
+// passed over before its pixels are allocated.
+int32_t folderpicture(int32_t owner, const std::string& folder, tpicturebudget* budget) {
+    // Most folders have no picture; one look at the disk settles that, where
+    // loading goes through the checks of a name and an open.
+    const std::string name = folder + folderpicturename;
+    if (!platformfileexists(name)) return 0;
+    tstr8 data;
+    std::string message;
+    int64_t from = 0;
+    int64_t size = 0;
+    tfileoptions options;
+    options.existingname = true;
+    if (!loadrange(name, &data, message, teaheader2 + 1, from, size, options)) return 0;
+    teaheader header;
+    if (!teainfo(data.memory, static_cast<size_t>(std::max(data.len, 0)), header)) return 0;
+    if (header.width > folderpictureside || header.height > folderpictureside) return 0;
+    // Four bytes a pixel is the most a picture needs (runs of one pixel).
+    const int64_t pixels = int64_t{header.width} * header.height;
+    if (size > header.headersize + 4 * pixels || pixels > teapixelroom(static_cast<size_t>(size), header)) return 0;
+    if (budget != nullptr) budget->bytes -= size + 4 * pixels;
+    from = 0;
+    if (!loadrange(name, &data, message, size, from, size, options)) return 0;
+    tbasicimage picture;
+    if (!decodepicture(data, picture)) return 0;
+    return tpicturecache::shared().add(owner, picture);
+}
+
+} // namespace
+
+bool tpicturebudget::spent() const { return bytes <= 0 || msclock() >= deadline; }
+
+tpicturebudget picturebudget(int64_t ms, int64_t bytes) { return tpicturebudget{msclock() + ms, bytes}; }
+
+int32_t foldericon(int32_t owner, const std::string& folder, tpicturebudget* budget) {
+    const std::string f = withslash(folder);
+    if (owner > 0) {
+        if (budget != nullptr && budget->spent()) return -standardfoldericon(f);
+        if (const int32_t picture = folderpicture(owner, f, budget)) return picture;
+    }
+    return standardfoldericon(f);
 }
 
 int32_t fileicon(const std::string& name) {

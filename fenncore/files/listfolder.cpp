@@ -20,7 +20,7 @@ bool addplace(tstr8* list, int32_t kind, int32_t icon, const std::string& label,
     return listadd(list, kind, icon, label, name, 0, 0, 0, 1, 1, 0, 0);
 }
 
-bool addpathentries(int32_t owner, tstr8* list, const std::string& folder) {
+bool addpathentries(int32_t owner, tstr8* list, const std::string& folder, tpicturebudget& budget) {
     if (!addplace(list, listkindpath, 0, "", "")) return false;
     bool first = true;
     for (size_t i = 0; i < folder.size(); ++i) {
@@ -30,7 +30,7 @@ bool addpathentries(int32_t owner, tstr8* list, const std::string& folder) {
         // itself the mount point of a drive.
         const bool labelled = first || driveatfolder(name) != nullptr;
         const std::string label = labelled ? drivelabel(name, true) : std::string();
-        if (!addplace(list, listkindpath, foldericon(owner, name), label, name)) return false;
+        if (!addplace(list, listkindpath, foldericon(owner, name, &budget), label, name)) return false;
         first = false;
     }
     return true;
@@ -58,7 +58,7 @@ void takedetails(const tplatformitemdetails& d, tlistitem& item) {
 
 bool addcontents(int32_t owner, tstr8* list, const std::string& folder, bool files, bool folders,
                  const std::string& alwaysmask, int64_t maxsize, int64_t minsize, const std::string& excludemask,
-                 const std::string& includemask, int32_t order, tlistdetails details) {
+                 const std::string& includemask, int32_t order, tlistdetails details, tpicturebudget& budget) {
     tplatformfolder contents;
     std::string message;
     if (!contents.read(folder, message)) return false;
@@ -117,7 +117,7 @@ bool addcontents(int32_t owner, tstr8* list, const std::string& folder, bool fil
         }
         if (contents.isfolder(i)) {
             item.kind = listkindfolder;
-            item.icon = foldericon(owner, folder + item.name + pathsep);
+            item.icon = foldericon(owner, folder + item.name + pathsep, &budget);
         } else {
             item.kind = listkindfile;
             item.icon = fileicon(item.name);
@@ -129,11 +129,11 @@ bool addcontents(int32_t owner, tstr8* list, const std::string& folder, bool fil
 
 } // namespace
 
-bool listhome(int32_t owner, tstr8* list) {
+bool listhome(int32_t owner, tstr8* list, tpicturebudget* budget) {
     if (!addplace(list, listkindheading, 0, "", "Drives")) return false;
     for (const tdriveinfo& d : presentdrives()) {
         const std::string label = drivelabel(d.folder, true);
-        if (!addplace(list, listkinddrive, foldericon(owner, d.folder), label, d.folder)) return false;
+        if (!addplace(list, listkinddrive, foldericon(owner, d.folder, budget), label, d.folder)) return false;
     }
     if (!addplace(list, listkindheading, 0, "", "Special Folders")) return false;
 
@@ -160,7 +160,7 @@ bool listhome(int32_t owner, tstr8* list) {
         // Start menu and programs are one folder here; show it once.
         if (std::find(shown.begin(), shown.end(), row.folder) != shown.end()) continue;
         shown.push_back(row.folder);
-        if (!addplace(list, listkinddrive, foldericon(owner, row.folder), row.label, row.folder)) return false;
+        if (!addplace(list, listkinddrive, foldericon(owner, row.folder, budget), row.label, row.folder)) return false;
     }
     return true;
 }
@@ -177,18 +177,19 @@ bool listfolder(int32_t owner, tstr8* list, int32_t order, const std::string& al
             const std::string include = includemask.empty() ? std::string("*") : includemask;
             refreshfoldericons();
             tpicturecache::shared().dropowner(owner);
+            tpicturebudget budget = picturebudget(listpicturems, listpicturebytes);
             if (folder.empty()) {
-                ok = listhome(owner, list);
+                ok = listhome(owner, list, &budget);
             } else {
                 const std::string f = withslash(folder);
                 if (unsafefolder(f)) {
                     ok = false;
                 } else {
                     if (files && folders && pathentries) ok = addplace(list, listkindheading, 0, "", "");
-                    if (ok && pathentries) ok = addpathentries(owner, list, f);
+                    if (ok && pathentries) ok = addpathentries(owner, list, f, budget);
                     if (ok) {
                         ok = addcontents(owner, list, f, files, folders, alwaysmask, maxsize, minsize, excludemask,
-                                         include, order, details);
+                                         include, order, details, budget);
                     }
                 }
             }
@@ -202,6 +203,32 @@ bool listfolder(int32_t owner, tstr8* list, int32_t order, const std::string& al
         ok = false;
     }
     return ok;
+}
+
+bool listfolderpictures(int32_t owner, tstr8* list, const std::string& folder, int32_t first, int32_t count,
+                        tpicturebudget& budget) {
+    if (!list) return false;
+    bool waiting = false;
+    try {
+        tlistitem item;
+        const int64_t last = static_cast<int64_t>(first) + std::max(count, 0);
+        for (int64_t i = std::max(first, 0); i < last; ++i) {
+            if (!listget(list, static_cast<int32_t>(i), item)) break;
+            if (item.icon >= 0) continue;
+            if (budget.spent()) {
+                waiting = true;
+                break;
+            }
+            // Folders inside the listed folder go by their name; places carry
+            // their whole path.
+            const std::string path = item.kind == listkindfolder ? withslash(folder) + item.name : item.name;
+            const int32_t icon = foldericon(owner, path, &budget);
+            listseticon(list, static_cast<int32_t>(i), icon);
+            waiting = waiting || icon < 0;
+        }
+    } catch (...) {
+    }
+    return waiting;
 }
 
 bool listreaddetails(tstr8* list, const std::string& folder, int32_t first, int32_t count, bool folders) {

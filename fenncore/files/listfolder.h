@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fenncore/data/tstr8.h"
+#include "fenncore/files/filetypes.h"
 
 #include <cstdint>
 #include <string>
@@ -13,6 +14,10 @@ enum class tlistdetails {
              // other entries are stored unread (tlistitem::detailed false)
              // for listreaddetails to fill in when they are asked for
 };
+
+// What one listing may spend on folder pictures (filetypes.h).
+inline constexpr int64_t listpicturems = 100;
+inline constexpr int64_t listpicturebytes = int64_t{32} * 1024 * 1024;
 
 // Fills a file list with a folder's contents and finishes it in the given
 // sort order.
@@ -29,7 +34,10 @@ enum class tlistdetails {
 //   maxsize sets no upper limit.
 // - A folder that fails unsafefolder is not read.
 //
-// `owner` identifies the listing control (for its folder pictures). The list
+// `owner` identifies the listing control (for its folder pictures). A listing
+// spends at most listpicturems and listpicturebytes on folder pictures; the
+// folders it had no budget left for are listed with their standard icon
+// negated (filetypes.h), for listfolderpictures to settle later. The list
 // buffer is lent. Answers false when the folder could not be read or the list
 // could not grow; what was listed until then stays, and the list is always
 // finished.
@@ -44,7 +52,15 @@ bool listfolder(int32_t owner, tstr8* list, int32_t order, const std::string& al
 // folder could not be opened or an entry has gone (it stays unread).
 bool listreaddetails(tstr8* list, const std::string& folder, int32_t first, int32_t count, bool folders);
 
+// Looks at the folder pictures a listing of `folder` left waiting among the
+// display positions first .. first + count - 1 of a finished list, as far as
+// the budget goes, and writes the icons they give into the list. True while
+// some are still waiting there.
+bool listfolderpictures(int32_t owner, tstr8* list, const std::string& folder, int32_t first, int32_t count,
+                        tpicturebudget& budget);
+
 // Appends the home list to an unfinished list: heading "Drives", the present
 // drives, heading "Special Folders" and the special folders that exist on
-// this platform, each folder once.
-bool listhome(int32_t owner, tstr8* list);
+// this platform, each folder once. Folder pictures as far as the budget goes
+// (all without one).
+bool listhome(int32_t owner, tstr8* list, tpicturebudget* budget = nullptr);

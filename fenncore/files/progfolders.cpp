@@ -77,13 +77,13 @@ std::string subfolderpath(const std::string& name) {
 
 std::string makerfolder() {
     std::string folder = makerfolderpath();
-    makefolder(folder);
+    makefolder(folder, privatefoldermode);
     return folder;
 }
 
 std::string subfolder(const std::string& name) {
     std::string folder = subfolderpath(name);
-    makefolder(folder);
+    makefolder(folder, privatefoldermode);
     return folder;
 }
 
@@ -91,6 +91,12 @@ std::string settingsfolder() { return subfolder("settings"); }
 std::string portabletempfolder() { return subfolder("temp"); }
 std::string imagesfolder() { return subfolder("images"); }
 std::string schemesfolder() { return subfolder("schemes"); }
+
+bool savesettingstext(const std::string& name, const std::string& text, std::string& message) {
+    tfileoptions options;
+    options.mode = privatefilemode;
+    return savetext(name, text, message, options);
+}
 
 std::string programname() {
     return noext(nameof(platformprogramfile()));

@@ -1,10 +1,18 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The program's own folders and settings file names. Every folder answer
 // ends with the path separator. The maker folder and every sub-folder are
-// created, with any missing parents, when they are resolved.
+// created, with any missing parents, when they are resolved: with
+// privatefoldermode, since the settings name the user's folders.
+
+// Modes of what the program makes for itself: its folders, and the files of
+// its settings folder (settings, favourites, colour history). Files that
+// exist keep working whatever their mode; saving one again gives it these.
+inline constexpr int32_t privatefoldermode = 0700;
+inline constexpr int32_t privatefilemode = 0600;
 
 // Name of the maker folder inside the program's folder.
 inline constexpr const char* makerfoldername = "Tarnwell Works";
@@ -47,6 +55,9 @@ std::string settingsfolder();
 std::string portabletempfolder();
 std::string imagesfolder();
 std::string schemesfolder();
+
+// Saves a file of the settings folder (savetext) with privatefilemode.
+bool savesettingstext(const std::string& name, const std::string& text, std::string& message);
 
 // The program file's name without its folder and its last extension.
 std::string programname();

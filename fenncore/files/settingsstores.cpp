@@ -1,7 +1,9 @@
 #include "settingsstores.h"
 
 #include "fenncore/files/fileaccess.h"
+#include "fenncore/files/paths.h"
 #include "fenncore/files/progfolders.h"
+#include "fenncore/platform/platformfiles.h"
 #include "fenncore/system/systemsettings.h"
 
 #include <string>
@@ -18,6 +20,11 @@ struct tsettingsstate {
     bool loaded = false;    // loadsettings ran: the files may be written
     bool finished = false;  // finishsettings ran: nothing more is written
     bool store = false;
+    // A file too large to read that could not be put aside stays as it is:
+    // its store is not written for the rest of the run.
+    bool keepsys = false;
+    bool keepprg = false;
+    std::string problem;  // what loading found wrong, until it is taken
     std::function<void()> programsave;
 
     ~tsettingsstate() { finish(); }
@@ -35,12 +42,30 @@ tvars8* ensure(tvars8*& store) {
     return store;
 }
 
-void loadstore(tvars8* store, const std::string& file) {
+// A file too large to read is put aside under this suffix, so the defaults
+// that are used instead can be saved without losing it.
+constexpr const char* asidesuffix = ".toolarge";
+
+// Reads a settings file into its store; a missing or unreadable file leaves
+// the store empty. A file over settingsfilelimit is not read: it is put
+// aside (or, when that fails, `keep` is set so it is never written over),
+// and `problem` says so.
+void loadstore(tvars8* store, const std::string& file, bool& keep, std::string& problem) {
+    keep = false;
     try {
         std::string text, message;
-        if (fileexists(file) && loadtext(file, text, message)) {
+        bool toolarge = false;
+        if (fileexists(file) && loadtext(file, text, message, settingsfilelimit, toolarge)) {
             store->fromtext(str8temptext(text));
             return;
+        }
+        if (toolarge) {
+            const std::string aside = file + asidesuffix;
+            keep = !platformrenamefresh(file, aside);
+            if (!problem.empty()) problem += "\n";
+            problem += "Settings file too large: " + nameof(file) +
+                       (keep ? " is left as it is and not saved" : " was kept as " + nameof(aside)) +
+                       "; the defaults are used";
         }
     } catch (...) {
     }
@@ -51,7 +76,7 @@ bool savestore(tvars8* store, const std::string& file) {
     if (!store) return false;
     try {
         std::string message;
-        return savetext(file, str8tostring(store->totext()), message);
+        return savesettingstext(file, str8tostring(store->totext()), message);
     } catch (...) {
         return false;
     }
@@ -68,26 +93,35 @@ void loadsettings() {
     // Store mode is decided before the stores are read and holds for the
     // rest of the run.
     s.store = fileexists(sysfile("app"));
-    loadstore(sysvars(), sysfile("ini"));
+    s.problem.clear();
+    loadstore(sysvars(), sysfile("ini"), s.keepsys, s.problem);
     // Every system key holds a value in its range from here on, whatever
-    // the file said or left out.
+    // the file said or left out, and keys the system does not know (left
+    // by older versions, or junk) go, so they are not saved again.
     normalisesettings(*sysvars());
-    loadstore(prgvars(), prgfile("ini"));
+    sysvars()->keeponly(systemkeyknown);
+    loadstore(prgvars(), prgfile("ini"), s.keepprg, s.problem);
     s.loaded = true;
     s.finished = false;
 }
 
 bool storemode() { return state().store; }
 
+std::string takesettingsproblem() {
+    std::string problem;
+    problem.swap(state().problem);
+    return problem;
+}
+
 bool savesystem() {
     tsettingsstate& s = state();
-    if (s.finished) return false;
+    if (s.finished || s.keepsys) return false;
     return savestore(s.sys, sysfile("ini"));
 }
 
 bool saveprogram() {
     tsettingsstate& s = state();
-    if (s.finished) return false;
+    if (s.finished || s.keepprg) return false;
     return savestore(s.prg, prgfile("ini"));
 }
 
@@ -109,8 +143,8 @@ void setprogramsavehook(std::function<void()> hook) { state().programsave = std:
 void tsettingsstate::finish() {
     if (finished) return;
     if (loaded) {
-        savestore(prg, prgfile("ini"));
-        savestore(sys, sysfile("ini"));
+        if (!keepprg) savestore(prg, prgfile("ini"));
+        if (!keepsys) savestore(sys, sysfile("ini"));
     }
     finished = true;
     programsave = nullptr;

@@ -2,7 +2,9 @@
 
 #include "tvars8.h"
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 // The two process-wide key/value stores: the system store (window system
 // and options keys) saved as sysfile("ini"), and the program store (the
@@ -15,11 +17,22 @@
 tvars8* sysvars();
 tvars8* prgvars();
 
+// The largest settings file read; they hold a few kilobytes.
+inline constexpr int64_t settingsfilelimit = int64_t{1024} * 1024;
+
 // Start-up: decides store mode, then reads both settings files into their
-// stores and normalises the system keys (systemsettings.h). A missing or
-// unreadable file leaves its store empty, the system store then holding
-// every key at its default.
+// stores, normalises the system keys and drops the ones the system does not
+// know (systemsettings.h). A missing or unreadable file leaves its store
+// empty, the system store then holding every key at its default. A file
+// larger than settingsfilelimit is not read either: it is renamed with
+// ".toolarge" added, so the defaults can be saved without losing it, or,
+// where it cannot be renamed, left alone and its store never saved in this
+// run; takesettingsproblem then answers "Settings file too large: ...".
 void loadsettings();
+
+// What the last loadsettings found wrong, for the program to show once its
+// window is up; empty when nothing was, and after it has been taken.
+std::string takesettingsproblem();
 
 // Whether the settings folder held the store-mode marker file
 // "sys-" + programname + ".app" when the settings were loaded. The copy was

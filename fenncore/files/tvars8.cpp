@@ -6,6 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -39,6 +42,30 @@ int32_t lengthfield(int32_t v) { return v < 0 ? 0 : v; }
 
 void putint(std::string& out, uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// Calls f(name, value) for each line of a text form that has a colon: a
+// line ends at CR or LF, CR LF and LF CR count as one break, and the last
+// line needs none.
+template <typename F>
+void eachline(const char* text, int32_t len, F&& f) {
+    int32_t start = 0;
+    while (start < len) {
+        int32_t end = start;
+        while (end < len && text[end] != '\r' && text[end] != '\n') ++end;
+        std::string_view line(text + start, static_cast<size_t>(end - start));
+
+        // CR LF and LF CR are one break each; any other CR or LF is one.
+        int32_t next = end + 1;
+        if (next < len && text[next] != text[end] && (text[next] == '\r' || text[next] == '\n')) ++next;
+        start = next;
+
+        size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        // The one character after the colon, normally a blank, is dropped.
+        std::string_view value = colon + 2 <= line.size() ? line.substr(colon + 2) : std::string_view();
+        f(line.substr(0, colon), value);
+    }
 }
 
 }  // namespace
@@ -153,11 +180,9 @@ bool tvars8::getbdef(std::string_view name, bool def) const {
     return at < 0 ? def : strint(recordvalue(at, nl, vl)) != 0;
 }
 
-void tvars8::sets(std::string_view name, std::string_view value) {
-    if (!core || name.empty()) return;
+bool tvars8::append(std::string_view name, std::string_view value) {
     const int64_t size = int64_t{headersize} + static_cast<int64_t>(name.size()) + static_cast<int64_t>(value.size());
-    if (size > 0x7FFFFFFF - int64_t{core->len}) return;
-
+    if (size > 0x7FFFFFFF - int64_t{core->len}) return false;
     std::string record;
     try {
         record.reserve(static_cast<size_t>(size));
@@ -167,15 +192,33 @@ void tvars8::sets(std::string_view name, std::string_view value) {
         record.append(name);
         record.append(value);
     } catch (...) {
-        return;  // out of memory: the store stays as it was
+        return false;  // out of memory: the store stays as it was
     }
+    return core->addmem(record.data(), static_cast<int32_t>(record.size()));
+}
 
+void tvars8::sets(std::string_view name, std::string_view value) {
+    if (!core || name.empty()) return;
     // The new record goes in before the old one comes out, so a failed
     // allocation leaves the store as it was.
     int32_t nl = 0, vl = 0;
     int32_t old = find(name, nl, vl);
-    if (!core->addmem(record.data(), static_cast<int32_t>(record.size()))) return;
+    if (!append(name, value)) return;
     if (old >= 0) core->del(old, headersize + nl + vl);
+}
+
+void tvars8::keeponly(const std::function<bool(std::string_view name)>& known) {
+    if (!core || !known) return;
+    // One pass that slides the kept records down over the dropped ones.
+    int32_t pos = 0, offset = 0, nl = 0, vl = 0, to = 0;
+    while (nextrecord(pos, offset, nl, vl)) {
+        const std::string_view name(core->pchars + offset + headersize, static_cast<size_t>(nl));
+        if (!known(name)) continue;
+        const int32_t size = headersize + nl + vl;
+        if (to != offset) std::memmove(core->pbytes + to, core->pbytes + offset, static_cast<size_t>(size));
+        to += size;
+    }
+    core->setlen(to);
 }
 
 void tvars8::seti(std::string_view name, int32_t value) {
@@ -210,23 +253,35 @@ void tvars8::fromtext(tstr8*& buffer) {
     clear();
     if (!buffer || buffer == core || buffer->len <= 0) return;
 
-    const char* text = buffer->pchars;
-    const int32_t len = buffer->len;
-    int32_t start = 0;
-    while (start < len) {
-        int32_t end = start;
-        while (end < len && text[end] != '\r' && text[end] != '\n') ++end;
-        std::string_view line(text + start, static_cast<size_t>(end - start));
-
-        // CR LF and LF CR are one break each; any other CR or LF is one.
-        int32_t next = end + 1;
-        if (next < len && text[next] != text[end] && (text[next] == '\r' || text[next] == '\n')) ++next;
-        start = next;
-
-        size_t colon = line.find(':');
-        if (colon == std::string_view::npos) continue;
-        // The one character after the colon, normally a blank, is dropped.
-        std::string_view value = colon + 2 <= line.size() ? line.substr(colon + 2) : std::string_view();
-        sets(line.substr(0, colon), value);
+    // The lines are gathered first and each name's last line found through a
+    // hash of its upper-case form; only those lines become records, in the
+    // order of the lines. Setting one line after another would search the
+    // whole store for every line, which a long file makes quadratic.
+    struct tline {
+        std::string_view name;
+        std::string_view value;
+    };
+    std::vector<tline> lines;
+    std::unordered_map<std::string, size_t> last;
+    try {
+        eachline(buffer->pchars, buffer->len, [&](std::string_view name, std::string_view value) {
+            if (name.empty()) return;
+            std::string key(name);
+            for (char& c : key) c = static_cast<char>(upper(static_cast<uint8_t>(c)));
+            last[std::move(key)] = lines.size();
+            lines.push_back(tline{name, value});
+        });
+        int64_t total = 0;
+        for (const auto& entry : last)
+            total += int64_t{headersize} + static_cast<int64_t>(lines[entry.second].name.size() + lines[entry.second].value.size());
+        if (total < 0x7FFFFFFF) core->minlen(static_cast<int32_t>(total));
+        std::string key;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            key.assign(lines[i].name);
+            for (char& c : key) c = static_cast<char>(upper(static_cast<uint8_t>(c)));
+            if (last[key] == i && !append(lines[i].name, lines[i].value)) break;
+        }
+    } catch (...) {
+        // Out of memory: what was read until then stays.
     }
 }

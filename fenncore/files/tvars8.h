@@ -4,6 +4,7 @@
 #include "fenncore/data/tstr8.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,9 @@ public:
     void sets(std::string_view name, std::string_view value);
     void seti(std::string_view name, int32_t value);
     void setb(std::string_view name, bool value);
+    // Drops every record whose name `known` does not answer true for; the
+    // others keep their order.
+    void keeponly(const std::function<bool(std::string_view name)>& known);
 
     // Walks the records: answers the record at `pos` (negative counts as 0)
     // with its offset and lengths and moves `pos` past it. False at the end,
@@ -52,12 +56,17 @@ public:
     // The text form: "name: value" CR LF per record, in a new temporary
     // buffer that the receiver releases.
     tstr8* totext() const;
-    // Replaces the whole content by the records of a text form. The buffer
-    // is taken under the lending rule, so a temporary is freed.
+    // Replaces the whole content by the records of a text form, in time that
+    // grows with the length of the text (a name given twice keeps its last
+    // line, at that line's place). The buffer is taken under the lending
+    // rule, so a temporary is freed.
     void fromtext(tstr8*& buffer);
     void fromtext(tstr8*&& buffer) { tstr8* p = buffer; fromtext(p); }
 
 private:
+    // Adds a record at the end without looking for one of the same name;
+    // false (and the store as it was) when it does not fit.
+    bool append(std::string_view name, std::string_view value);
     // Offset of the record with that name, or -1.
     int32_t find(std::string_view name, int32_t& namelen, int32_t& valuelen) const;
 };

@@ -84,6 +84,13 @@ bool decodetea(const uint8_t* data, size_t size, tbasicimage& image, std::string
             *error = "the picture is too large";
         return giveup(image);
     }
+    // Refused before anything is allocated: 13 bytes that claim 8000 x 8000
+    // pixels would otherwise cost 256 MB of black.
+    if (w * h > teapixelroom(size, header)) {
+        if (error != nullptr)
+            *error = "the picture holds fewer pixels than its header says";
+        return giveup(image);
+    }
     if (!image.setsize(header.width, header.height, 32)) {
         if (error != nullptr)
             *error = "not enough memory for the picture";

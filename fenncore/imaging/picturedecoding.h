@@ -14,7 +14,8 @@ class tstr8;
 // is off except for a TEA picture, whose transparent and recolour flags the
 // record takes over from its header (a TEA header that does not read gives
 // "Unknown format"; a TEA picture whose runs end early leaves the rest
-// black). Pixels that the picture leaves fully transparent are keyed out
+// black, but one whose bytes could not hold as many pixels as its header
+// says, even in runs of the longest length, is refused). Pixels that the picture leaves fully transparent are keyed out
 // (see picturedecoding.cpp for how). A buffer that does not decode leaves a
 // 1 x 1 image with a fresh animation record and returns false, with the
 // reason in `error` when one is asked for.

@@ -229,6 +229,11 @@ bool teainfo(const uint8_t* data, size_t size, teaheader& header) {
     return true;
 }
 
+int64_t teapixelroom(size_t size, const teaheader& header) {
+    if (header.headersize <= 0 || size <= static_cast<size_t>(header.headersize)) return 0;
+    return static_cast<int64_t>((size - static_cast<size_t>(header.headersize)) / 4) * tearunlimit;
+}
+
 bool teainfo(tstr8* buffer, teaheader& header) {
     tstr8lease lease(buffer);
     if (buffer == nullptr || buffer->len < 1) {

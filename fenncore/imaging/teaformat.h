@@ -49,6 +49,12 @@ bool teainfo(const uint8_t* data, size_t size, teaheader& header);
 // The same for a lent buffer.
 bool teainfo(tstr8* buffer, teaheader& header);
 
+// The most pixels the runs of a picture of `size` bytes in all can cover
+// after its header: tearunlimit for each whole run. A header that claims
+// more is not a picture these bytes hold, and decoding it would only
+// allocate room for pixels that are not there.
+int64_t teapixelroom(size_t size, const teaheader& header);
+
 // Whether the bytes start with one of the two magics (a header may still be
 // refused by teainfo).
 bool teamagic(const uint8_t* data, size_t size);

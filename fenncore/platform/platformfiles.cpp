@@ -194,10 +194,25 @@ bool platformislink(const std::string& name) {
     return !name.empty() && lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-bool platformmakefolder(const std::string& name) {
+bool platformmakefolder(const std::string& name, int32_t mode) {
     if (name.empty()) return false;
-    if (mkdir(name.c_str(), 0777) == 0) return true;
+    if (mkdir(name.c_str(), static_cast<mode_t>(mode) & 07777) == 0) return true;
     return errno == EEXIST && platformfolderexists(name);
+}
+
+bool platformrenamefresh(const std::string& from, const std::string& to) {
+    if (from.empty() || to.empty()) return false;
+    // A second name made by link() never replaces a file, so no file that
+    // appeared meanwhile is lost.
+    if (link(from.c_str(), to.c_str()) == 0) {
+        if (unlink(from.c_str()) == 0) return true;
+        unlink(to.c_str());
+        return false;
+    }
+    if (errno == EEXIST) return false;
+    struct stat st {};
+    if (lstat(to.c_str(), &st) == 0 || errno != ENOENT) return false;
+    return rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool platformdeletefile(const std::string& name) {

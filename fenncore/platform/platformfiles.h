@@ -62,9 +62,15 @@ bool platformfolderwritable(const std::string& name);
 // Whether the name itself is a symbolic link (not followed).
 bool platformislink(const std::string& name);
 
-// Creates one folder (its parent must exist), with 0777 less the umask. True
-// when the folder exists afterwards, also when it was there already.
-bool platformmakefolder(const std::string& name);
+// Creates one folder (its parent must exist), with `mode` (0777 unless
+// given) less the umask. True when the folder exists afterwards, also when it
+// was there already (its mode then stays as it is).
+bool platformmakefolder(const std::string& name, int32_t mode = 0777);
+
+// Gives a file a new name that no file has yet: false, and the file keeps
+// its old name, when `to` exists or the rename fails. Where the file system
+// has no hard links (FAT) the name is looked at first, then renamed.
+bool platformrenamefresh(const std::string& from, const std::string& to);
 
 // Removes a file name (not a folder). True when it was removed.
 bool platformdeletefile(const std::string& name);

@@ -345,14 +345,19 @@ tscheme storedscheme(const std::string& text) {
 
 } // namespace
 
-bool findscheme(const std::string& name, tscheme& scheme) {
+bool findscheme(const std::string& name, tscheme& scheme, std::string* message) {
     if (name.empty() || name == "?") return false;
     if (name.front() != '?') {
         const std::string file = schemefile(name);
         if (file.empty() || !fileexists(file)) return false;
         std::string text;
-        std::string message;
-        if (!loadtext(file, text, message)) text.clear();
+        std::string failure;
+        bool toolarge = false;
+        if (!loadtext(file, text, failure, schemefilelimit, toolarge)) text.clear();
+        if (toolarge) {
+            if (message != nullptr) *message = "Color scheme file too large";
+            return false;
+        }
         scheme = storedscheme(text);
         return true;
     }
@@ -394,7 +399,8 @@ bool storescheme(const std::string& name, const std::string& text, bool& changed
         }
         std::string old;
         std::string ignored;
-        if (fileexists(file) && loadtext(file, old, ignored) && old == text) return true;
+        bool toolarge = false;
+        if (fileexists(file) && loadtext(file, old, ignored, schemefilelimit, toolarge) && old == text) return true;
         if (!savetext(file, text, message)) return false;
         changed = true;
         return true;

@@ -91,10 +91,16 @@ std::string schemefile(const std::string& name);
 // but one digit.
 int32_t customslot(std::string_view name, bool* malformed = nullptr);
 
+// The largest scheme file read: they hold a few kilobytes, and one is read
+// at every start.
+inline constexpr int64_t schemefilelimit = int64_t{64} * 1024;
+
 // Finds the named scheme (see the name rules above); false when the name
 // is not loadable. A stored text that does not read as a scheme gives the
-// scheme with every entry missing.
-bool findscheme(const std::string& name, tscheme& scheme);
+// scheme with every entry missing. A scheme file larger than
+// schemefilelimit is not read and not loadable; `message` then says
+// "Color scheme file too large".
+bool findscheme(const std::string& name, tscheme& scheme, std::string* message = nullptr);
 // Loads the named scheme into the records that are given; with none it only
 // answers whether the name is loadable.
 bool loadscheme(const std::string& name, tvirtualinfo* standard = nullptr, tvirtualinfo* title = nullptr,

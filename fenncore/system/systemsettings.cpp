@@ -75,6 +75,10 @@ constexpr tfontkey fontkeys[] = {
     {"fontname2.c", "Courier New"},
 };
 
+// Keys kept in the store besides the tables above; "cursorname.c" names the
+// custom pointer file (pointerscheme.cpp).
+constexpr const char* otherkeys[] = {"colorname", "framename", "zoom", "cursorname", "cursorname.c", "?paste_and_use"};
+
 constexpr const char* pointerschemes[] = {"default", "orange", "pink",  "yellow", "purple", "navy",
                                           "green",   "grey",   "black", "white",  "custom"};
 
@@ -162,6 +166,26 @@ bool normalisesettings(tvars8& store) {
     bool changed = false;
     for (const auto& [key, value] : copy) changed = putvalue(store, key, value) || changed;
     return changed;
+}
+
+bool systemkeyknown(std::string_view name) {
+    const auto same = [name](std::string_view key) {
+        if (key.size() != name.size()) return false;
+        for (size_t i = 0; i < key.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(key[i])) != std::tolower(static_cast<unsigned char>(name[i])))
+                return false;
+        return true;
+    };
+    for (const tnumberkey& n : numberkeys)
+        if (same(n.key)) return true;
+    for (const tflagkey& f : flagkeys)
+        if (same(f.key)) return true;
+    for (const tfontkey& f : fontkeys)
+        if (same(f.key)) return true;
+    for (const char* k : otherkeys)
+        if (same(k)) return true;
+    // "?custom0" .. "?custom9".
+    return name.size() == 8 && name[7] >= '0' && name[7] <= '9' && same(std::string("?custom") + name[7]);
 }
 
 // ---- applying: colour sets, fonts, frame style, window, launchers -------------

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 class tplatformdriver;
 class tvars8;
@@ -16,6 +17,12 @@ class tvars8;
 // true when a key was created or changed. The zoom is limited by the screen
 // of the installed platform driver, when there is one.
 bool normalisesettings(tvars8& store);
+
+// Whether a name (any case) is a key of the system store: one that
+// normalisesettings gives a value, or the custom pointer file. Loading the
+// settings drops every other key, so a key written to the system store
+// must be one of these.
+bool systemkeyknown(std::string_view name);
 
 // Computes the applied values (zoom, fonts, flags, colour sets, frame style,
 // stay-on-top, program launchers, built-in help) from the system store,

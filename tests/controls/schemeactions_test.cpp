@@ -104,6 +104,16 @@ TEST_F(schemeactiontest, SchemeListHoldsBuiltInsCustomSlotsAndSavedFiles) {
     EXPECT_EQ(styles[0].hint, "Select frame");
 }
 
+TEST_F(schemeactiontest, ASchemeFileTooLargeIsRefusedWhereItIsPicked) {
+    std::ofstream(schemesfolder() + "Huge.kcs") << "col2" << std::string(schemefilelimit, ' ');
+    std::ofstream(schemesfolder() + "Fine.kcs") << "col2";
+    EXPECT_FALSE(schemepickable(*sys, "Huge"));
+    EXPECT_EQ(messages, std::vector<std::string>{"Color scheme file too large"});
+    EXPECT_TRUE(schemepickable(*sys, "Fine"));
+    EXPECT_TRUE(schemepickable(*sys, "?Default"));
+    EXPECT_EQ(messages.size(), 1u);
+}
+
 TEST_F(schemeactiontest, BuildFillsTheOpenListsAndTheFrameListOnlyWhenEmpty) {
     auto* schemes = new tbasicmenu(base);
     auto* frames = new tbasicmenu(base);

@@ -9,6 +9,7 @@
 #include "fenncore/controls/tbasictoolbar.h"
 #include "fenncore/controls/tnavhistory.h"
 #include "fenncore/files/fileaccess.h"
+#include "fenncore/files/filetypes.h"
 #include "fenncore/files/progfolders.h"
 #include "fenncore/files/tvars8.h"
 #include "fenncore/imaging/tbasicimage.h"
@@ -744,6 +745,38 @@ TEST_F(navtest, SavingOverAFileAsksFirstAndEndsTheTopmostModalWindow) {
     EXPECT_TRUE(asked.empty());
     EXPECT_FALSE(dialog->visible());
     EXPECT_EQ(dialog->resultcode, 1);
+}
+
+// A folder of many pictured folders is listed without waiting for all of
+// them; the rest fill in over the next steps, showing the folder icon until
+// then.
+TEST_F(navtest, FolderPicturesTheListingHadNoTimeForFillInOnLaterSteps) {
+    tbasicimage picture(folderpictureside, folderpictureside, 24);
+    tstr8 data;
+    std::string message;
+    ASSERT_TRUE(teawrite(picture, false, false, false, 0, 0, &data, message));
+    constexpr int32_t count = 24;
+    for (int32_t i = 0; i < count; ++i) {
+        fs::create_directories(tmp.file("gallery/p" + std::to_string(10 + i)));
+        ASSERT_TRUE(savefile(tmp.file("gallery/p" + std::to_string(10 + i) + "/.wz.tea"), &data, message)) << message;
+    }
+    nav->gofolder(tmp.file("gallery") + "/");
+    const auto pictured = [this] {
+        int32_t n = 0;
+        for (int32_t i = nav->placecount(); i < nav->total(); ++i) {
+            tmenuitem row;
+            nav->entryitem(i, row);
+            EXPECT_TRUE(row.icon == iconfolder || row.icon >= firstcachedpicture) << row.caption << " " << row.icon;
+            n += row.icon >= firstcachedpicture;
+        }
+        return n;
+    };
+    advance(300);
+    sys->timerpass();
+    EXPECT_EQ(nav->foldercount(), count);
+    EXPECT_LT(pictured(), count);
+    for (int32_t step = 0; step < 100 && pictured() < count; ++step) settle();
+    EXPECT_EQ(pictured(), count);
 }
 
 TEST_F(navtest, AFolderPictureStandsForItsFolderUntilTheNavigatorListsAgainOrGoes) {

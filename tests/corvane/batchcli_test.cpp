@@ -49,6 +49,11 @@ TEST(batchcli, EncryptsAndDecryptsWithTheLogOnStandardOutput) {
     EXPECT_EQ(r.out, "---< Decryption Log >---\nDecrypted: a.txt.vrex\nDecrypted: b.bin.vrex\n2 decrypted, 0 skipped, 0 failed\n");
     EXPECT_EQ(dir.read("a.txt"), "hello");
     EXPECT_EQ(dir.read("b.bin"), std::string(300000, '\7'));
+
+    // A level may be given by its number, "Variable" with its minus sign.
+    r = runcli(dir, {"--encrypt", "--quiet", "--strength", "-1", "--password-fd", "0", dir.file("a.txt")}, password);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "---< Encryption Log >---\nEncrypted: a.txt\n");
 }
 
 TEST(batchcli, ModernStrengthRoundTripsAtItsDefaultCosts) {
@@ -129,6 +134,10 @@ TEST(batchcli, UsageErrorsTouchNothing) {
     dir.write("a.txt", "keep");
     const std::string a = dir.file("a.txt");
     const std::string longpass(1001, 'p');
+    // Two password sources, each of which would work alone: neither wins.
+    testfolder keys;
+    keys.write("pw", password + "\n");
+    const std::string pw = keys.file("pw");
     struct {
         std::vector<std::string> args;
         std::string input;
@@ -142,6 +151,20 @@ TEST(batchcli, UsageErrorsTouchNothing) {
         {{"--encrypt", "--decrypt", "--password-fd", "0", a}, password},
         {{"--password-fd", "0", a}, password},
         {{"--encrypt", "--password-file", dir.file("missing"), a}, ""},
+        {{"--encrypt", "--password-file", dir.file("missing"), "--password-file", pw, a}, ""},
+        {{"--encrypt", "--password-file", pw, "--password-file", pw, a}, ""},
+        {{"--encrypt", "--password-fd", "0", "--password-file", pw, a}, password},
+        {{"--encrypt", "--password-fd", "0", "--password-fd", "0", a}, password},
+        {{"--encrypt", "--password-file", "", a}, password},
+        {{"--encrypt", "--strength", " 2", "--password-fd", "0", a}, password},
+        {{"--encrypt", "--strength", "+2", "--password-fd", "0", a}, password},
+        {{"--encrypt", "--strength", "2 ", "--password-fd", "0", a}, password},
+        {{"--encrypt", "--strength", "--1", "--password-fd", "0", a}, password},
+        {{"--encrypt", "--max-size", " 5", "--password-fd", "0", a}, password},
+        {{"--encrypt", "--max-size", "+5", "--password-fd", "0", a}, password},
+        {{"--encrypt", "--password-fd", " 0", a}, password},
+        {{"--encrypt", "--password-fd", "0", ""}, password},
+        {{"--encrypt", "--password-fd", "0", a, ""}, password},
     };
     for (const auto& c : cases) {
         const runresult r = runcli(dir, c.args, c.input);

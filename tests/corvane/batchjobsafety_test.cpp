@@ -163,14 +163,21 @@ TEST(batchjobsafety, AnotherHardLinkIsWarnedAbout) {
 TEST(batchjobsafety, AnyNameTheFileSystemTakesRoundTrips) {
     testfolder dir;
     const std::vector<std::string> names = {"a:b.txt",  "why?.txt", "<tag>.txt", "pipe|d.txt", "back\\slash.txt",
-                                            "star*.txt", "x..\\y",   "c:\\dos",   "tab\tand\nline.txt"};
+                                            "star*.txt", "x..\\y",   "c:\\dos",   "tab\tand\nline.txt", "tab\\tand\\nline.txt",
+                                            "rlo\xE2\x80\xAEtxt.exe", "bad\xFF.txt"};
     for (const auto& n : names) dir.write(n, "content of " + n);
     tbatchjob job;
     const std::string log = run(job, dir, names, true);
     EXPECT_EQ(job.donecount, static_cast<int32_t>(names.size())) << log;
-    // Control characters are escaped, so every entry stays one line.
+    // Control characters are escaped, so every entry stays one line, and a
+    // backslash is escaped too, so a real newline and "\n" typed as two
+    // characters read differently. A right-to-left override cannot turn the
+    // name round and a byte that is not UTF-8 shows as its value.
     EXPECT_NE(log.find("Encrypted: tab\\tand\\nline.txt\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Encrypted: back\\slash.txt\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Encrypted: tab\\\\tand\\\\nline.txt\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Encrypted: back\\\\slash.txt\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Encrypted: rlo\\u202etxt.exe\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Encrypted: bad\\xff.txt\n"), std::string::npos) << log;
 
     std::vector<std::string> sealed;
     for (const auto& n : names) sealed.push_back(n + ".vrex");

@@ -2,6 +2,7 @@
 
 #include "fenncore/controls/menubuffer.h"
 #include "fenncore/controls/tbasicedit.h"
+#include "fenncore/controls/tbasichead.h"
 #include "fenncore/controls/tbasickel.h"
 #include "fenncore/controls/tbasicmenu.h"
 #include "fenncore/controls/tbasicnav.h"
@@ -273,6 +274,27 @@ TEST_F(repeatertest, MenusAndPasswordBoxesRunTheirCommands) {
     EXPECT_TRUE(rep->passbox(6)->shown());
 }
 
+// A settings file too large to read is reported once the window is up, the
+// program starts with its defaults, and its own file is put aside, not
+// written over.
+TEST_F(repeatertest, ASettingsFileTooLargeIsReportedOnceAndKeptAside) {
+    std::string big = "power: 3\r\n";
+    while (big.size() <= static_cast<size_t>(settingsfilelimit)) big += "junk" + std::to_string(big.size()) + ": x\r\n";
+    writefile(prgfile("ini"), big);
+    loadsettings();
+    open();
+    EXPECT_EQ(rep->powerof(0), 0);
+    const std::string name = "prg-" + programname() + ".ini";
+    EXPECT_EQ(messages, std::vector<std::string>{"Settings file too large: " + name + " was kept as " + name +
+                                                 ".toolarge; the defaults are used"});
+    settle();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(readfile(prgfile("ini") + ".toolarge"), big);
+    rep->dispatch(nullptr, "power.2");
+    settle(3);
+    EXPECT_NE(readfile(prgfile("ini")).find("power: 2\r\n"), std::string::npos);
+}
+
 TEST_F(repeatertest, SettingsAreClampedOnLoadAndWrittenBackClamped) {
     writefile(prgfile("ini"),
                "power3: 7\r\nshowsize: 12\r\npromptclose: 0\r\ncompress2: 0\r\nunknown: 1\r\n");
@@ -465,6 +487,14 @@ TEST_F(repeatertest, APathFromTheCommandLineOrADropOpensItsFolder) {
     settle();
     EXPECT_EQ(rep->currentnav()->shownfolder(), work + "sub/");
     EXPECT_EQ(driver.caption(), "Corvane - sub");
+
+    // A folder name that would turn the title round is shown escaped.
+    const std::string odd = "gpj\xE2\x80\xAE" "exe.txt\xFF";
+    ASSERT_EQ(mkdir(home.file("work/" + odd).c_str(), 0755), 0);
+    driver.drop({home.file("work/" + odd)}, 500, 400);
+    settle();
+    EXPECT_EQ(driver.caption(), "Corvane - gpj\\u202eexe.txt\\xff");
+    EXPECT_EQ(rep->titlebar()->extratitle(), " - gpj\\u202eexe.txt\\xff");
 }
 
 TEST_F(repeatertest, PanelsFollowTheRootPageAndTheWindowFitsTheWorkArea) {

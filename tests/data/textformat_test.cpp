@@ -24,4 +24,27 @@ TEST(textformat, PercentAndSizeTexts) {
     for (const auto& c : sizes) EXPECT_EQ(sizetext(c.bytes), c.want) << c.bytes;
 }
 
+TEST(textformat, EscapedNamesAreOneUnambiguousLine) {
+    struct {
+        const char* name;
+        const char* want;
+    } cases[] = {
+        {"plain.txt", "plain.txt"},
+        {"caf\xC3\xA9 \xE6\x97\xA5\xF0\x9F\x98\x80", "caf\xC3\xA9 \xE6\x97\xA5\xF0\x9F\x98\x80"},
+        {"a\nb", "a\\nb"},                       // a real newline
+        {"a\\nb", "a\\\\nb"},                   // a backslash and an n
+        {"t\tr\r\x1b\x7f", "t\\tr\\r\\x1b\\x7f"},
+        {"doc\xE2\x80\xAEtxt.exe", "doc\\u202etxt.exe"},
+        {"\xE2\x80\xAA\xE2\x81\xA6\xE2\x81\xA9\xE2\x80\x8E\xE2\x80\x8F", "\\u202a\\u2066\\u2069\\u200e\\u200f"},
+        {"line\xE2\x80\xA8sep\xC2\x85", "line\\u2028sep\\u0085"},
+        {"bad\xFF\xC3", "bad\\xff\\xc3"},          // stray byte, cut-off sequence
+        {"\xC0\xAF\xED\xA0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},  // overlong, surrogate
+    };
+    for (const auto& c : cases) EXPECT_EQ(escapedname(c.name), c.want) << c.want;
+
+    EXPECT_TRUE(validutf8("caf\xC3\xA9"));
+    EXPECT_FALSE(validutf8("caf\xC3"));
+    EXPECT_FALSE(validutf8("\xF4\x90\x80\x80"));  // past U+10FFFF
+}
+
 } // namespace

@@ -4,10 +4,12 @@
 #include "fenncore/files/filelist.h"
 #include "fenncore/files/filetypes.h"
 #include "fenncore/files/progfolders.h"
+#include "fenncore/imaging/tpicturecache.h"
 #include "tests/support/testfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <tuple>
 #include <vector>
@@ -263,4 +265,98 @@ TEST_F(listing, ALargeFolderReadsEverySizeOnce) {
         ASSERT_TRUE(it.detailed) << it.name;
         ASSERT_EQ(it.size, i % 7) << it.name;
     }
+}
+
+namespace {
+
+// A TEA picture of one colour: its header and runs of 250 pixels.
+std::string teapicture(int32_t width, int32_t height, int64_t pixels = -1) {
+    std::string t = "TEA1#";
+    for (int32_t v : {width, height})
+        for (int i = 0; i < 4; ++i) t += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+    if (pixels < 0) pixels = int64_t{width} * height;
+    for (int64_t left = pixels; left > 0; left -= 250) t += std::string("\x10\x20\x30", 3) + static_cast<char>(left < 250 ? left : 250);
+    return t;
+}
+
+} // namespace
+
+// A folder picture is looked at by its header before anything is allocated:
+// 300 subfolders with 13 bytes each that claim 8000 x 8000 pixels took 280 s
+// to list (256 MB each), and a real picture larger than an icon needs is
+// passed over as well.
+TEST_F(listing, FolderPicturesAreCheckedByTheirHeaderFirst) {
+    const std::string top = tmp.file("pictured") + "/";
+    struct tcase {
+        const char* name;
+        std::string picture;
+        bool shown;
+    } cases[] = {
+        {"claims8000", teapicture(8000, 8000, 0), false},
+        {"oneshort", teapicture(300, 2, 599 - 250), false},
+        {"toolarge", teapicture(folderpictureside + 1, 8), false},
+        {"notatea", "\x89PNG\r\n\x1a\n not really", false},
+        {"padded", teapicture(4, 4) + std::string(1000, '\0'), false},
+        {"largest", teapicture(folderpictureside, folderpictureside), true},
+        {"small", teapicture(20, 10), true},
+    };
+    const auto put = [this](const std::string& folder, const std::string& picture) {
+        fs::create_directories(tmp.file("pictured/" + folder));
+        tmp.write("pictured/" + folder + "/.wz.tea", picture);
+    };
+    for (const tcase& c : cases) put(c.name, c.picture);
+    for (int32_t i = 0; i < 300; ++i) put("many" + std::to_string(1000 + i), teapicture(8000, 8000, 0));
+
+    // Processor time, so a busy machine does not make it fail.
+    const std::clock_t start = std::clock();
+    ASSERT_TRUE(listfolder(1, list, sortname, "", -1, 0, false, true, false, "", "", top));
+    // What a busy machine left waiting is settled here.
+    tpicturebudget rest = picturebudget(60000, int64_t{1} << 40);
+    listfolderpictures(1, list, top, 0, 1000, rest);
+    EXPECT_LT(std::clock() - start, 2 * CLOCKS_PER_SEC);
+    for (const tlistitem& it : items()) {
+        bool shown = false;
+        for (const tcase& c : cases) {
+            if (it.name == c.name) shown = c.shown;
+        }
+        EXPECT_EQ(it.icon >= firstcachedpicture, shown) << it.name << " " << it.icon;
+        if (!shown) {
+            EXPECT_EQ(it.icon, iconfolder) << it.name;
+        }
+    }
+    tpicturecache::shared().dropowner(1);
+}
+
+// Many real pictures: a listing spends a bounded amount on them and leaves
+// the rest waiting, with the standard icon, for later steps.
+TEST_F(listing, FolderPicturesBeyondTheBudgetWaitForLaterSteps) {
+    const std::string top = tmp.file("gallery") + "/";
+    constexpr int32_t count = 24;
+    for (int32_t i = 0; i < count; ++i) {
+        fs::create_directories(tmp.file("gallery/p" + std::to_string(10 + i)));
+        tmp.write("gallery/p" + std::to_string(10 + i) + "/.wz.tea", teapicture(folderpictureside, folderpictureside));
+    }
+    ASSERT_TRUE(listfolder(1, list, sortname, "", -1, 0, false, true, false, "", "", top));
+    int32_t waiting = 0;
+    for (const tlistitem& it : items()) {
+        if (it.icon < 0) {
+            ++waiting;
+            EXPECT_EQ(iconshown(it.icon), iconfolder);
+        } else {
+            EXPECT_GE(it.icon, firstcachedpicture) << it.name;
+        }
+    }
+    // Each picture costs 4 MB decoded; the listing's 32 MB end well before 24.
+    EXPECT_GE(waiting, count - static_cast<int32_t>(listpicturebytes / (4 << 20)));
+    EXPECT_EQ(tpicturecache::shared().count(1), count - waiting);
+
+    // Steps of a small budget each settle at least one, the given rows only.
+    tpicturebudget step = picturebudget(1000, 1);
+    EXPECT_FALSE(listfolderpictures(1, list, top, count - 1, 1, step));
+    EXPECT_GE(items().back().icon, firstcachedpicture);
+    tpicturebudget rest = picturebudget(60000, int64_t{1} << 40);
+    EXPECT_FALSE(listfolderpictures(1, list, top, 0, count, rest));
+    for (const tlistitem& it : items()) EXPECT_GE(it.icon, firstcachedpicture) << it.name;
+    EXPECT_EQ(tpicturecache::shared().count(1), count);
+    tpicturecache::shared().dropowner(1);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -76,22 +77,27 @@ TEST_F(progfolderstest, settingsfilenames) {
 
 TEST_F(progfolderstest, storesloadfromandsavetotheirfiles) {
     std::filesystem::create_directories(settings);
-    root.write(settingsfile("sys-", ".ini"), "zoom: 2\r\nfont: Sans\r\n");
+    root.write(settingsfile("sys-", ".ini"), "fontname: Sans\r\nzoom: 2\r\nfont: Sans\r\n?custom7: col2\r\n");
     root.write(settingsfile("prg-", ".ini"), "power: 3");
 
     loadsettings();
     EXPECT_FALSE(storemode());
     EXPECT_EQ(sysvars()->geti("ZOOM"), 2);
-    EXPECT_EQ(sysvars()->gets("font"), "Sans");
+    EXPECT_EQ(sysvars()->gets("fontname"), "Sans");
+    EXPECT_TRUE(sysvars()->has("?custom7"));
+    // A key the system does not know is dropped, so it is not saved again.
+    EXPECT_FALSE(sysvars()->has("font"));
     EXPECT_EQ(prgvars()->geti("power"), 3);
     EXPECT_FALSE(prgvars()->has("zoom"));
+    EXPECT_EQ(takesettingsproblem(), "");
 
     sysvars()->seti("zoom", 4);
     EXPECT_TRUE(savesystem());
     // Loading gave every system key its value; the records read and the
     // one written last are there as the store holds them.
     const std::string written = root.read(settingsfile("sys-", ".ini"));
-    EXPECT_EQ(written.rfind("font: Sans\r\n", 0), 0u) << written;
+    EXPECT_EQ(written.rfind("fontname: Sans\r\n", 0), 0u) << written;
+    EXPECT_EQ(written.find("font: "), std::string::npos) << written;
     EXPECT_EQ(written.substr(written.size() - 9), "zoom: 4\r\n");
     EXPECT_EQ(root.read(settingsfile("prg-", ".ini")), "power: 3");
 
@@ -107,6 +113,65 @@ TEST_F(progfolderstest, storesloadfromandsavetotheirfiles) {
     loadsettings();
     EXPECT_FALSE(prgvars()->has("power"));
     EXPECT_EQ(sysvars()->geti("zoom"), 4);
+}
+
+// A settings file over the limit is not read (a 3 MB file of keys used to
+// hold the start for minutes): the defaults are used, the user is told, and
+// the file is kept aside rather than written over by the defaults.
+TEST_F(progfolderstest, asettingsfiletoolargeiskeptasideandthedefaultsused) {
+    std::filesystem::create_directories(settings);
+    std::string big = "zoom: 2\r\n";
+    while (big.size() <= static_cast<size_t>(settingsfilelimit)) big += "junk" + std::to_string(big.size()) + ": x\r\n";
+    root.write(settingsfile("sys-", ".ini"), big);
+    root.write(settingsfile("prg-", ".ini"), big);
+
+    loadsettings();
+    EXPECT_EQ(sysvars()->geti("zoom"), 0);
+    EXPECT_FALSE(prgvars()->has("zoom"));
+    const std::string name = "sys-" + programname() + ".ini";
+    EXPECT_EQ(takesettingsproblem(), "Settings file too large: " + name + " was kept as " + name +
+                                         ".toolarge; the defaults are used\nSettings file too large: prg-" +
+                                         programname() + ".ini was kept as prg-" + programname() +
+                                         ".ini.toolarge; the defaults are used");
+    EXPECT_EQ(takesettingsproblem(), "");
+    EXPECT_EQ(root.read(settingsfile("sys-", ".ini.toolarge")), big);
+    EXPECT_EQ(root.read(settingsfile("prg-", ".ini.toolarge")), big);
+    EXPECT_TRUE(savesystem());
+    EXPECT_NE(root.read(settingsfile("sys-", ".ini")).find("zoom: 0\r\n"), std::string::npos);
+
+    // With a file kept aside already, the new one cannot be put there: it
+    // stays as it is and is not written over.
+    root.write(settingsfile("sys-", ".ini"), big);
+    loadsettings();
+    EXPECT_EQ(takesettingsproblem(), "Settings file too large: " + name + " is left as it is and not saved; the defaults are used");
+    EXPECT_FALSE(savesystem());
+    finishsettings();
+    EXPECT_EQ(root.read(settingsfile("sys-", ".ini")), big);
+    EXPECT_EQ(root.read(settingsfile("sys-", ".ini.toolarge")), big);
+}
+
+// The settings name the user's folders: what the program makes there is
+// for the user alone, and a file saved again is tightened.
+TEST_F(progfolderstest, settingsfoldersandfilesareprivate) {
+    namespace fs = std::filesystem;
+    const mode_t oldmask = umask(022);
+    std::filesystem::create_directories(root.path() + "/Tarnwell Works");
+    fs::permissions(maker, fs::perms(0755));
+    loadsettings();
+    const auto mode = [](const std::string& path) { return static_cast<int>(fs::status(path).permissions()) & 0777; };
+    EXPECT_EQ(mode(maker), 0755) << "a folder that was there keeps its mode";
+    EXPECT_EQ(mode(settings), 0700);
+    EXPECT_EQ(mode(schemesfolder()), 0700);
+    root.write(settingsfile("prg-", ".ini"), "power: 3\r\n");
+    fs::permissions(root.file(settingsfile("prg-", ".ini")), fs::perms(0644));
+    EXPECT_TRUE(savesystem());
+    EXPECT_TRUE(saveprogram());
+    EXPECT_EQ(mode(sysfile("ini")), 0600);
+    EXPECT_EQ(mode(prgfile("ini")), 0600);
+    std::string message;
+    EXPECT_TRUE(savesettingstext(settings + "fav.txt", "/home/\r\n", message));
+    EXPECT_EQ(mode(settings + "fav.txt"), 0600);
+    umask(oldmask);
 }
 
 TEST_F(progfolderstest, storemodefollowsthemarkerfile) {

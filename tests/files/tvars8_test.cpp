@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,36 @@ TEST(tvars8, fromtextlinerules) {
         load(v, c.text);
         EXPECT_EQ(textof(v), c.want) << c.what;
     }
+}
+
+// Each line used to search the whole store, so 40,000 keys took 4 s and
+// 100,000 about half a minute; reading is linear now and takes a fraction
+// of a second.
+TEST(tvars8, alongtextreadsinlineartime) {
+    std::string text;
+    const int32_t keys = 100000;
+    for (int32_t i = 0; i < keys; ++i) text += "key" + std::to_string(i) + ": v\r\n";
+    text += "KEY7: last\r\n";
+    tvars8 v;
+    // Processor time, so a busy machine does not make it fail.
+    const std::clock_t start = std::clock();
+    load(v, text);
+    EXPECT_LT(std::clock() - start, 3 * CLOCKS_PER_SEC);
+    EXPECT_EQ(walk(v).names.size(), static_cast<size_t>(keys));
+    EXPECT_EQ(v.gets("key7"), "last");
+    EXPECT_EQ(walk(v).names.back(), "KEY7=last");
+    EXPECT_EQ(v.gets("key99999"), "v");
+}
+
+TEST(tvars8, keeponlydropstheothersandkeepstheorder) {
+    tvars8 v;
+    load(v, "a: 1\r\nx: 2\r\nb: 3\r\ny: 4\r\n");
+    v.keeponly([](std::string_view name) { return name == "a" || name == "b" || name == "y"; });
+    EXPECT_EQ(textof(v), "a: 1\r\nb: 3\r\ny: 4\r\n");
+    v.sets("a", "5");
+    EXPECT_EQ(textof(v), "b: 3\r\ny: 4\r\na: 5\r\n");
+    v.keeponly([](std::string_view) { return false; });
+    EXPECT_EQ(textof(v), "");
 }
 
 TEST(tvars8, fromtextfollowsthelendingrule) {

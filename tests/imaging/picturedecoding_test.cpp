@@ -573,6 +573,16 @@ TEST(picturedecoding, BrokenBuffersLeaveOnePixel) {
     bytes tea;
     puttext(tea, "TEA2#");
     tea.resize(64, 7);
+    // 13 bytes that claim 8000 x 8000 pixels, and a picture one run short.
+    bytes teaclaims;
+    puttext(teaclaims, "TEA1#");
+    put32(teaclaims, 8000);
+    put32(teaclaims, 8000);
+    bytes teashort;
+    puttext(teashort, "TEA1#");
+    put32(teashort, 501);
+    put32(teashort, 1);
+    for (int i = 0; i < 2; ++i) teashort.insert(teashort.end(), {1, 2, 3, 250});
     bytes noise;
     std::srand(7);
     for (int i = 0; i < 512; ++i)
@@ -600,6 +610,8 @@ TEST(picturedecoding, BrokenBuffersLeaveOnePixel) {
         {"icon image past the end", icondirectorypastend},
         {"icon pixels cut off", shorticonimage},
         {"TEA header", tea},
+        {"TEA claiming more pixels than its bytes hold", teaclaims, "fewer pixels"},
+        {"TEA one run short of its pixels", teashort, "fewer pixels"},
         {"random bytes", noise},
     };
     for (const row& r : rows) {

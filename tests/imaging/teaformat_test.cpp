@@ -353,6 +353,8 @@ TEST(teadraw, DamagedDataNeverReachesOutsideItsBuffers) {
 
     // Every prefix of a real file: a header that reads draws, one that does
     // not is refused, and the image decoder says "Unknown format" for it.
+    // The decoder also refuses a header without one whole run after it,
+    // since no bytes there could hold the picture's 15 pixels.
     const bytes whole = write(imageof(5, 3, {red, red, blue, white, white, red, 0, 0, 0, 1, 1, 2, blue, blue, blue}),
                               true, true, true, 4, 5);
     for (size_t n = 0; n <= whole.size(); ++n) {
@@ -362,9 +364,11 @@ TEST(teadraw, DamagedDataNeverReachesOutsideItsBuffers) {
         EXPECT_EQ(teadraw(part.data(), part.size(), target), readable) << n;
         tbasicimage image;
         std::string error;
-        EXPECT_EQ(decodepicture(part.data(), part.size(), image, &error), readable) << n;
+        EXPECT_EQ(decodepicture(part.data(), part.size(), image, &error), n >= 28 + 3) << n;
         if (!readable && n >= 5) {
             EXPECT_EQ(error, "Unknown format") << n;
+        } else if (readable && n < 28 + 3) {
+            EXPECT_EQ(error, "the picture holds fewer pixels than its header says") << n;
         }
     }
 }

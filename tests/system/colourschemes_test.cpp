@@ -1,4 +1,5 @@
 #include "fenncore/system/colourschemes.h"
+#include "fenncore/system/systemsettings.h"
 
 #include "fenncore/files/progfolders.h"
 #include "fenncore/files/settingsstores.h"
@@ -15,6 +16,7 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -121,6 +123,11 @@ TEST_F(schemestest, FixedTablesAndTheirAdjustments) {
 TEST_F(schemestest, WhichNamesAreLoadable) {
     writefile(schemesfolder() + "Mine.kcs", "col2050001002003");
     writefile(tmp.file("prog") + "/Tarnwell Works/outside.kcs", "col2050001002003");
+    // One scheme file is read at every start: a huge one (sparse here, so it
+    // costs no disk) is refused without being read, one at the limit loads.
+    writefile(schemesfolder() + "Edge.kcs", "col2050001002003" + std::string(schemefilelimit - 16, ' '));
+    writefile(schemesfolder() + "Huge.kcs", "col2050001002003");
+    ASSERT_EQ(truncate((schemesfolder() + "Huge.kcs").c_str(), int64_t{2} << 30), 0);
     struct tcase {
         const char* name;
         bool loadable;
@@ -131,6 +138,7 @@ TEST_F(schemestest, WhichNamesAreLoadable) {
         {"?customx", false},   {"?custom", false},    {"?paste_and_use", true}, {"?No Such Scheme", true},
         {"Mine", true},        {"Missing", false},    {"../outside", false},  {"sub/Mine", false},
         {"..", false},           {"../Tarnwell Works/outside", false},
+        {"Edge", true},        {"Huge", false},
     };
     for (const tcase& c : cases) EXPECT_EQ(loadscheme(c.name), c.loadable) << '"' << c.name << '"';
 
@@ -144,6 +152,15 @@ TEST_F(schemestest, WhichNamesAreLoadable) {
     ASSERT_TRUE(findscheme("Mine", mine));
     EXPECT_EQ(mine.entry[50], rgb(1, 2, 3));
     EXPECT_EQ(mine.entry[1], 15u);
+
+    std::string message;
+    EXPECT_FALSE(findscheme("Huge", mine, &message));
+    EXPECT_EQ(message, "Color scheme file too large");
+    // Named by the settings, it gives way to the default at start.
+    tvars8 store;
+    store.sets("colorname", "Huge");
+    normalisesettings(store);
+    EXPECT_EQ(store.gets("colorname"), "?Default");
 }
 
 TEST_F(schemestest, StoredSlotsAndThePastedSchemeReadFromTheSystemStore) {
