@@ -10,6 +10,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <map>
@@ -65,6 +66,10 @@ struct sizedfont {
     uint32_t style = 0;
     bool embolden = false;
     bool slant = false;
+    // Below 1 where a bitmap face's nearest strike is much larger than the
+    // size asked for (colour emoji come only at 109 pixels): its glyphs and
+    // metrics are shrunk to the size.
+    double bitmapscale = 1.0;
     FT_Size size = nullptr;
     tfontmetrics metrics;
     int32_t underlinetop = 0;   // rows from the top of the line
@@ -81,6 +86,35 @@ struct placedglyph {
     const glyphimage* image = nullptr;
     int32_t x = 0;   // pen position in pixels
 };
+
+// Shrinks a glyph by `scale` (below 1): each pixel is the mean of the
+// pixels it covers.
+void shrink(glyphimage& image, double scale) {
+    const auto shrunk = [scale](int32_t length) { return std::max<int32_t>(static_cast<int32_t>(std::ceil(length * scale)), 1); };
+    const auto first = [scale](int32_t at) { return static_cast<int32_t>(std::floor(at / scale)); };
+    const int32_t width = shrunk(image.width);
+    const int32_t rows = shrunk(image.rows);
+    std::vector<uint8_t> coverage(static_cast<size_t>(width) * static_cast<size_t>(rows), 0);
+    for (int32_t y = 0; y < rows; ++y) {
+        const int32_t top = std::min(first(y), image.rows - 1);
+        const int32_t bottom = std::clamp(first(y + 1), top + 1, image.rows);
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t left = std::min(first(x), image.width - 1);
+            const int32_t right = std::clamp(first(x + 1), left + 1, image.width);
+            int64_t sum = 0;
+            for (int32_t sy = top; sy < bottom; ++sy)
+                for (int32_t sx = left; sx < right; ++sx)
+                    sum += image.coverage[static_cast<size_t>(sy) * static_cast<size_t>(image.width) + static_cast<size_t>(sx)];
+            coverage[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                static_cast<uint8_t>(sum / (int64_t{bottom - top} * (right - left)));
+        }
+    }
+    image.left = static_cast<int32_t>(std::lround(image.left * scale));
+    image.top = static_cast<int32_t>(std::lround(image.top * scale));
+    image.width = width;
+    image.rows = rows;
+    image.coverage = std::move(coverage);
+}
 
 bool iscontrol(uint32_t codepoint) { return codepoint < 0x20 || (codepoint >= 0x7F && codepoint < 0xA0); }
 
@@ -250,8 +284,9 @@ void fontcache::measure(sizedfont& font) {
     FT_Face face = faceof(font);
     const FT_Size_Metrics& m = font.size->metrics;
     tfontmetrics& metrics = font.metrics;
-    metrics.ascent = std::max<int32_t>(static_cast<int32_t>((m.ascender + 63) >> 6), 1);
-    metrics.descent = std::max<int32_t>(static_cast<int32_t>((-m.descender + 63) >> 6), 0);
+    const auto scaled = [&font](FT_Pos value26) { return static_cast<FT_Pos>(std::llround(static_cast<double>(value26) * font.bitmapscale)); };
+    metrics.ascent = std::max<int32_t>(static_cast<int32_t>((scaled(m.ascender) + 63) >> 6), 1);
+    metrics.descent = std::max<int32_t>(static_cast<int32_t>((-scaled(m.descender) + 63) >> 6), 0);
     metrics.height = metrics.ascent + metrics.descent;
 
     // The face says where its lines go; faces that do not (bitmap faces)
@@ -302,6 +337,8 @@ int32_t fontcache::fontfor(const facematch& match, int32_t pixelheight, uint32_t
                 if (std::abs(face->available_sizes[i].height - pixelheight) < std::abs(face->available_sizes[best].height - pixelheight))
                     best = i;
             sized = FT_Select_Size(face, best) == 0;
+            const int32_t strike = font->size->metrics.y_ppem;
+            if (sized && strike > pixelheight + pixelheight / 4) font->bitmapscale = static_cast<double>(pixelheight) / strike;
         }
         if (sized) {
             measure(*font);
@@ -372,7 +409,7 @@ const glyphimage& fontcache::glyph(sizedfont& font, uint32_t index) {
     FT_GlyphSlot slot = face->glyph;
     if (font.embolden) FT_GlyphSlot_Embolden(slot);
     if (font.slant) FT_GlyphSlot_Oblique(slot);
-    image.advance = slot->advance.x;
+    image.advance = std::llround(static_cast<double>(slot->advance.x) * font.bitmapscale);
     if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return image;
     const FT_Bitmap& bitmap = slot->bitmap;
     const int32_t width = static_cast<int32_t>(bitmap.width);
@@ -400,6 +437,7 @@ const glyphimage& fontcache::glyph(sizedfont& font, uint32_t index) {
             }
         }
     }
+    if (font.bitmapscale < 1.0) shrink(image, font.bitmapscale);
     return image;
 }
 

@@ -1,5 +1,7 @@
 #include "fenncore/platform/platformfonts.h"
 
+#include "tests/support/testfolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -290,6 +292,48 @@ TEST(platformfonts, CharactersThatNoFaceHasShowAsTheSameBoxInEveryFace) {
         EXPECT_EQ(extentwidth(font, "a\xF3\xA0\x80\x81" "b"), extentwidth(font, "ab")) << family;
         EXPECT_EQ(render(font, "\xF3\xA0\x80\x81").ink(), 0) << family;
     }
+}
+
+// A bitmap face with one 40-pixel strike and one glyph: "A", a solid block
+// 20 pixels wide and 32 tall on the baseline, advancing 24.
+std::string blockface() {
+    std::string bdf =
+        "STARTFONT 2.1\nFONT -test-block-medium-r-normal--40-400-75-75-c-240-iso10646-1\nSIZE 40 75 75\n"
+        "FONTBOUNDINGBOX 24 40 0 -8\nSTARTPROPERTIES 6\nFONT_ASCENT 32\nFONT_DESCENT 8\nPIXEL_SIZE 40\n"
+        "SPACING \"C\"\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 1\n"
+        "STARTCHAR A\nENCODING 65\nSWIDTH 600 0\nDWIDTH 24 0\nBBX 20 32 2 0\nBITMAP\n";
+    for (int row = 0; row < 32; ++row) bdf += "FFFFF0\n";
+    return bdf + "ENDCHAR\nENDFONT\n";
+}
+
+TEST(platformfonts, BitmapStrikesMuchLargerThanAskedAreShrunk) {
+    // Colour emoji faces come as bitmaps of 109 pixels only; a 10-pixel line
+    // must get a 10-pixel glyph, not a fragment of a huge one.
+    testfolder folder;
+    folder.write("block.bdf", blockface());
+    const int32_t large = platformfontfile(folder.file("block.bdf"), 40, 0);
+    const int32_t small = platformfontfile(folder.file("block.bdf"), 10, 0);
+    ASSERT_NE(large, 0);
+    ASSERT_NE(small, 0);
+    EXPECT_EQ(platformfontmetrics(large).ascent, 32);
+    EXPECT_EQ(platformfontmetrics(large).descent, 8);
+    EXPECT_EQ(platformfontmetrics(small).ascent, 8);
+    EXPECT_EQ(platformfontmetrics(small).descent, 2);
+    EXPECT_EQ(extentwidth(large, "AA"), 48);
+    EXPECT_EQ(extentwidth(small, "AA"), 12);
+    const inkshape big = inkof(render(large, "A"));
+    EXPECT_EQ(big.width, 20);
+    EXPECT_EQ(big.height, 32);
+    const rendered a = render(small, "A");
+    ASSERT_TRUE(a.ok);
+    EXPECT_EQ(a.width, 6);
+    const inkshape shrunk = inkof(a);
+    EXPECT_EQ(shrunk.width, 5);
+    EXPECT_EQ(shrunk.height, 8);
+    EXPECT_EQ(shrunk.bottom, 8) << "on the baseline";
+    EXPECT_TRUE(std::all_of(shrunk.pixels.begin(), shrunk.pixels.end(), [](uint8_t v) { return v == 255; }));
+    // A size near the strike's is drawn from the strike as it is.
+    EXPECT_EQ(platformfontmetrics(platformfontfile(folder.file("block.bdf"), 36, 0)).ascent, 32);
 }
 
 TEST(platformfonts, FaceFilesThatCannotBeReadGiveNoFont) {
