@@ -1,3 +1,8 @@
+// Section index:
+//   glyph records and character classes
+//   the font cache: faces, fallbacks and sizes
+//   glyphs: the faces' own and the missing-character box
+//   the text service
 #include "fenncore/platform/platformfonts.h"
 
 #include "fenncore/platform/platformutf8.h"
@@ -18,6 +23,8 @@
 #include <tuple>
 #include <unordered_map>
 #include <utility>
+
+// ---- glyph records and character classes ------------------------------------
 
 namespace {
 
@@ -136,6 +143,8 @@ std::string lowercase(std::string text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
 }
+
+// ---- the font cache: faces, fallbacks and sizes -----------------------------
 
 // All fonts of the process. FreeType and fontconfig are started on first
 // use and everything is released when the process ends, so that leak
@@ -356,6 +365,8 @@ sizedfont* fontcache::font(int32_t handle) {
     return fonts[static_cast<size_t>(handle) - 1].get();
 }
 
+// ---- glyphs: the faces' own and the missing-character box -------------------
+
 std::pair<sizedfont*, uint32_t> fontcache::resolve(int32_t handle, uint32_t codepoint) {
     sizedfont& primary = *font(handle);
     if (const auto it = primary.characters.find(codepoint); it != primary.characters.end())
@@ -469,6 +480,8 @@ bool fontcache::layout(int32_t handle, const std::string& text, std::vector<plac
     width = static_cast<int32_t>(result);
     return true;
 }
+
+// ---- the text service -------------------------------------------------------
 
 // A font handle for a face found by `findface`, which is given the cache
 // and whether bold and italic are asked for.
