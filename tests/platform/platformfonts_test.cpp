@@ -225,6 +225,16 @@ TEST(platformfonts, StylesChangeTheInk) {
 }
 
 TEST(platformfonts, MissingCharactersComeFromAnotherFace) {
+    // U+1F600 (a smiling face) is in DejaVu Sans but not in DejaVu Sans
+    // Mono: the mono font draws it from an installed face that has it.
+    const int32_t mono = dejavu(16, 0, dejavudir + "DejaVuSansMono.ttf");
+    const std::string smile = "\xF0\x9F\x98\x80";
+    const rendered face = render(mono, smile);
+    ASSERT_TRUE(face.ok);
+    EXPECT_GT(face.ink(), 0);
+    EXPECT_EQ(face.width, extentwidth(mono, smile));
+    EXPECT_NE(face.mask, render(mono, "\xF4\x8F\xBF\xBD").mask) << "the smile, not the box for a character no face has";
+
     const int32_t icons = platformfont("FontAwesome", 16, 0);
     if (platformfontfamily(icons) != "FontAwesome") GTEST_SKIP() << "no FontAwesome installed";
     // U+F07B (a folder) is in the icon face only.
