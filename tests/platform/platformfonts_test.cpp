@@ -233,7 +233,7 @@ TEST(platformfonts, MissingCharactersComeFromAnotherFace) {
     ASSERT_TRUE(face.ok);
     EXPECT_GT(face.ink(), 0);
     EXPECT_EQ(face.width, extentwidth(mono, smile));
-    EXPECT_NE(face.mask, render(mono, "\xF4\x8F\xBF\xBD").mask) << "the smile, not the box for a character no face has";
+    EXPECT_NE(face.mask, render(mono, "\xF1\x8F\xBF\xBD").mask) << "the smile, not the box for a character no face has";
 
     const int32_t icons = platformfont("FontAwesome", 16, 0);
     if (platformfontfamily(icons) != "FontAwesome") GTEST_SKIP() << "no FontAwesome installed";
@@ -243,12 +243,13 @@ TEST(platformfonts, MissingCharactersComeFromAnotherFace) {
     ASSERT_TRUE(folder.ok);
     EXPECT_GT(folder.ink(), 0);
     EXPECT_NEAR(folder.width, extentwidth(icons, "\xEF\x81\xBB"), 1);
-    EXPECT_NE(folder.mask, render(font, "\xF4\x8F\xBF\xBD").mask) << "the folder, not the box for a character no face has";
+    EXPECT_NE(folder.mask, render(font, "\xF1\x8F\xBF\xBD").mask) << "the folder, not the box for a character no face has";
 }
 
 TEST(platformfonts, CharactersThatNoFaceHasShowAsTheSameBoxInEveryFace) {
-    // U+10FFFD (private use) and U+50000 (unassigned) are in no face.
-    const std::string nowhere[] = {"\xF4\x8F\xBF\xBD", "\xF1\x90\x80\x80"};
+    // U+4FFFD and U+50000 are unassigned, so no face can have them (a
+    // private-use character might be in some face on a desktop).
+    const std::string nowhere[] = {"\xF1\x8F\xBF\xBD", "\xF1\x90\x80\x80"};
     std::vector<int32_t> fonts = {dejavu(16), dejavu(16, fsbold | fsitalic), dejavu(16, 0, dejavudir + "DejaVuSerif.ttf"),
                                   dejavu(16, 0, dejavudir + "DejaVuSansMono.ttf")};
     // Also whatever the system gives for these names: some faces (Nimbus
