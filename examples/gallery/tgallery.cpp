@@ -178,7 +178,8 @@ void editboxes(tbasiccontrol* owner) {
     if (tbasicedit* plain = owner->addedit("Type a name", "Edit box | A one-line text", true)) plain->settext("report-2026.txt");
     if (tbasicedit* hidden = owner->addpassword("Password", "Password box | Shown as asterisks")) hidden->settext("correct horse");
     if (tbasicedit* shown = owner->addpassword("Password", "Password box | Shown in the clear")) {
-        shown->settext("battery staple");
+        // U+1F92F, an emoji that the usual faces lack: it shows as a box.
+        shown->settext("battery staple \xF0\x9F\xA4\xAF");
         shown->setshown(true);
     }
     if (tbasicedit* off = owner->addedit("Disabled", "Edit box | Disabled", true)) {
@@ -207,7 +208,10 @@ std::string fixturefolder() {
     fs::remove_all(folder, error);
     fs::create_directories(folder / "Letters", error);
     fs::create_directories(folder / "Photos", error);
-    const char* const files[] = {"budget.xlsx.vrex", "notes.txt", "report-2026.txt", "tax-return.pdf.vrex"};
+    // The emoji (U+1F92F) and the private-use character (U+10FFFD) are in
+    // no usual face and show as boxes.
+    const char* const files[] = {"budget.xlsx.vrex", "notes.txt", "party-\xF0\x9F\xA4\xAF.jpg", "report-2026.txt",
+                                 "tax-return.pdf.vrex", "memo-\xF4\x8F\xBF\xBD\xF4\x8F\xBF\xBD.txt"};
     int32_t size = 600;
     for (const char* name : files) {
         std::ofstream out(folder / name, std::ios::binary);

@@ -1,3 +1,8 @@
+// Section index:
+//   glyph records and character classes
+//   the font cache: faces, fallbacks and sizes
+//   glyphs: the faces' own and the missing-character box
+//   the text service
 #include "fenncore/platform/platformfonts.h"
 
 #include "fenncore/platform/platformutf8.h"
@@ -10,12 +15,16 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
+
+// ---- glyph records and character classes ------------------------------------
 
 namespace {
 
@@ -23,6 +32,17 @@ constexpr int32_t largestpixelheight = 2048;
 // A mask larger than this is refused rather than allocated; no line of text
 // on a screen comes near it.
 constexpr int64_t largestmask = int64_t{1} << 28;
+
+// Glyph indices that no face uses (faces have at most 65,535 glyphs). A
+// character that no installed face has is drawn as the program's own box,
+// never as the face's missing-glyph shape, which is empty in some faces:
+// a name or a password shown in clear must never look shorter than it is.
+// A format character that no face has (a variation selector after an
+// emoji, a joiner) is meant to be invisible and takes no room.
+constexpr uint32_t boxglyph = 0xFFFFFFFFu;
+constexpr uint32_t invisibleglyph = 0xFFFFFFFEu;
+
+bool isfaceglyph(uint32_t index) { return index != 0 && index < invisibleglyph; }
 
 // A rendered glyph, kept for the life of its sized font: measuring and
 // painting the same texts again and again is the common case.
@@ -53,6 +73,10 @@ struct sizedfont {
     uint32_t style = 0;
     bool embolden = false;
     bool slant = false;
+    // Below 1 where a bitmap face's nearest strike is much larger than the
+    // size asked for (colour emoji come only at 109 pixels): its glyphs and
+    // metrics are shrunk to the size.
+    double bitmapscale = 1.0;
     FT_Size size = nullptr;
     tfontmetrics metrics;
     int32_t underlinetop = 0;   // rows from the top of the line
@@ -70,7 +94,47 @@ struct placedglyph {
     int32_t x = 0;   // pen position in pixels
 };
 
+// Shrinks a glyph by `scale` (below 1): each pixel is the mean of the
+// pixels it covers.
+void shrink(glyphimage& image, double scale) {
+    const auto shrunk = [scale](int32_t length) { return std::max<int32_t>(static_cast<int32_t>(std::ceil(length * scale)), 1); };
+    const auto first = [scale](int32_t at) { return static_cast<int32_t>(std::floor(at / scale)); };
+    const int32_t width = shrunk(image.width);
+    const int32_t rows = shrunk(image.rows);
+    std::vector<uint8_t> coverage(static_cast<size_t>(width) * static_cast<size_t>(rows), 0);
+    for (int32_t y = 0; y < rows; ++y) {
+        const int32_t top = std::min(first(y), image.rows - 1);
+        const int32_t bottom = std::clamp(first(y + 1), top + 1, image.rows);
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t left = std::min(first(x), image.width - 1);
+            const int32_t right = std::clamp(first(x + 1), left + 1, image.width);
+            int64_t sum = 0;
+            for (int32_t sy = top; sy < bottom; ++sy)
+                for (int32_t sx = left; sx < right; ++sx)
+                    sum += image.coverage[static_cast<size_t>(sy) * static_cast<size_t>(image.width) + static_cast<size_t>(sx)];
+            coverage[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                static_cast<uint8_t>(sum / (int64_t{bottom - top} * (right - left)));
+        }
+    }
+    image.left = static_cast<int32_t>(std::lround(image.left * scale));
+    image.top = static_cast<int32_t>(std::lround(image.top * scale));
+    image.width = width;
+    image.rows = rows;
+    image.coverage = std::move(coverage);
+}
+
 bool iscontrol(uint32_t codepoint) { return codepoint < 0x20 || (codepoint >= 0x7F && codepoint < 0xA0); }
+
+// Unicode's default-ignorable code points: characters that change how
+// their neighbours look, or nothing, and are never drawn on their own.
+bool isignorable(uint32_t c) {
+    static constexpr std::pair<uint32_t, uint32_t> ranges[] = {
+        {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x061C, 0x061C}, {0x115F, 0x1160},   {0x17B4, 0x17B5},
+        {0x180B, 0x180F}, {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x206F},   {0x3164, 0x3164},
+        {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8},   {0x1BCA0, 0x1BCA3},
+        {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF}};
+    return std::any_of(std::begin(ranges), std::end(ranges), [c](const auto& r) { return c >= r.first && c <= r.second; });
+}
 
 int32_t pixels(int64_t value26) { return static_cast<int32_t>((value26 + 32) >> 6); }
 
@@ -79,6 +143,8 @@ std::string lowercase(std::string text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
 }
+
+// ---- the font cache: faces, fallbacks and sizes -----------------------------
 
 // All fonts of the process. FreeType and fontconfig are started on first
 // use and everything is released when the process ends, so that leak
@@ -89,6 +155,7 @@ public:
 
     bool start();
     facematch matchfamily(const std::string& family, bool bold, bool italic);
+    facematch matchfile(const std::string& file, bool bold, bool italic);
     int32_t fontfor(const facematch& match, int32_t pixelheight, uint32_t style);
     sizedfont* font(int32_t handle);
     FT_Face faceof(const sizedfont& font) { return faces[static_cast<size_t>(font.face)].face; }
@@ -103,6 +170,7 @@ private:
     int32_t openface(const std::string& file, int32_t index);
     facematch fallback(uint32_t codepoint, bool bold, bool italic);
     void measure(sizedfont& font);
+    static void drawbox(const sizedfont& font, glyphimage& image);
 
     bool tried = false;
     bool fontconfigup = false;
@@ -195,6 +263,17 @@ facematch fontcache::matchfamily(const std::string& family, bool bold, bool ital
     return result;
 }
 
+facematch fontcache::matchfile(const std::string& file, bool bold, bool italic) {
+    facematch result;
+    result.face = openface(file, 0);
+    if (result.face >= 0) {
+        const FT_Long flags = faces[static_cast<size_t>(result.face)].face->style_flags;
+        result.embolden = bold && (flags & FT_STYLE_FLAG_BOLD) == 0;
+        result.slant = italic && (flags & FT_STYLE_FLAG_ITALIC) == 0;
+    }
+    return result;
+}
+
 facematch fontcache::fallback(uint32_t codepoint, bool bold, bool italic) {
     const uint64_t key = (uint64_t{codepoint} << 2) | (bold ? 2u : 0u) | (italic ? 1u : 0u);
     if (const auto it = fallbacks.find(key); it != fallbacks.end()) return it->second;
@@ -214,8 +293,9 @@ void fontcache::measure(sizedfont& font) {
     FT_Face face = faceof(font);
     const FT_Size_Metrics& m = font.size->metrics;
     tfontmetrics& metrics = font.metrics;
-    metrics.ascent = std::max<int32_t>(static_cast<int32_t>((m.ascender + 63) >> 6), 1);
-    metrics.descent = std::max<int32_t>(static_cast<int32_t>((-m.descender + 63) >> 6), 0);
+    const auto scaled = [&font](FT_Pos value26) { return static_cast<FT_Pos>(std::llround(static_cast<double>(value26) * font.bitmapscale)); };
+    metrics.ascent = std::max<int32_t>(static_cast<int32_t>((scaled(m.ascender) + 63) >> 6), 1);
+    metrics.descent = std::max<int32_t>(static_cast<int32_t>((-scaled(m.descender) + 63) >> 6), 0);
     metrics.height = metrics.ascent + metrics.descent;
 
     // The face says where its lines go; faces that do not (bitmap faces)
@@ -266,6 +346,8 @@ int32_t fontcache::fontfor(const facematch& match, int32_t pixelheight, uint32_t
                 if (std::abs(face->available_sizes[i].height - pixelheight) < std::abs(face->available_sizes[best].height - pixelheight))
                     best = i;
             sized = FT_Select_Size(face, best) == 0;
+            const int32_t strike = font->size->metrics.y_ppem;
+            if (sized && strike > pixelheight + pixelheight / 4) font->bitmapscale = static_cast<double>(pixelheight) / strike;
         }
         if (sized) {
             measure(*font);
@@ -283,6 +365,8 @@ sizedfont* fontcache::font(int32_t handle) {
     return fonts[static_cast<size_t>(handle) - 1].get();
 }
 
+// ---- glyphs: the faces' own and the missing-character box -------------------
+
 std::pair<sizedfont*, uint32_t> fontcache::resolve(int32_t handle, uint32_t codepoint) {
     sizedfont& primary = *font(handle);
     if (const auto it = primary.characters.find(codepoint); it != primary.characters.end())
@@ -299,21 +383,44 @@ std::pair<sizedfont*, uint32_t> fontcache::resolve(int32_t handle, uint32_t code
                 if (index != 0) found = {substitute, index};
             }
         }
-        // Otherwise the primary face's missing-glyph box shows the gap.
+        if (found.second == 0) found.second = isignorable(codepoint) ? invisibleglyph : boxglyph;
     }
     primary.characters.emplace(codepoint, found);
     return {font(found.first), found.second};
 }
 
+void fontcache::drawbox(const sizedfont& font, glyphimage& image) {
+    // An outline the height of a capital and half an em wide, with a
+    // twentieth of an em beside it on each side. It is made from the em
+    // alone, so it is the same box in every face at a size.
+    const int32_t em = font.pixelheight;
+    const int32_t stroke = std::max(1, (em + 8) / 16);
+    const int32_t side = std::max(1, (em + 10) / 20);
+    const int32_t width = std::max((em + 1) / 2, 2 * stroke + 1);
+    const int32_t rows = std::clamp((em * 7 + 5) / 10, 2 * stroke + 1, std::max(font.metrics.ascent, 2 * stroke + 1));
+    image.advance = int64_t{width + 2 * side} << 6;
+    image.left = side;
+    image.top = rows;
+    image.width = width;
+    image.rows = rows;
+    image.coverage.assign(static_cast<size_t>(width) * static_cast<size_t>(rows), 0);
+    for (int32_t y = 0; y < rows; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (x < stroke || x >= width - stroke || y < stroke || y >= rows - stroke)
+                image.coverage[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = 255;
+}
+
 const glyphimage& fontcache::glyph(sizedfont& font, uint32_t index) {
     if (const auto it = font.glyphs.find(index); it != font.glyphs.end()) return it->second;
     glyphimage& image = font.glyphs[index];
+    if (index == boxglyph) drawbox(font, image);
+    if (!isfaceglyph(index)) return image;
     FT_Face face = faceof(font);
     if (FT_Activate_Size(font.size) != 0 || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return image;
     FT_GlyphSlot slot = face->glyph;
     if (font.embolden) FT_GlyphSlot_Embolden(slot);
     if (font.slant) FT_GlyphSlot_Oblique(slot);
-    image.advance = slot->advance.x;
+    image.advance = std::llround(static_cast<double>(slot->advance.x) * font.bitmapscale);
     if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return image;
     const FT_Bitmap& bitmap = slot->bitmap;
     const int32_t width = static_cast<int32_t>(bitmap.width);
@@ -341,6 +448,7 @@ const glyphimage& fontcache::glyph(sizedfont& font, uint32_t index) {
             }
         }
     }
+    if (font.bitmapscale < 1.0) shrink(image, font.bitmapscale);
     return image;
 }
 
@@ -356,7 +464,7 @@ bool fontcache::layout(int32_t handle, const std::string& text, std::vector<plac
         }
         const auto [target, index] = resolve(handle, codepoint);
         FT_Face face = faceof(*target);
-        if (previousfont == target && previousindex != 0 && index != 0 && FT_HAS_KERNING(face) &&
+        if (previousfont == target && isfaceglyph(previousindex) && isfaceglyph(index) && FT_HAS_KERNING(face) &&
             FT_Activate_Size(target->size) == 0) {
             FT_Vector kerning{0, 0};
             if (FT_Get_Kerning(face, previousindex, index, FT_KERNING_DEFAULT, &kerning) == 0) pen += kerning.x;
@@ -373,15 +481,28 @@ bool fontcache::layout(int32_t handle, const std::string& text, std::vector<plac
     return true;
 }
 
-} // namespace
+// ---- the text service -------------------------------------------------------
 
-int32_t platformfont(const std::string& family, int32_t pixelheight, uint32_t style) {
+// A font handle for a face found by `findface`, which is given the cache
+// and whether bold and italic are asked for.
+template <typename findface>
+int32_t fonthandle(int32_t pixelheight, uint32_t style, findface find) {
     fontcache& fonts = cache();
     if (!fonts.start()) return 0;
     const int64_t size = std::clamp<int64_t>(std::abs(int64_t{pixelheight}), 1, largestpixelheight);
-    const facematch match = fonts.matchfamily(family, (style & fsbold) != 0, (style & fsitalic) != 0);
+    const facematch match = find(fonts, (style & fsbold) != 0, (style & fsitalic) != 0);
     if (match.face < 0) return 0;
     return fonts.fontfor(match, static_cast<int32_t>(size), style & (fsbold | fsitalic | fsunderline | fsstrikeout));
+}
+
+} // namespace
+
+int32_t platformfont(const std::string& family, int32_t pixelheight, uint32_t style) {
+    return fonthandle(pixelheight, style, [&](fontcache& fonts, bool bold, bool italic) { return fonts.matchfamily(family, bold, italic); });
+}
+
+int32_t platformfontfile(const std::string& file, int32_t pixelheight, uint32_t style) {
+    return fonthandle(pixelheight, style, [&](fontcache& fonts, bool bold, bool italic) { return fonts.matchfile(file, bold, italic); });
 }
 
 tfontmetrics platformfontmetrics(int32_t font) {

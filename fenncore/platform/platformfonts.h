@@ -26,6 +26,13 @@ struct tfontmetrics {
 int32_t platformfont(const std::string& family, int32_t pixelheight, uint32_t style);
 tfontmetrics platformfontmetrics(int32_t font);
 
+// A font from one face file (the first face of a collection), for a program
+// that brings its own face or a test that must not depend on what the
+// system substitutes for a family name; 0 when the file is no face that can
+// be read. Bold and italic are made up when the face is not bold or italic
+// itself. Characters that the face lacks still come from installed faces.
+int32_t platformfontfile(const std::string& file, int32_t pixelheight, uint32_t style);
+
 // The family of the face that the font handle actually uses, such as
 // "DejaVu Sans" for "Arial" where Arial is not installed; empty for a bad
 // handle.
@@ -33,7 +40,10 @@ std::string platformfontfamily(int32_t font);
 
 // Width and height of a line of text in pixels: the sum of the advances
 // (with kerning) and the line height. Control characters take no room and
-// show nothing.
+// show nothing. A character missing from the face is drawn from another
+// installed face that has it; one that no face has shows as a box of its
+// own, the same in every face (an invisible format character that no face
+// has takes no room instead), so that no character of a text goes unseen.
 bool platformtextextent(int32_t font, const std::string& text, int32_t& width, int32_t& height);
 
 // Renders a line of text into a coverage mask of width x height bytes

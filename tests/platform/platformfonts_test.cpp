@@ -1,5 +1,7 @@
 #include "fenncore/platform/platformfonts.h"
 
+#include "tests/support/testfolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,10 +32,56 @@ struct rendered {
     }
 };
 
+// The inked part of a mask: its size, the row below its last row, and its
+// pixels row by row.
+struct inkshape {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bottom = 0;
+    std::vector<uint8_t> pixels;
+};
+
+inkshape inkof(const rendered& r) {
+    int32_t left = r.width;
+    int32_t right = 0;
+    int32_t top = r.height;
+    int32_t bottom = 0;
+    for (int32_t y = 0; y < r.height; ++y) {
+        for (int32_t x = 0; x < r.width; ++x) {
+            if (r.mask[static_cast<size_t>(y * r.width + x)] == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+        }
+    }
+    inkshape shape;
+    if (right <= left || bottom <= top) return shape;
+    shape.width = right - left;
+    shape.height = bottom - top;
+    shape.bottom = bottom;
+    for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = left; x < right; ++x) shape.pixels.push_back(r.mask[static_cast<size_t>(y * r.width + x)]);
+    return shape;
+}
+
 rendered render(int32_t font, const std::string& text) {
     rendered r;
     r.ok = platformrendertext(font, text, r.mask, r.width, r.height);
     return r;
+}
+
+// The tests that look at shapes and widths load DejaVu (which the set-up
+// script installs) from its files, so that they do not depend on what the
+// system substitutes for a family name such as "Arial" on a machine with
+// more fonts.
+const std::string dejavudir = "/usr/share/fonts/truetype/dejavu/";
+const std::string dejavusans = dejavudir + "DejaVuSans.ttf";
+
+int32_t dejavu(int32_t pixelheight, uint32_t style = 0, const std::string& file = dejavusans) {
+    const int32_t font = platformfontfile(file, pixelheight, style);
+    EXPECT_NE(font, 0) << file;
+    return font;
 }
 
 int32_t extentwidth(int32_t font, const std::string& text) {
@@ -72,8 +120,8 @@ TEST(platformfonts, WindowsFamilyNamesResolveToInstalledFaces) {
 }
 
 TEST(platformfonts, ExtentGrowsWithTextAndSize) {
-    const int32_t small = platformfont("Arial", 12, 0);
-    const int32_t large = platformfont("Arial", 24, 0);
+    const int32_t small = dejavu(12);
+    const int32_t large = dejavu(24);
     ASSERT_NE(small, 0);
     ASSERT_NE(large, 0);
     EXPECT_NE(small, large);
@@ -87,11 +135,11 @@ TEST(platformfonts, ExtentGrowsWithTextAndSize) {
     // Control characters take no room.
     EXPECT_EQ(extentwidth(small, "a\tb\r\n"), extentwidth(small, "ab"));
     // A negative height is a size all the same.
-    EXPECT_EQ(platformfont("Arial", -24, 0), large);
+    EXPECT_EQ(dejavu(-24), large);
 }
 
 TEST(platformfonts, InvalidUtf8BytesMeasureAsTheirWindowsCharacters) {
-    const int32_t font = platformfont("Arial", 16, 0);
+    const int32_t font = dejavu(16);
     ASSERT_NE(font, 0);
     // 0xE9 alone is no UTF-8; it stands for é. 0x80 stands for the euro.
     EXPECT_EQ(extentwidth(font, "caf\xE9"), extentwidth(font, "caf\xC3\xA9"));
@@ -102,7 +150,7 @@ TEST(platformfonts, InvalidUtf8BytesMeasureAsTheirWindowsCharacters) {
 }
 
 TEST(platformfonts, RenderedMaskHasInkOnlyWhereGlyphsAre) {
-    const int32_t font = platformfont("Tahoma", 16, 0);
+    const int32_t font = dejavu(16);
     ASSERT_NE(font, 0);
     const rendered text = render(font, "Hello");
     ASSERT_TRUE(text.ok);
@@ -134,21 +182,24 @@ TEST(platformfonts, RenderedMaskHasInkOnlyWhereGlyphsAre) {
 
 TEST(platformfonts, StylesChangeTheInk) {
     const std::string text = "Corvane";
-    const int32_t regularfont = platformfont("Arial", 20, 0);
+    const int32_t regularfont = dejavu(20);
     const rendered regular = render(regularfont, text);
     const int32_t ascent = platformfontmetrics(regularfont).ascent;
     ASSERT_TRUE(regular.ok);
 
-    const rendered bold = render(platformfont("Arial", 20, fsbold), text);
-    ASSERT_TRUE(bold.ok);
-    EXPECT_TRUE(bold.width > regular.width || bold.ink() > regular.ink());
+    // Bold from the bold face's file, and made up from the regular face.
+    for (const int32_t boldfont : {dejavu(20, fsbold, dejavudir + "DejaVuSans-Bold.ttf"), dejavu(20, fsbold)}) {
+        const rendered bold = render(boldfont, text);
+        ASSERT_TRUE(bold.ok);
+        EXPECT_GT(bold.ink(), regular.ink() * 11 / 10);
+    }
 
-    const rendered italic = render(platformfont("Arial", 20, fsitalic), text);
+    const rendered italic = render(dejavu(20, fsitalic), text);
     ASSERT_TRUE(italic.ok);
     EXPECT_NE(italic.mask, regular.mask);
 
     // Underline: a solid line appears below the baseline, nowhere above.
-    const rendered underlined = render(platformfont("Arial", 20, fsunderline), text);
+    const rendered underlined = render(dejavu(20, fsunderline), text);
     ASSERT_TRUE(underlined.ok);
     EXPECT_EQ(underlined.width, regular.width);
     EXPECT_EQ(regular.solidrows(0, regular.height), 0);
@@ -163,31 +214,146 @@ TEST(platformfonts, StylesChangeTheInk) {
     EXPECT_GT(below, belowbefore);
 
     // Strikeout: the line goes through the letters, above the baseline.
-    const rendered struck = render(platformfont("Arial", 20, fsstrikeout), text);
+    const rendered struck = render(dejavu(20, fsstrikeout), text);
     ASSERT_TRUE(struck.ok);
     EXPECT_GT(struck.solidrows(0, ascent), 0);
     EXPECT_EQ(struck.solidrows(ascent, struck.height), 0);
 
-    const rendered both = render(platformfont("Arial", 20, fsunderline | fsstrikeout), text);
+    const rendered both = render(dejavu(20, fsunderline | fsstrikeout), text);
     EXPECT_GT(both.solidrows(0, ascent), 0);
     EXPECT_GT(both.solidrows(ascent, both.height), 0);
 }
 
 TEST(platformfonts, MissingCharactersComeFromAnotherFace) {
+    // U+1F600 (a smiling face) is in DejaVu Sans but not in DejaVu Sans
+    // Mono: the mono font draws it from an installed face that has it.
+    const int32_t mono = dejavu(16, 0, dejavudir + "DejaVuSansMono.ttf");
+    const std::string smile = "\xF0\x9F\x98\x80";
+    const rendered face = render(mono, smile);
+    ASSERT_TRUE(face.ok);
+    EXPECT_GT(face.ink(), 0);
+    EXPECT_EQ(face.width, extentwidth(mono, smile));
+    EXPECT_NE(face.mask, render(mono, "\xF1\x8F\xBF\xBD").mask) << "the smile, not the box for a character no face has";
+
     const int32_t icons = platformfont("FontAwesome", 16, 0);
     if (platformfontfamily(icons) != "FontAwesome") GTEST_SKIP() << "no FontAwesome installed";
-    const int32_t font = platformfont("Arial", 16, 0);
-    ASSERT_NE(platformfontfamily(font), "FontAwesome");
-    // U+F07B (a folder) is in the icon face only; U+10FFFD is in no face and
-    // shows the missing-glyph box of the face asked for.
+    // U+F07B (a folder) is in the icon face only.
+    const int32_t font = dejavu(16);
     const rendered folder = render(font, "\xEF\x81\xBB");
-    const rendered nowhere = render(font, "\xF4\x8F\xBF\xBD");
     ASSERT_TRUE(folder.ok);
-    ASSERT_TRUE(nowhere.ok);
     EXPECT_GT(folder.ink(), 0);
-    EXPECT_GT(nowhere.ink(), 0);
-    EXPECT_NE(folder.mask, nowhere.mask);
     EXPECT_NEAR(folder.width, extentwidth(icons, "\xEF\x81\xBB"), 1);
+    EXPECT_NE(folder.mask, render(font, "\xF1\x8F\xBF\xBD").mask) << "the folder, not the box for a character no face has";
+}
+
+TEST(platformfonts, CharactersThatNoFaceHasShowAsTheSameBoxInEveryFace) {
+    // U+4FFFD and U+50000 are unassigned, so no face can have them (a
+    // private-use character might be in some face on a desktop).
+    const std::string nowhere[] = {"\xF1\x8F\xBF\xBD", "\xF1\x90\x80\x80"};
+    std::vector<int32_t> fonts = {dejavu(16), dejavu(16, fsbold | fsitalic), dejavu(16, 0, dejavudir + "DejaVuSerif.ttf"),
+                                  dejavu(16, 0, dejavudir + "DejaVuSansMono.ttf")};
+    // Also whatever the system gives for these names: some faces (Nimbus
+    // Sans, given for "Arial" where it is installed) have an empty
+    // missing-glyph shape, which must not be what shows.
+    for (const char* family : {"Arial", "Courier New", "Tahoma", ""}) fonts.push_back(platformfont(family, 16, 0));
+
+    const inkshape box = inkof(render(fonts[0], nowhere[0]));
+    // About the height of a capital and half an em wide, resting on the
+    // baseline, and hollow so that it reads as a box, not a blot.
+    EXPECT_GE(box.height, 10);
+    EXPECT_LE(box.height, 13);
+    EXPECT_GE(box.width, 6);
+    EXPECT_LE(box.width, 10);
+    EXPECT_EQ(box.bottom, platformfontmetrics(fonts[0]).ascent);
+    ASSERT_FALSE(box.pixels.empty());
+    EXPECT_EQ(box.pixels[static_cast<size_t>(box.height / 2 * box.width + box.width / 2)], 0);
+
+    for (const int32_t font : fonts) {
+        const std::string family = platformfontfamily(font);
+        for (const std::string& character : nowhere) {
+            const rendered one = render(font, character);
+            ASSERT_TRUE(one.ok) << family;
+            // A face whose ascent is shorter than the box (Nimbus Mono PS)
+            // gets the box cut down to the ascent, still a closed outline.
+            const inkshape shape = inkof(one);
+            const int32_t ascent = platformfontmetrics(font).ascent;
+            EXPECT_EQ(shape.width, box.width) << family;
+            EXPECT_EQ(shape.bottom, ascent) << family;
+            if (ascent >= box.height) {
+                EXPECT_EQ(shape.pixels, box.pixels) << family;
+            } else {
+                EXPECT_EQ(shape.height, ascent) << family;
+                const auto solid = [&](int32_t row) {
+                    return std::all_of(shape.pixels.begin() + row * shape.width, shape.pixels.begin() + (row + 1) * shape.width,
+                                       [](uint8_t v) { return v == 255; });
+                };
+                EXPECT_TRUE(solid(0) && solid(shape.height - 1)) << family;
+            }
+            // Measuring agrees with drawing: each box takes its room, and
+            // two boxes are two shapes, twice the ink.
+            const int32_t width = extentwidth(font, character);
+            EXPECT_EQ(one.width, width) << family;
+            const rendered two = render(font, character + character);
+            EXPECT_EQ(two.width, 2 * width) << family;
+            EXPECT_EQ(two.ink(), 2 * one.ink()) << family;
+            EXPECT_NEAR(extentwidth(font, "a" + character + "b"), extentwidth(font, "a") + width + extentwidth(font, "b"), 1) << family;
+        }
+        // A format character that no face has (U+E0001, a language tag) is
+        // invisible by nature and takes no room.
+        EXPECT_EQ(extentwidth(font, "a\xF3\xA0\x80\x81" "b"), extentwidth(font, "ab")) << family;
+        EXPECT_EQ(render(font, "\xF3\xA0\x80\x81").ink(), 0) << family;
+    }
+}
+
+// A bitmap face with one 40-pixel strike and one glyph: "A", a solid block
+// 20 pixels wide and 32 tall on the baseline, advancing 24.
+std::string blockface() {
+    std::string bdf =
+        "STARTFONT 2.1\nFONT -test-block-medium-r-normal--40-400-75-75-c-240-iso10646-1\nSIZE 40 75 75\n"
+        "FONTBOUNDINGBOX 24 40 0 -8\nSTARTPROPERTIES 6\nFONT_ASCENT 32\nFONT_DESCENT 8\nPIXEL_SIZE 40\n"
+        "SPACING \"C\"\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 1\n"
+        "STARTCHAR A\nENCODING 65\nSWIDTH 600 0\nDWIDTH 24 0\nBBX 20 32 2 0\nBITMAP\n";
+    for (int row = 0; row < 32; ++row) bdf += "FFFFF0\n";
+    return bdf + "ENDCHAR\nENDFONT\n";
+}
+
+TEST(platformfonts, BitmapStrikesMuchLargerThanAskedAreShrunk) {
+    // Colour emoji faces come as bitmaps of 109 pixels only; a 10-pixel line
+    // must get a 10-pixel glyph, not a fragment of a huge one.
+    testfolder folder;
+    folder.write("block.bdf", blockface());
+    const int32_t large = platformfontfile(folder.file("block.bdf"), 40, 0);
+    const int32_t small = platformfontfile(folder.file("block.bdf"), 10, 0);
+    ASSERT_NE(large, 0);
+    ASSERT_NE(small, 0);
+    EXPECT_EQ(platformfontmetrics(large).ascent, 32);
+    EXPECT_EQ(platformfontmetrics(large).descent, 8);
+    EXPECT_EQ(platformfontmetrics(small).ascent, 8);
+    EXPECT_EQ(platformfontmetrics(small).descent, 2);
+    EXPECT_EQ(extentwidth(large, "AA"), 48);
+    EXPECT_EQ(extentwidth(small, "AA"), 12);
+    const inkshape big = inkof(render(large, "A"));
+    EXPECT_EQ(big.width, 20);
+    EXPECT_EQ(big.height, 32);
+    const rendered a = render(small, "A");
+    ASSERT_TRUE(a.ok);
+    EXPECT_EQ(a.width, 6);
+    const inkshape shrunk = inkof(a);
+    EXPECT_EQ(shrunk.width, 5);
+    EXPECT_EQ(shrunk.height, 8);
+    EXPECT_EQ(shrunk.bottom, 8) << "on the baseline";
+    EXPECT_TRUE(std::all_of(shrunk.pixels.begin(), shrunk.pixels.end(), [](uint8_t v) { return v == 255; }));
+    // A size near the strike's is drawn from the strike as it is.
+    EXPECT_EQ(platformfontmetrics(platformfontfile(folder.file("block.bdf"), 36, 0)).ascent, 32);
+}
+
+TEST(platformfonts, FaceFilesThatCannotBeReadGiveNoFont) {
+    EXPECT_EQ(platformfontfile("/nonexistent/face.ttf", 16, 0), 0);
+    EXPECT_EQ(platformfontfile("/etc/passwd", 16, 0), 0);
+    EXPECT_EQ(platformfontfile("", 16, 0), 0);
+    const int32_t font = dejavu(16);
+    EXPECT_EQ(platformfontfamily(font), "DejaVu Sans");
+    EXPECT_EQ(dejavu(16), font) << "cached";
 }
 
 TEST(platformfonts, FamilyListIsSortedAndUnique) {
