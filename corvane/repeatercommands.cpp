@@ -237,14 +237,14 @@ int64_t trepeater::selectionsize() {
     std::string sig = std::to_string(currentpanel()) + "|" + std::to_string(n->itemtype()) + "|" +
                       std::to_string(n->changes()) + "|" + std::to_string(n->total()) + "|" + n->fullname() + "|";
     if (count >= 2) {
-        sig += "*size:" + std::to_string(count);
+        // A count of two or more means the list is there.
+        const tbasicmenu* list = n->filelist();
+        sig += "*size:" + std::to_string(count) + "|" + std::to_string(list->selectionchanges());
         if (sig != sizesig) {
             sizesig = sig;
             int64_t sum = -1;
-            const tbasicmenu* list = n->filelist();
-            const int32_t first = list != nullptr ? std::max(list->cursor(), 0) : 0;
             tnavinfo info;
-            for (int32_t i = first; i < first + count; ++i) {
+            for (const int32_t i : list->selection()) {
                 if (!n->iteminfo(i, false, info) || !info.infiles || info.size < 0) continue;
                 sum = std::max<int64_t>(sum, 0) + info.size;
             }

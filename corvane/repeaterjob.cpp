@@ -20,16 +20,14 @@
 
 namespace {
 
-// The run of selected entries from the list's current index on, as the
-// navigator describes them.
+// The selected entries in list order, as the navigator describes them.
 std::vector<tjobentry> selectionentries(const tbasicnav& nav) {
     std::vector<tjobentry> entries;
     const tbasicmenu* list = nav.filelist();
     if (list == nullptr) return entries;
-    const int32_t first = std::max(list->cursor(), 0);
-    const int32_t total = std::max(list->selectionlength(), 1);
-    entries.reserve(static_cast<size_t>(total));
-    for (int32_t i = first; i < first + total; ++i) {
+    const std::vector<int32_t> selected = list->selection();
+    entries.reserve(selected.size());
+    for (const int32_t i : selected) {
         tnavinfo info;
         tjobentry entry;
         if (!nav.iteminfo(i, true, info)) {

@@ -64,6 +64,8 @@ trepeater::trepeater(int32_t height, int32_t width, tplatformdriver* host, const
     }
     building = false;
     readsettings();
+    // Typed keys go to the current panel's password from the start.
+    if (tbasicedit* box = currentpassbox()) box->takefocus();
     refreshstatusfull();
     linktick();
     root->ondropfile = [this](tbasicsystem&, tbasiccontrol&, const std::string&, int32_t, int32_t,

@@ -68,7 +68,7 @@ shot "encrypted"
 
 # ---- Decrypt: every file of the folder, through the list's own menu --------
 # One click leaves one file selected; "Select All" of the Menu link's popup
-# takes the whole folder.
+# takes the whole folder: its three files, not the navigation rows above them.
 click "$(rowat alpha.txt.vrex)"
 waitfor 5 "one file selected" selectedis 1
 click "$(linkat edit)"
@@ -76,8 +76,8 @@ waitfor 5 "the navigator's menu" rowat "Select All"
 shot "menu"
 click "$(rowat "Select All")"
 waitfor 5 "the menu closed" hides $'\tSelect All'
-allrows() { navlist | awk '{ exit !($2 == $3) }'; }
-waitfor 5 "every row of the list selected" allrows
+allfiles() { navlist | awk '{ exit !($2 == 3 && $1 + $2 == $3) }'; }
+waitfor 5 "every file of the folder selected" allfiles
 waitfor 5 "the Decrypt link enabled" linkenabled decrypt
 shot "selected-encrypted"
 click "$(linkat decrypt)"

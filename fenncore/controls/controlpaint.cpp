@@ -1,7 +1,7 @@
 // Section index (tbasiccontrol, continued):
 //   colour helpers
 //   colour sets and paintinfo
-//   base paint and the window frame
+//   base paint, the window frame and the focus mark
 //   drawing operations
 //   kinetic scrolling
 //   picture holder
@@ -223,7 +223,7 @@ tpaintinfo tbasiccontrol::barpaintinfo() const {
     return pi;
 }
 
-// ---- base paint and the window frame -----------------------------------------
+// ---- base paint, the window frame and the focus mark --------------------------
 
 void tbasiccontrol::paint() {
     const tpaintinfo pi = paintinfo();
@@ -272,6 +272,19 @@ void tbasiccontrol::windowframe() {
     const trect visiblepart{clip.left - boundsrect.left + bw, clip.top - boundsrect.top + bw,
                             clip.right - boundsrect.left - bw, clip.bottom - boundsrect.top - bw};
     outline(visiblepart, framecolour(), false);
+}
+
+void tbasiccontrol::paintfocus() { focusring(localrect()); }
+
+// The focus mark: two rings of zoom-factor width in the colour focused things
+// are outlined in, moved towards black or white until it stands out from the
+// background, so that it shows in every scheme.
+void tbasiccontrol::focusring(const trect& rect) {
+    const tpaintinfo pi = paintinfo();
+    const uint32_t colour = contrasting(statecolours(pi, false, false, false, true).border, pi.background);
+    const int32_t z = zoom();
+    outline(rect, colour, pi.rounded);
+    outline(trect{rect.left + z, rect.top + z, rect.right - z, rect.bottom - z}, colour, pi.rounded);
 }
 
 // ---- drawing operations ----------------------------------------------------------

@@ -111,18 +111,21 @@ bool tbasicnav::command(const std::string& text) {
             }
             copytoclipboard(all);
         } else if (c == "nav.selectall") {
-            if (list != nullptr) {
-                list->select(0, list->count());
-                rangeanchor = 0;
-                rangeend = std::max(list->count() - 1, 0);
+            // Folders and files: the summary and the path rows above them
+            // are places to go, not entries to work on.
+            if (list != nullptr && counts.total > counts.places) {
+                list->select(counts.places, counts.total - counts.places);
+                rangeanchor = counts.places;
+                rangeend = counts.total - 1;
             }
         } else if (c == "nav.selectrange") {
             if (list != nullptr && list->style() == tbasicmenu::tstyle::range && rangeanchor != rangeend)
                 selectrun(rangeanchor, rangeend);
         } else if (c == "nav.selectstart" || c == "nav.selectend") {
             if (list != nullptr) {
-                const int32_t at = c == "nav.selectstart" ? list->cursor()
-                                                          : list->cursor() + std::max(list->selectionlength(), 1) - 1;
+                const std::vector<int32_t> chosen = list->selection();
+                int32_t at = list->cursor();
+                if (!chosen.empty()) at = c == "nav.selectstart" ? chosen.front() : chosen.back();
                 list->scrollto(at - list->rowsperpage() / 2);
             }
         } else if (c.compare(0, 9, "nav.sort.") == 0) {

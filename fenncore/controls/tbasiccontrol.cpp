@@ -442,6 +442,7 @@ bool tbasiccontrol::paintpass() {
                     if (masked) sys->masksave(clip);
                     try {
                         paint();
+                        if (isfocus() && tabstop()) paintfocus();
                     } catch (...) {
                     }
                     if (masked) sys->maskrestore(clip);

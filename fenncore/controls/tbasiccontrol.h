@@ -139,6 +139,14 @@ public:
     virtual bool shortcut(int32_t code);
     virtual bool input();
     virtual void focuschanged() {}
+    // Keyboard focus. Tab and Shift+Tab move the focus from tab stop to tab
+    // stop through a window in the order of its tree; a focused control that
+    // types the Tab key itself (`typestab`, with the key's code) keeps it.
+    // The paint pass marks a focused tab stop with `paintfocus`: an outline
+    // in the focus colour unless the control shows its focus otherwise.
+    virtual bool tabstop() const { return false; }
+    virtual bool typestab(int32_t) const { return false; }
+    virtual void paintfocus();
     virtual int64_t idletime() const;
     // Pages. A container that shows one page of its children at a time
     // answers true from `haspages`, names its current page and switches it;
@@ -280,6 +288,9 @@ public:
     bool drawicon(const trect& rect, int32_t index, uint32_t colour, bool disabled = false);
     void drawimage(const trect& rect, const tbasicimage& image, int32_t cell = -1);
     void windowframe();
+    // The focus mark around a rectangle (paintfocus draws it around the
+    // control; a control that marks a part of itself draws it there).
+    void focusring(const trect& rect);
 
     // ---- Kinetic scrolling ----------------------------------------------
     void addflick(int32_t amount);

@@ -31,6 +31,7 @@ constexpr int64_t blinkms = 600;
 constexpr int64_t checkms = 250;
 
 // Shortcut codes of the window system: ctrl with a letter.
+constexpr int32_t ctrla = keycode::ctrlletter + 'A';
 constexpr int32_t ctrlc = keycode::ctrlletter + 'C';
 constexpr int32_t ctrld = keycode::ctrlletter + 'D';
 constexpr int32_t ctrll = keycode::ctrlletter + 'L';
@@ -40,6 +41,9 @@ constexpr int32_t ctrlr = keycode::ctrlletter + 'R';
 constexpr int32_t ctrlt = keycode::ctrlletter + 'T';
 constexpr int32_t ctrlu = keycode::ctrlletter + 'U';
 
+
+// C0 and C1 control characters and DEL.
+bool iscontrol(uint32_t codepoint) { return codepoint < 32 || (codepoint >= 127 && codepoint < 160); }
 
 int32_t iconheight(int32_t index) {
     int32_t w = 0;
@@ -290,7 +294,30 @@ bool tbasicedit::ask(const std::string& question) {
 
 // ---- password commands and conditions --------------------------------------------
 
-bool tbasicedit::cancut() const { return editable() && !line.empty(); }
+bool tbasicedit::cancopy() const { return !line.empty() && !(ispassword() && !shownflag); }
+
+bool tbasicedit::cancut() const { return editable() && cancopy(); }
+
+bool tbasicedit::typestab(int32_t code) const {
+    const int32_t modifiers = keycode::shiftbit | keycode::ctrlbit | keycode::altbit;
+    return editmode == teditmode::line && !readonlyflag && enabled() && (code & modifiers) == 0;
+}
+
+bool tbasicedit::takesinto(const std::string& text) {
+    if (!ispassword()) return true;
+    // The line the box would keep, read as UTF-8: C0 controls and DEL are
+    // single bytes, C1 controls (U+0080..U+009F) are C2 80..C2 9F.
+    const tscratchtext kept(firstline(text));
+    const std::string& t = kept.text;
+    bool control = false;
+    for (size_t i = 0; i < t.size() && !control; ++i) {
+        const auto byte = static_cast<unsigned char>(t[i]);
+        const auto next = i + 1 < t.size() ? static_cast<unsigned char>(t[i + 1]) : 0;
+        control = byte < 32 || byte == 127 || (byte == 0xC2 && next >= 0x80 && next <= 0x9F);
+    }
+    if (control) tell("Not pasted: the clipboard text holds a tab or another control character");
+    return !control;
+}
 
 bool tbasicedit::canpaste() const { return editable() && clipboardhastext(); }
 
@@ -318,6 +345,7 @@ void tbasicedit::pastepassword() {
         tell("Task failed");
         return;
     }
+    if (!takesinto(clip.text)) return;
     saveundo();
     settext(clip.text);
 }
@@ -337,9 +365,9 @@ void tbasicedit::buildmenu(const std::string&, tstr8& menu, std::string& title, 
     const bool clip = edit && clipboardhastext();
     if (edit) {
         additem(menu, 16, "Undo", canundo(), ctrlu, 0, "edit.undo", "Undo last changes");
-        additem(menu, 10, "Cut", hastext, ctrlt, 0, "edit.cuttxt", "Cut text to clipboard");
+        additem(menu, 10, "Cut", cancut(), ctrlt, 0, "edit.cuttxt", "Cut text to clipboard");
     }
-    additem(menu, 11, "Copy", !line.empty(), ctrlc, 0, "edit.copytxt", "Copy text to clipboard");
+    additem(menu, 11, "Copy", cancopy(), ctrlc, 0, "edit.copytxt", "Copy text to clipboard");
     if (edit) {
         additem(menu, 12, "Replace", clip, ctrlp, 0, "edit.paste", "Replace with text from clipboard");
         additem(menu, 12, "Paste After", clip, menunoshortcut, 0, "edit.pasteafter",
@@ -377,7 +405,7 @@ bool tbasicedit::menuchosen(const std::string&, int32_t, const std::string& comm
     if (command == "edit.undo") {
         undo();
     } else if (command == "edit.cuttxt") {
-        if (edit && !line.empty()) {
+        if (cancut()) {
             const tscratchtext cut(part());
             if (!writeclipboard(cut.text)) {
                 tell("Task failed");
@@ -388,7 +416,7 @@ bool tbasicedit::menuchosen(const std::string&, int32_t, const std::string& comm
             }
         }
     } else if (command == "edit.copytxt") {
-        if (!line.empty()) {
+        if (cancopy()) {
             const tscratchtext copy(part());
             if (!writeclipboard(copy.text)) tell("Task failed");
         }
@@ -397,6 +425,8 @@ bool tbasicedit::menuchosen(const std::string&, int32_t, const std::string& comm
             tscratchtext clip;
             if (!readclipboard(clip.text)) {
                 tell("Task failed");
+            } else if (!takesinto(clip.text)) {
+                // Refused, and the user was told why.
             } else if (command == "edit.paste") {
                 saveundo();
                 settext(clip.text);
@@ -467,6 +497,9 @@ bool tbasicedit::shortcut(int32_t code) {
     if (!isfocus() || !enabled()) return false;
     std::string command;
     switch (keyof(code)) {
+    case ctrla:
+        selectall();
+        return true;
     case ctrlc: command = "edit.copytxt"; break;
     case ctrld:
         if (ispassword()) return false;
@@ -666,6 +699,7 @@ void tbasicedit::paint() {
 // ---- input: keys and typing ------------------------------------------------------------
 
 void tbasicedit::typecharacter(uint32_t codepoint) {
+    if (ispassword() && iscontrol(codepoint)) return;
     const tscratchtext typed(utf8of(codepoint));
     if (typed.text.empty() || !line.hasroom(1)) return;
     beginchange(changetyping);

@@ -57,6 +57,10 @@ public:
     bool shortcut(int32_t code) override;
     bool input() override;
     void focuschanged() override;
+    // Every box but the list field is a tab stop; only an ordinary box that
+    // can be typed in takes a plain Tab as a character.
+    bool tabstop() const override { return editmode != teditmode::list; }
+    bool typestab(int32_t code) const override;
 
     // ---- Modes ------------------------------------------------------------
     void setpasswordmode();
@@ -113,6 +117,9 @@ public:
 
     // ---- Conditions of the menu and the program's commands ----------------
     bool editable() const { return !readonlyflag; }
+    // A password shown as asterisks is never copied or cut: the clipboard
+    // would hand it to every other program in plain text.
+    bool cancopy() const;
     bool cancut() const;
     bool canpaste() const;
     bool canundo() const;
@@ -158,6 +165,10 @@ private:
     void keyinput(int32_t code, int32_t character);
     void typecharacter(uint32_t codepoint);
     void flipshown();
+    // A password takes no control character, typed or pasted: a paste that
+    // holds one is refused with a message, so that no password the user
+    // cannot see or type again is ever taken.
+    bool takesinto(const std::string& text);
     void callhook(std::function<void(tbasicedit&)>& hook);
     bool clipboardhastext() const;
     bool readclipboard(std::string& text) const;

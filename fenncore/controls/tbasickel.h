@@ -38,6 +38,7 @@ public:
     bool shortcut(int32_t code) override;
     bool input() override;
     void focuschanged() override;
+    bool tabstop() const override { return true; }
 
     // ---- Content --------------------------------------------------------
     // Replaces the whole text with the buffer's bytes (none: an empty page)

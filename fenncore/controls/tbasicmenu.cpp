@@ -117,7 +117,14 @@ void tbasicmenu::itemschanged() {
         hoverhelp.clear();
     }
     cursorindex = std::clamp(cursorindex, 0, std::max(itemcount - 1, 0));
-    selectedcount = liststyle == tstyle::range ? std::clamp(selectedcount, 0, itemcount) : 1;
+    if (!picks.empty()) {
+        // Picked items past the new end are gone.
+        picks.erase(std::lower_bound(picks.begin(), picks.end(), itemcount), picks.end());
+        selectedcount = static_cast<int32_t>(picks.size());
+        ++selectiongeneration;
+    } else {
+        selectedcount = liststyle == tstyle::range ? std::clamp(selectedcount, 0, itemcount) : 1;
+    }
     scrollpos = keepposition ? std::clamp(scrollpos, 0, maxscroll()) : 0;
     requestpaint();
 }
@@ -155,7 +162,10 @@ std::string tbasicmenu::displaycaption(int32_t index, const tmenuitem& it) const
 void tbasicmenu::setstyle(tstyle value) {
     if (value == liststyle) return;
     liststyle = value;
-    if (liststyle != tstyle::range) selectedcount = 1;
+    if (liststyle != tstyle::range) {
+        picks.clear();
+        selectedcount = 1;
+    }
     requestpaint();
 }
 
@@ -185,10 +195,48 @@ void tbasicmenu::setrangelist() {
 void tbasicmenu::select(int32_t index, int32_t length) {
     const int32_t c = itemcount > 0 ? std::clamp(index, 0, itemcount - 1) : 0;
     const int32_t l = liststyle == tstyle::range ? std::clamp(length, 0, itemcount) : 1;
-    if (c == cursorindex && l == selectedcount) return;
+    if (c == cursorindex && l == selectedcount && picks.empty()) return;
+    picks.clear();
     cursorindex = c;
     selectedcount = l;
+    ++selectiongeneration;
     requestpaint();
+}
+
+void tbasicmenu::toggle(int32_t index) {
+    if (index < 0 || index >= itemcount) return;
+    if (liststyle != tstyle::range) {
+        select(index, 1);
+        return;
+    }
+    if (picks.empty()) picks = selection();
+    const auto at = std::lower_bound(picks.begin(), picks.end(), index);
+    // The cursor is the current item: the one added, or after a removal the
+    // first item still selected, so that it never stands for a row the
+    // selection left.
+    if (at != picks.end() && *at == index) {
+        picks.erase(at);
+        cursorindex = picks.empty() ? index : picks.front();
+    } else {
+        picks.insert(at, index);
+        cursorindex = index;
+    }
+    selectedcount = static_cast<int32_t>(picks.size());
+    ++selectiongeneration;
+    requestpaint();
+}
+
+bool tbasicmenu::isselected(int32_t index) const {
+    if (!picks.empty()) return std::binary_search(picks.begin(), picks.end(), index);
+    return selectedcount > 0 && index >= cursorindex && index < cursorindex + selectedcount && index < itemcount;
+}
+
+std::vector<int32_t> tbasicmenu::selection() const {
+    if (!picks.empty()) return picks;
+    std::vector<int32_t> out;
+    const int32_t last = std::min(cursorindex + selectedcount, itemcount);
+    for (int32_t i = cursorindex; i < last; ++i) out.push_back(i);
+    return out;
 }
 
 void tbasicmenu::selectandshow(int32_t index) {
@@ -544,7 +592,8 @@ bool tbasicmenu::choose(bool space, bool byclick) {
     tmenuitem it;
     const int32_t index = hoverindex;
     if (!item(index, it) || !it.enabled || it.heading) return true;
-    if (liststyle == tstyle::plain || selectedcount <= 0 || space) select(index, 1);
+    // A range list's owner sets its selection (a Ctrl+click may empty it).
+    if (liststyle == tstyle::plain || space || (selectedcount <= 0 && liststyle != tstyle::range)) select(index, 1);
     resultcode = it.code;
     resultcommand = it.command;
     resultvalue = it.value;
@@ -664,7 +713,7 @@ void tbasicmenu::paint() {
             ink = title.text;
             stripe = 0;
         } else {
-            const bool inselection = i >= range1() && i <= range2() && selectedcount > 0;
+            const bool inselection = isselected(i);
             const bool highlighted =
                 it.enabled && (liststyle == tstyle::plain ? i == hoverindex : inselection);
             if (highlighted) {
@@ -698,7 +747,9 @@ void tbasicmenu::paint() {
         }
         const int32_t texty = top + (rowh - fontheight) / 2;
         int32_t textright = listright - rightpadding;
-        if (liststyle == tstyle::range && showrangemarks && selectedcount > 0 && (i == range1() || i == range2())) {
+        // Picked items are no run: they show no ends.
+        if (liststyle == tstyle::range && showrangemarks && selectedcount > 0 && picks.empty() &&
+            (i == range1() || i == range2())) {
             const int32_t mark = 20 * z;
             const int32_t y = top + (rowh - mark) / 2;
             drawicon(trect{textright - mark + 1, y, textright, y + mark - 1}, i == range1() ? 210 : 211, ink);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // A scrolling list of menu items with its own vertical scroll bar. It is
 // the content of every popup menu and, embedded in a window, a selection
@@ -39,6 +40,10 @@ public:
     void arrange() override;
     bool shortcut(int32_t code) override;
     bool input() override;
+    // A list embedded in a window is a tab stop; a menu that closes on a
+    // choice (a popup) walks its rows with Tab instead.
+    bool tabstop() const override { return !closeonchoose; }
+    bool typestab(int32_t) const override { return closeonchoose; }
 
     // ---- Items ------------------------------------------------------------
     // Copies a menu buffer (a building one is finished in the copy) unless it
@@ -64,11 +69,23 @@ public:
     tstyle style() const { return liststyle; }
 
     // ---- Selection, hover and scrolling ------------------------------------
+    // A run of `length` items from `index` on; it replaces any picked items.
     void select(int32_t index, int32_t length);
+    // In a range list, adds the item to the selection or takes it out
+    // (Ctrl+click), and makes it the cursor. The selection is then the set
+    // of picked items rather than a run, until the next `select`.
+    void toggle(int32_t index);
+    bool isselected(int32_t index) const;
+    // The selected items in ascending order.
+    std::vector<int32_t> selection() const;
+    // Rises by one whenever the selection changes.
+    int64_t selectionchanges() const { return selectiongeneration; }
     void selectandshow(int32_t index);
     void scrollto(int32_t position);
     void sethover(int32_t index);
     int32_t cursor() const { return cursorindex; }
+    // The number of selected items (with picked items, not a run from the
+    // cursor: walk `selection` then).
     int32_t selectionlength() const { return selectedcount; }
     int32_t hover() const { return hoverindex; }
     int32_t scrollposition() const { return scrollpos; }
@@ -141,6 +158,10 @@ private:
     tstyle liststyle = tstyle::plain;
     int32_t cursorindex = 0;
     int32_t selectedcount = 1;
+    // Picked items in ascending order; empty while the selection is the run
+    // of selectedcount items from the cursor.
+    std::vector<int32_t> picks;
+    int64_t selectiongeneration = 0;
     int32_t hoverindex = -1;
     int32_t scrollpos = 0;
 

@@ -551,7 +551,8 @@ void tbasicnav::listchosen(tbasicmenu& source) {
         open = keyof(s->keycodenow()) == keycode::enter;
     } else if (s->doubleclick()) {
         open = true;
-    } else if (!guisettings().doubleclicks) {
+    } else if (!guisettings().doubleclicks && !s->shiftheld() && !s->ctrlheld()) {
+        // A click with Shift or Ctrl selects; it never opens.
         const int32_t strip = std::max(40 * zoom(), source.rowheight());
         open = !range || source.pointerat().left <= strip;
     }
@@ -559,6 +560,9 @@ void tbasicnav::listchosen(tbasicmenu& source) {
         if (range && s->shiftheld()) {
             rangeend = index;
             selectrun(rangeanchor, rangeend);
+        } else if (range && s->ctrlheld() && !bykey) {
+            source.toggle(index);
+            rangeanchor = rangeend = index;
         } else {
             source.select(index, 1);
             rangeanchor = rangeend = index;

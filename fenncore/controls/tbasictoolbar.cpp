@@ -792,6 +792,7 @@ void tbasictoolbar::paint() {
         } else {
             drawcontent(content, textcol);
         }
+        if (keyed && linkenabled) focusring(link.rect);
     }
     if (pi.borderwidth > 0) band(pi.local, pi.border, pi.rounded, pi.borderwidth, shade(pi.accent, -20));
 }
@@ -823,6 +824,26 @@ void tbasictoolbar::movekeylink(int32_t direction) {
     if (!selectable(i) || i == keyindex) return;
     keyindex = i;
     hoverhelp = links[i].hint;
+    requestpaint();
+}
+
+bool tbasictoolbar::tabstop() const {
+    layout(width());
+    for (int32_t i = 0; i < count; ++i) {
+        if (selectable(i)) return true;
+    }
+    return selectable(morelink);
+}
+
+void tbasictoolbar::focuschanged() {
+    tbasicsystem* s = system();
+    if (isfocus() && s != nullptr && s->tabbing()) {
+        layout(width());
+        if (!selectable(keyindex)) {
+            keyindex = -1;
+            movekeylink(1);
+        }
+    }
     requestpaint();
 }
 

@@ -52,7 +52,12 @@ public:
     void paint() override;
     bool input() override;
     bool shortcut(int32_t code) override;
-    void focuschanged() override { requestpaint(); }
+    // Focus that came by Tab marks the first link the keys can reach, so
+    // the arrows, Enter and Space start from a visible place. The marked
+    // link is the bar's focus mark.
+    void focuschanged() override;
+    bool tabstop() const override;
+    void paintfocus() override {}
 
     // ---- Hooks ------------------------------------------------------------
     // Called for a reported command (and for every command with always

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 // ---- capture: platform events become queued actions ------------------------
 
@@ -395,6 +396,16 @@ void tbasicsystem::routeaction(char style) {
             }
             return;
         }
+        // Tab moves the focus unless the focused control types it; with
+        // ctrl it moves the focus out of such a control too.
+        if (keyof(currentkey) == keycode::tab && (currentkey & keycode::altbit) == 0) {
+            const bool typed = target != nullptr && target->visible() && (currentkey & keycode::ctrlbit) == 0 &&
+                               target->typestab(currentkey);
+            if (!typed) {
+                tabfocus((currentkey & keycode::shiftbit) == 0);
+                return;
+            }
+        }
         eventchain(target);
     } else if (style == 'm') {
         if (!held && pressdispatched) endframedrag();
@@ -411,7 +422,12 @@ void tbasicsystem::routeaction(char style) {
             eventchain(controlat(hoverindex));
         }
     } else if (style == 'w') {
-        eventchain(focuscontrol());
+        // The wheel scrolls what the pointer is over, whatever has the
+        // focus; only a pointer outside the client leaves it to the focus.
+        int32_t deepest = notarget;
+        int32_t enabled = notarget;
+        controlsat(curx, cury, deepest, enabled);
+        eventchain(enabled == outsidetarget ? focuscontrol() : controlat(enabled));
     }
 }
 
@@ -481,8 +497,50 @@ void tbasicsystem::setfocus(int32_t index) {
     try {
         if (old != nullptr) old->focuschanged();
         if (now != nullptr) now->focuschanged();
+        // The focus mark moves with the focus.
+        if (old != nullptr && controlat(old->slot) == old && old->tabstop()) old->requestpaint();
+        if (now != nullptr && controlat(now->slot) == now && now->tabstop()) now->requestpaint();
     } catch (...) {
     }
+}
+
+bool tbasicsystem::tabfocus(bool forward) {
+    tbasiccontrol* focused = focuscontrol();
+    tbasiccontrol* window = topmodal();
+    if (window == nullptr && focused != nullptr) window = focused->windowof();
+    if (window == nullptr) window = controlat(activeindex);
+    if (window == nullptr) window = basewindow();
+    if (window == nullptr || !window->visible() || !window->enabled()) return false;
+    // The window's tree in order, each control marked when it can take the
+    // focus now: shown, enabled with all its ancestors, and a tab stop.
+    // Other windows owned inside it are not part of it.
+    struct tstop {
+        tbasiccontrol* control;
+        bool eligible;
+    };
+    std::vector<tstop> order;
+    int32_t at = -1;
+    auto walk = [&](auto& self, tbasiccontrol* c, bool shown) -> void {
+        if (c == focused) at = static_cast<int32_t>(order.size());
+        order.push_back(tstop{c, shown && c != window && c->tabstop()});
+        for (int32_t i = 0; i < c->childcount(); ++i) {
+            tbasiccontrol* ch = c->child(i);
+            if (ch == nullptr || ch->layer() > 0) continue;
+            self(self, ch, shown && ch->visible() && ch->enabled());
+        }
+    };
+    walk(walk, window, true);
+    const auto total = static_cast<int32_t>(order.size());
+    if (at < 0) at = forward ? -1 : total;
+    for (int32_t step = 1; step <= total; ++step) {
+        const int32_t i = ((at + (forward ? step : -step)) % total + total) % total;
+        if (!order[static_cast<size_t>(i)].eligible) continue;
+        tabbingnow = true;
+        setfocus(order[static_cast<size_t>(i)].control->slot);
+        tabbingnow = false;
+        return true;
+    }
+    return false;
 }
 
 void tbasicsystem::focusto(tbasiccontrol* control) {

@@ -184,6 +184,13 @@ public:
     void runactions();
     void setfocus(int32_t index);
     void focusto(tbasiccontrol* control);
+    // Moves the focus to the next (or previous) tab stop of the window that
+    // holds it, in the order of the window's tree and wrapping at its ends;
+    // the topmost modal window keeps it inside. False when there is none.
+    bool tabfocus(bool forward);
+    // True while tabfocus hands the focus over, so that a control can tell
+    // a focus that came by the keyboard (a toolbar then marks a link).
+    bool tabbing() const { return tabbingnow; }
     void setactivewindow(int32_t index);
     int32_t focus() const { return focusindex; }
     int32_t hover() const { return hoverindex; }
@@ -481,6 +488,7 @@ private:
     int32_t currentchar = 0;
     int32_t currentwheel = 0;
     int32_t focusindex = notarget;
+    bool tabbingnow = false;
     int32_t hoverindex = notarget;
     int32_t activeindex = -1;
     int32_t activeposition = -1;

@@ -351,6 +351,7 @@ TEST_F(edittest, DoubleClickAndTheEyeShowAndHideThePassword) {
 
 TEST_F(edittest, ClipboardFailureLeavesTheTextAsItWas) {
     edit->setpasswordmode();
+    run(*edit, "edit.showpass");   // a hidden password is not copied at all
     type("keep");
     driver.setclipboardtext("on the clipboard");
     driver.clipboardfails = true;
@@ -369,6 +370,101 @@ TEST_F(edittest, ClipboardFailureLeavesTheTextAsItWas) {
     EXPECT_EQ(edit->text(), "");
     driver.clipboardfails = false;
     EXPECT_EQ(driver.clipboardtext(), "on the clipboard");
+}
+
+// Tab moves the focus out of a password box (here back to it, the only tab
+// stop) and no control character gets into a password: DEL is dropped, a
+// paste holding one is refused with a message. An ordinary box types Tab
+// (Shift+Tab leaves it alone) and takes such a paste.
+TEST_F(edittest, APasswordTakesNoControlCharacterTypedOrPasted) {
+    edit->setpasswordmode();
+    type("abc");
+    key(pktab);
+    key(pktab, pmshift);
+    driver.character(127);
+    pump();
+    EXPECT_EQ(edit->text(), "abc");
+    EXPECT_TRUE(edit->isfocus());
+
+    struct tcase {
+        const char* clipboard;
+        const char* kept;
+    };
+    const tcase cases[] = {
+        {"pa\tss", nullptr},
+        {"pa\x7fss", nullptr},
+        {"pa\x01ss", nullptr},
+        {"pa\xC2\x85ss", nullptr},                                   // U+0085, a C1 control
+        {"\r\nfirst line\r\nsecond line", "first line"},             // only the first line counts
+        {"p\xC3\xA4ss \xE2\x82\xAC", "p\xC3\xA4ss \xE2\x82\xAC"},   // "päss €"
+    };
+    for (const tcase& c : cases) {
+        driver.setclipboardtext(c.clipboard);
+        for (const char* command : {"edit.paste", "edit.pasteafter", "pass"}) {
+            edit->settext("abc");
+            messages.clear();
+            if (std::string(command) == "pass") {
+                edit->pastepassword();
+            } else {
+                run(*edit, command);
+            }
+            const std::string expected = c.kept == nullptr ? "abc"
+                                         : std::string(command) == "edit.pasteafter" ? std::string("abc") + c.kept
+                                                                                     : std::string(c.kept);
+            EXPECT_EQ(edit->text(), expected) << command << " " << c.clipboard;
+            EXPECT_EQ(messages.size(), c.kept == nullptr ? 1u : 0u) << command << " " << c.clipboard;
+        }
+    }
+
+    auto* plain = base->addedit("", "", true);
+    plain->setbounds(trect{10, 50, 209, 75});
+    pump();
+    sys->focusto(plain);
+    type("a");
+    key(pktab);
+    key(pktab, pmshift);
+    EXPECT_EQ(plain->text(), "a\t");
+    EXPECT_FALSE(plain->isfocus());   // Shift+Tab went on to the password box
+    driver.setclipboardtext("x\ty");
+    run(*plain, "edit.paste");
+    EXPECT_EQ(plain->text(), "x\ty");
+}
+
+// A password shown as asterisks never reaches the clipboard, by keys or by
+// the menu; shown with the eye it may. Ctrl+A selects the whole text in
+// every box, so what is typed next replaces it.
+TEST_F(edittest, AHiddenPasswordIsNeverCopiedAndCtrlASelectsAll) {
+    edit->setpasswordmode();
+    type("secret");
+    driver.setclipboardtext("before");
+    key(tplatformkey('A'), pmctrl);
+    EXPECT_TRUE(edit->hasselection());
+    key(tplatformkey('C'), pmctrl);
+    key(tplatformkey('T'), pmctrl);
+    run(*edit, "edit.copytxt");
+    run(*edit, "edit.cuttxt");
+    EXPECT_EQ(driver.clipboardtext(), "before");
+    EXPECT_EQ(edit->text(), "secret");
+    std::vector<tmenuitem> items = menuof(*edit);
+    EXPECT_FALSE(enabledin(items, "Copy"));
+    EXPECT_FALSE(enabledin(items, "Cut"));
+
+    run(*edit, "edit.showpass");
+    items = menuof(*edit);
+    EXPECT_TRUE(enabledin(items, "Copy"));
+    EXPECT_TRUE(enabledin(items, "Cut"));
+    key(tplatformkey('C'), pmctrl);
+    EXPECT_EQ(driver.clipboardtext(), "secret");
+
+    for (tbasicedit* box : {edit, base->addedit("", "", true)}) {
+        box->setbounds(trect{10, 50, 209, 75});
+        pump();
+        sys->focusto(box);
+        box->settext("old text");
+        key(tplatformkey('A'), pmctrl);
+        type("new");
+        EXPECT_EQ(box->text(), "new");
+    }
 }
 
 TEST_F(edittest, CtrlDClearsAnEditBoxButIsLeftAloneByAPasswordBox) {

@@ -79,7 +79,7 @@ TEST_F(tmenutest, KeysMoveTheHoverWrapAndChooseOnlyChoosableItems) {
         int32_t hover;
     };
     const tstep steps[] = {{pkdown, 0}, {pkdown, 1}, {pkup, 0}, {pkup, 4},   {pkdown, 0},
-                           {pkend, 4},  {pkhome, 0}, {pkleft, 4}, {pkright, 0}, {pktab, 1}};
+                           {pkend, 4},  {pkhome, 0}, {pkleft, 4}, {pkright, 0}, {pktab, 0}};   // Tab leaves an embedded list to the focus walk
     for (const tstep& s : steps) {
         key(s.key);
         EXPECT_EQ(list->hover(), s.hover) << "after key " << static_cast<int>(s.key);

@@ -147,17 +147,18 @@ protected:
     }
     void clickrow(int32_t index, uint32_t modifiers = 0) {
         tbasicmenu* l = nav->filelist();
-        l->selectandshow(l->cursor());
+        if (l->rowrect(index).isempty()) l->scrollto(index);
         const trect r = l->rowrect(index);
         ASSERT_FALSE(r.isempty()) << "row " << index << " is not on the page";
         const int32_t x = l->bounds().left + (r.left + r.right) / 2;
         const int32_t y = l->bounds().top + (r.top + r.bottom) / 2;
-        // The system learns of a held Shift from the key itself.
-        if ((modifiers & pmshift) != 0) driver.keydown(pkshift, pmshift);
+        // The system learns of a held Shift or Ctrl from the key itself.
+        if ((modifiers & pmshift) != 0) driver.keydown(pkshift, modifiers);
+        if ((modifiers & pmctrl) != 0) driver.keydown(pkctrl, modifiers);
         driver.move(x, y, modifiers);
         driver.press(x, y, 1, modifiers);
         driver.release(x, y, 1, modifiers);
-        if ((modifiers & pmshift) != 0) driver.keyup(pkshift, 0);
+        if (modifiers != 0) driver.keyup(pkshift, 0);
         pump();
         advance(400);
     }
@@ -321,14 +322,18 @@ TEST_F(navtest, AnUnreadableFolderListsNothingAndSaysSo) {
     EXPECT_EQ(runforked([&] { return dropprivileges() ? check() : 2; }), 0);
 }
 
-TEST_F(navtest, SelectAllAndShiftClicksSelectRunsThatIteminfoWalks) {
+// Select All takes the folders and files, never the summary and path rows
+// above them; a click starts a run, a shifted click ends it, and a Ctrl+click
+// takes one entry out of the selection or puts it in.
+TEST_F(navtest, SelectAllAndClicksWithShiftOrCtrlShapeTheSelectionIteminfoWalks) {
     nav->filelist()->setrangelist();
     open(tree);
+    ASSERT_GT(nav->placecount(), 1);
     nav->command("nav.selectall");
     tnavinfo info;
     ASSERT_TRUE(nav->iteminfo(tbasicnav::currentitem, true, info));
-    EXPECT_EQ(info.current, 0);
-    EXPECT_EQ(info.selected, nav->total());
+    EXPECT_EQ(info.current, nav->placecount());
+    EXPECT_EQ(info.selected, 5);
 
     // The batch job's walk: places are skipped, files are taken by name.
     std::vector<std::string> files;
@@ -348,7 +353,7 @@ TEST_F(navtest, SelectAllAndShiftClicksSelectRunsThatIteminfoWalks) {
             EXPECT_EQ(it.relative, i - it.placecount - it.foldercount);
         }
     }
-    EXPECT_EQ(places, nav->placecount());
+    EXPECT_EQ(places, 0);
     EXPECT_EQ(folders, 2);
     EXPECT_EQ(files, (std::vector<std::string>{tree + "a.vrex", tree + "b.txt", tree + "c.bin"}));
 
@@ -365,6 +370,20 @@ TEST_F(navtest, SelectAllAndShiftClicksSelectRunsThatIteminfoWalks) {
     ASSERT_TRUE(nav->iteminfo(last, true, info));
     EXPECT_EQ(info.fullname, tree + "b.txt");
     EXPECT_EQ(info.size, 30);
+
+    tbasicmenu* list = nav->filelist();
+    clickrow(indexof("a.vrex"), pmctrl);   // inside the run: taken out
+    clickrow(indexof("c.bin"), pmctrl);    // outside: put in, and current
+    EXPECT_EQ(list->selection(), (std::vector<int32_t>{first, last, indexof("c.bin")}));
+    EXPECT_EQ(list->selectionlength(), 3);
+    EXPECT_EQ(list->cursor(), indexof("c.bin"));
+    EXPECT_FALSE(list->isselected(indexof("a.vrex")));
+    EXPECT_EQ(nav->shownfolder(), tree);
+    clickrow(indexof("c.bin"), pmctrl);    // out again: the current item is the first one left
+    EXPECT_EQ(list->selection(), (std::vector<int32_t>{first, last}));
+    EXPECT_EQ(list->cursor(), first);
+    clickrow(indexof("a.vrex"));           // a plain click starts afresh
+    EXPECT_EQ(list->selection(), (std::vector<int32_t>{indexof("a.vrex")}));
 }
 
 TEST_F(navtest, ADoubleClickOpensAFolderAndRecordsWhereTheListStood) {

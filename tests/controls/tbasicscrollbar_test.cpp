@@ -128,6 +128,7 @@ TEST_F(tscrollbar, WheelAndKeysActOnlyWhenTheBarTakesThem) {
     b->setrange(50, 0, 100);
     b->wheelstep = 3;
     sys->focusto(b);
+    driver.move(100 + b->thickness() / 2, 10 + b->geometry().thumb.top + 5);   // the wheel goes where the pointer is
     driver.wheel(-240);
     pump();
     EXPECT_EQ(b->position(), 56);

@@ -2,6 +2,7 @@
 #include "tests/support/modalscript.h"
 
 #include "fenncore/controls/menubuffer.h"
+#include "fenncore/controls/tbasicedit.h"
 #include "fenncore/controls/tbasicmenu.h"
 #include "fenncore/controls/tbasicscroll.h"
 #include "fenncore/controls/tbasictoolbar.h"
@@ -329,6 +330,45 @@ TEST_F(toolbartest, KeyboardMovesBetweenEnabledLinksAndRunsThem) {
     pump();
     EXPECT_EQ(ran, (std::vector<std::string>{"gamma", "gamma", "alpha"}));
     EXPECT_NE(b, -1);
+}
+
+// Tab from a password box below the bar reaches the bar with its first
+// reachable link marked, Enter runs it, and Tab goes on to the box again;
+// the box shows the focus mark only while it has the focus.
+TEST_F(toolbartest, TabReachesTheBarWithAMarkedLinkThatEnterRuns) {
+    bar->addlink("Off", 0, "", "off", 0);
+    bar->setenabled("off", false);
+    const int32_t on = bar->addlink("On", 0, "", "on", 0);
+    std::vector<std::string> ran;
+    bar->oncommand = [&](tbasictoolbar& t) { ran.push_back(t.resultcommand); };
+    tbasicedit* box = base->addpassword("Password", "");
+    ASSERT_NE(box, nullptr);
+    box->setbounds(trect{10, 50, 209, 75});
+    settle();
+    box->takefocus();
+    sys->paintcycle(false);
+    const tpaintinfo pi = box->paintinfo();
+    const uint32_t mark = pixelof(contrasting(statecolours(pi, false, false, false, true).border, pi.background));
+    const int32_t edgey = (box->bounds().top + box->bounds().bottom) / 2;
+    EXPECT_EQ(driver.pixel(box->bounds().left, edgey), mark);
+
+    driver.key(pktab);
+    pump();
+    EXPECT_TRUE(bar->isfocus());
+    EXPECT_EQ(bar->keylink(), on);
+    sys->paintcycle(false);
+    EXPECT_NE(driver.pixel(box->bounds().left, edgey), mark);
+    const tpaintinfo barpi = bar->paintinfo();
+    const trect r = bar->linkrect(on);
+    EXPECT_EQ(driver.pixel(bar->bounds().left + r.left, bar->bounds().top + (r.top + r.bottom) / 2),
+              pixelof(contrasting(statecolours(barpi, false, false, false, true).border, barpi.background)));
+    driver.key(pkenter);
+    pump();
+    EXPECT_EQ(ran, (std::vector<std::string>{"on"}));
+    driver.key(pktab);
+    pump();
+    EXPECT_TRUE(box->isfocus());
+    EXPECT_EQ(box->text(), "");
 }
 
 TEST_F(toolbartest, OnTopLinkFlipsTheSettingAndBlinksWhileItIsOn) {

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -125,15 +126,24 @@ protected:
             if (n->iteminfo(i, false, info) && info.entry.name == name) return i;
         return -1;
     }
-    // A click on a row of the current navigator, with Shift to extend.
-    void clickrow(const std::string& name, bool shift = false) {
+    // A click on a row of the current navigator, with Shift to extend or
+    // Ctrl to pick.
+    void clickrow(const std::string& name, bool shift = false, bool ctrl = false) {
         tbasicmenu* list = rep->currentnav()->filelist();
         const int32_t row = rowof(name);
         ASSERT_GE(row, 0) << name;
         if (shift) driver.keydown(pkshift, pmshift);
+        if (ctrl) driver.keydown(pkctrl, pmctrl);
         clickon(*list, list->rowrect(row));
-        if (shift) driver.keyup(pkshift);
+        if (shift || ctrl) driver.keyup(shift ? pkshift : pkctrl);
         pump();
+    }
+    // Tab (or Shift+Tab) and the control that has the focus after it.
+    const tbasiccontrol* tab(bool back = false) {
+        driver.key(pktab, back ? uint32_t{pmshift} : 0u);
+        if (back) driver.keyup(pkshift);
+        pump();
+        return sys->focuscontrol();
     }
     void typepassword(const std::string& text) {
         tbasicedit* box = rep->currentpassbox();
@@ -530,4 +540,63 @@ TEST_F(repeatertest, PanelsFollowTheRootPageAndTheWindowFitsTheWorkArea) {
     tbasicprg2::cappedsize(3000, 2000, width, height);
     EXPECT_EQ(width, 1100);
     EXPECT_EQ(height, 750);
+}
+
+// The password box has the focus from the start, so typing goes there; Tab
+// never types into it but walks the toolbar, the navigator and the log.
+TEST_F(repeatertest, TypingGoesToThePasswordFromTheStartAndTabWalksTheWindow) {
+    home.write("work/a.txt", "alpha");
+    open();
+    tbasicedit* box = rep->currentpassbox();
+    tbasictoolbar* bar = rep->toolbar();
+    EXPECT_TRUE(box->isfocus());
+    driver.typetext("abc");
+    pump();
+    EXPECT_EQ(box->text(), "abc");
+    const char* shots = std::getenv("OPTIONS_SHOTS");
+    if (shots != nullptr) {
+        sys->paintcycle(false);
+        driver.savepng(std::string(shots) + "/focus-password.png");
+    }
+
+    EXPECT_EQ(tab(), rep->currentnav()->filelist());
+    EXPECT_EQ(box->text(), "abc");
+    EXPECT_EQ(tab(), rep->currentlog());
+    EXPECT_EQ(tab(), bar);
+    EXPECT_EQ(bar->keylink(), bar->findcommand("page:plus~0"));
+    driver.key(pkright);
+    pump();
+    if (shots != nullptr) {
+        sys->paintcycle(false);
+        driver.savepng(std::string(shots) + "/focus-toolbar.png");
+    }
+    EXPECT_EQ(tab(), box);
+    EXPECT_EQ(tab(true), bar);
+    // Enter on the marked panel link switches the panel.
+    driver.key(pkenter);
+    pump();
+    EXPECT_EQ(currentpanel(), 1);
+    EXPECT_EQ(tab(), rep->currentpassbox());
+    EXPECT_EQ(box->text(), "abc");
+}
+
+// Ctrl+click picks the files the job works on, and Select All counts and
+// takes only the folder's entries, never the navigation rows above them.
+TEST_F(repeatertest, CtrlClickPicksTheFilesOfTheJobAndSelectAllCountsOnlyEntries) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) home.write(std::string("work/") + name, name);
+    open();
+    typepassword("correct horse");
+    clickrow("a.txt");
+    clickrow("c.txt", false, true);
+    rep->refreshstatusfull();
+    EXPECT_EQ(cell(2), "Selected: 2");
+    clicklink("encrypt");
+    EXPECT_EQ(logtext(), "---< Encryption Log >---\nEncrypted: a.txt\nEncrypted: c.txt\n");
+    EXPECT_EQ(home.read("work/b.txt"), "b.txt");
+    EXPECT_FALSE(home.exists("work/b.txt.vrex"));
+
+    settle();
+    rep->currentnav()->command("nav.selectall");
+    rep->refreshstatusfull();
+    EXPECT_EQ(cell(2), "Selected: 3");
 }

@@ -24,6 +24,8 @@ public:
     int32_t focuschanges = 0;
     std::vector<int32_t> keys;
     int32_t title = 0;             // title bar height it claims to show
+    bool stop = false;             // a tab stop
+    bool typestabs = false;        // keeps the Tab key for itself
 
     bool input() override {
         ++inputs;
@@ -37,6 +39,8 @@ public:
     }
     void focuschanged() override { ++focuschanges; }
     int32_t titlebarheight() const override { return title; }
+    bool tabstop() const override { return stop; }
+    bool typestab(int32_t) const override { return typestabs; }
 };
 
 // A window system on the null driver, driven by a fake clock: 400 x 300

@@ -254,20 +254,78 @@ TEST_F(tinput, DropsStopWhenTheHookDeclines) {
     EXPECT_EQ(sys->droptarget(200, 200), nullptr);   // the base takes no files
 }
 
-TEST_F(tinput, WheelRoundsHalvesToEvenAndGoesToTheFocus) {
-    int32_t seen = 0;
-    base->oninput = [&](tbasicsystem& s) {
-        if (s.wheelnow() != 0) seen = s.wheelnow();
-        return true;
-    };
-    base->takefocus();
+TEST_F(tinput, WheelRoundsHalvesToEvenAndGoesToTheControlUnderThePointer) {
+    auto* focused = addprobe(base, "focused", {10, 10, 99, 99});
+    auto* under = addprobe(base, "under", {200, 10, 299, 99});
+    std::vector<std::string> seen;
+    for (probe* p : {focused, under}) {
+        p->oninput = [&seen, p](tbasicsystem& s) {
+            if (s.wheelnow() != 0) seen.push_back(p->name + " " + std::to_string(s.wheelnow()));
+            return true;
+        };
+    }
+    pump();
+    focused->takefocus();
+    driver.move(250, 50);
     driver.wheel(180);   // 1.5 notches -> 2
     pump();
-    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"under 2"}));
+    EXPECT_EQ(sys->focus(), focused->slot);
     driver.wheel(-60);   // -0.5 -> 0: nothing queued
-    seen = 0;
     pump();
-    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+// Tab and Shift+Tab walk the tab stops of the focus's window in tree order,
+// skipping hidden and disabled ones and wrapping; a modal window keeps the
+// focus inside; a control that types Tab keeps a plain Tab but not Ctrl+Tab.
+TEST_F(tinput, TabWalksTheTabStopsOfTheWindowAndWraps) {
+    auto* first = addprobe(base, "first", {10, 10, 49, 29});
+    auto* hidden = addprobe(base, "hidden", {10, 40, 49, 59});
+    auto* panel = addprobe(base, "panel", {60, 10, 199, 199});
+    auto* nested = addprobe(panel, "nested", {70, 20, 109, 39});
+    auto* disabled = addprobe(panel, "disabled", {70, 50, 109, 69});
+    auto* last = addprobe(base, "last", {10, 210, 49, 229});
+    for (probe* p : {first, hidden, nested, disabled, last}) p->stop = true;
+    hidden->setvisible(false);
+    disabled->setenabled(false);
+    pump();
+    auto tab = [&](bool back = false) {
+        driver.key(pktab, back ? uint32_t{pmshift} : 0u);
+        if (back) driver.keyup(pkshift, 0);
+        pump();
+        const tbasiccontrol* f = sys->focuscontrol();
+        return f != nullptr ? static_cast<const probe*>(f)->name : std::string("none");
+    };
+    // From no focus, and from a control that is no stop, Tab goes on in order.
+    EXPECT_EQ(tab(), "first");
+    EXPECT_EQ(tab(), "nested");
+    EXPECT_EQ(tab(), "last");
+    EXPECT_EQ(tab(), "first");
+    EXPECT_EQ(tab(true), "last");
+    EXPECT_EQ(tab(true), "nested");
+    panel->takefocus();
+    EXPECT_EQ(tab(), "nested");
+    for (const probe* p : {first, nested, last}) {
+        for (const int32_t k : p->keys) EXPECT_NE(keyof(k), keycode::tab) << p->name;
+    }
+
+    nested->typestabs = true;
+    EXPECT_EQ(tab(), "nested");
+    EXPECT_EQ(nested->keys.back(), keycode::tab);
+    driver.key(pktab, pmctrl);
+    driver.keyup(pkctrl, 0);
+    pump();
+    EXPECT_EQ(sys->focuscontrol(), last);
+
+    auto* dialog = addwindow(4, {250, 50, 390, 200});
+    auto* ok = addprobe(dialog, "ok", {260, 60, 299, 79});
+    auto* cancel = addprobe(dialog, "cancel", {310, 60, 349, 79});
+    ok->stop = cancel->stop = true;
+    pump();
+    EXPECT_EQ(tab(), "ok");
+    EXPECT_EQ(tab(), "cancel");
+    EXPECT_EQ(tab(), "ok");
 }
 
 TEST_F(tinput, QueueHoldsAThousandActionsAndUnknownStylesAreReported) {
