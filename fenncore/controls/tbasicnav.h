@@ -205,7 +205,10 @@ private:
     bool listed() const;
     void openpending();
     void relist(bool sortonly);
-    bool hiddenfilter();
+    // A file listed although it lies outside the size window: shown greyed
+    // out with its size, and counted in the summary.
+    bool oversize(const tlistitem& e) const;
+    void countoversize();
     void restoreposition();
     void takependingname();
     void updatepreview();
@@ -243,6 +246,7 @@ private:
     bool resort = false;
     int32_t changecount = 0;
     tlistcounts counts;
+    int32_t oversizecount = 0;   // files of the list outside the size window
     mutable tstr8 buffer;
     tdynamicstring favourites;
     tdynamicinteger favicons;
