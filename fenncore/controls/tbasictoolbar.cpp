@@ -446,6 +446,11 @@ void tbasictoolbar::setboxed(bool value) {
     forcecheck = true;
 }
 
+void tbasictoolbar::setcentredseparators(bool value) {
+    centredseparators = value;
+    forcecheck = true;
+}
+
 void tbasictoolbar::setdownlookshot(bool value) {
     if (value == downhot) return;
     downhot = value;
