@@ -117,6 +117,7 @@ private:
     void addpasswordarea();
     void addcolumns();
     void paintstatusnow();
+    void keepminimumsize();
     // repeatercommands.cpp
     bool runcommand(const std::string& command, std::string& message);
     void powermenu(tstr8& menu);
@@ -135,6 +136,7 @@ private:
     std::string openpath;
     std::string settingssig;
     std::string navsig;
+    std::string minimumsig;
     std::array<tbasicnav*, panelcount> navs{};
     std::array<tbasickel*, panelcount> logs{};
     std::array<tbasicedit*, panelcount> passboxes{};
