@@ -656,7 +656,7 @@ void tbasicmenu::paint() {
     const int32_t bw = pi.borderwidth;
     const int32_t listright = b.isempty() ? pi.width - 1 - bw : b.left - 1;
     const bool enhanced = guisettings().enhanced;
-    const std::string effect = enhanced ? (guisettings().shaderound ? "g50" : "g-50") : "";
+    const std::string effect = enhanced ? guisettings().shading : std::string();
     const int32_t iconcolumn = z * widesticon;
     const int32_t columnleft = bw + (iconcolumn >= 1 ? 5 * z : 0);
     const int32_t captionx = captionleft();

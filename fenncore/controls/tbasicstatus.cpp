@@ -158,7 +158,7 @@ void tbasicstatus::paint() {
     if (settings.enhanced) {
         fillrect(pi.local, shade(pi.background, 10), false, "g50");
     } else {
-        fillrect(pi.local, pi.background, false, settings.shaderound ? "g50" : "g-50");
+        fillrect(pi.local, pi.background, false, settings.shading);
     }
     const int32_t z = zoom();
     const bool flashon = flashes > 0 && tbasicsystem::blinkphase();
