@@ -25,9 +25,14 @@ public:
 
     // The item a held button went down on, -1 none.
     int32_t presseditem() const { return pressed; }
+    // Items a row at a control width: `columns`, or fewer when a caption
+    // would not fit its button (a large zoom or font), down to one; with
+    // no columns, every item.
+    int32_t fittedcolumns(int32_t width) const;
     // Rows of the grid, and where item `index` lies in control coordinates
     // (empty for an index without item).
-    int32_t rows() const;
+    int32_t rows() const { return rowsfor(width()); }
+    int32_t rowsfor(int32_t width) const;
     trect itemrect(int32_t index) const;
 
 protected:
@@ -64,4 +69,10 @@ private:
     int32_t pressed = -1;
     int32_t seencount = 0;
     int32_t seencols = 0;
+    int32_t seenwidth = 0;
+    // The widest caption as last measured, and for which captions and font.
+    int32_t widestcaption() const;
+    int32_t captionchanges = 0;
+    mutable int32_t widest = 0;
+    mutable std::string widestfor;
 };
