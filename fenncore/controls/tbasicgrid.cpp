@@ -62,9 +62,8 @@ int32_t buttonwidth(int32_t innerwidth, int32_t perrow, int32_t z) {
 } // namespace
 
 int32_t tbasicgrid::fittedcolumns(int32_t width) const {
-    // No columns asks for one row whatever it holds.
     const int32_t wanted = std::max(cols == 0 ? count : cols, 1);
-    if (cols == 0 || wanted <= 1 || width <= 0) return wanted;
+    if (wanted <= 1 || width <= 0) return wanted;
     const int32_t need = widestcaption() + 2 * zoom();
     const int32_t inner = width - 2 * borderwidth();
     int32_t n = wanted;
@@ -89,7 +88,7 @@ int32_t tbasicgrid::widestcaption() const {
 
 int32_t tbasicgrid::rowsfor(int32_t width) const {
     const int32_t perrow = fittedcolumns(width);
-    return cols == 0 ? 1 : (count + perrow - 1) / perrow;
+    return count <= 0 ? (cols == 0 ? 1 : 0) : (count + perrow - 1) / perrow;
 }
 
 // The caption row above the grid.

@@ -10,8 +10,9 @@
 // A setting control whose items are a grid of buttons under the caption:
 // the base of the option set and the choice. Items are slots 0..31; a slot
 // without caption is no item and takes no place in the grid. The grid has
-// `columns` items a row (0: all in one row) and sits at the bottom of the
-// control, so the control grows with its rows.
+// `columns` items a row (0: all in one row; fewer where captions would not
+// fit their buttons) and sits at the bottom of the control, so the control
+// grows with its rows.
 class tbasicgrid : public tbasicsetting {
 public:
     static constexpr int32_t maxitems = 32;
@@ -27,7 +28,7 @@ public:
     int32_t presseditem() const { return pressed; }
     // Items a row at a control width: `columns`, or fewer when a caption
     // would not fit its button (a large zoom or font), down to one; with
-    // no columns, every item.
+    // no columns, every item when they fit.
     int32_t fittedcolumns(int32_t width) const;
     // Rows of the grid, and where item `index` lies in control coordinates
     // (empty for an index without item).

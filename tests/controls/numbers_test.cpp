@@ -349,8 +349,11 @@ TEST_F(settest, FifteenItemsInThreeColumnsMakeFiveRowsUnderTheCaption) {
         EXPECT_LE(b.right, options->width() - 1 - bw);
     }
     EXPECT_TRUE(options->itemrect(15).isempty());
-    // No columns: one row of all items.
+    // No columns: one row of all items where they fit, else as many rows as
+    // their captions need.
     options->setcolumns(0);
+    EXPECT_GT(options->rows(), 1);
+    options->setrect(10, 10, 3000, options->heightfor(3000));
     EXPECT_EQ(options->rows(), 1);
     options->setcolumns(-4);
     EXPECT_EQ(options->columns(), 0);
