@@ -34,6 +34,10 @@ namespace {
 // 50 "Mb" of 1,024,000 bytes.
 constexpr int64_t startlimit = 51200000;
 
+// The least width of each of the two columns (file list and log), in
+// design pixels.
+constexpr int32_t columnminimum = 170;
+
 // Status cell widths, in the status line's font units.
 constexpr int32_t cellwidths[] = {110, 110, 110, 110, 100, 80, 100};
 
@@ -224,10 +228,36 @@ void trepeater::tick() {
                     refreshstatusfull();
                 }
             }
+            keepminimumsize();
             nextsave = now + 500;
         }
     } catch (...) {
     }
+}
+
+// The smallest window that can still be used: the title bar, one row of
+// the toolbar (the rest folds into "More"), the password box, the file list
+// with its summary and at least three entries (six rows are set aside: the
+// column headings and frames take some), and the status line, over two columns
+// wide enough for a file name and a log line. It follows the zoom and the
+// font, and the desktop is told whenever it changes.
+void trepeater::keepminimumsize() {
+    if (!windowsystem || root == nullptr) return;
+    const int32_t z = root->zoom();
+    const int32_t frame = 2 * root->borderwidth();
+    const int32_t width = frame + 2 * columnminimum * z;
+    int32_t height = frame + root->titlebarheight();
+    if (tbasictoolbar* bar = toolbar()) height += bar->linkheight();
+    if (tbasiccontrol* area = root->haspart(tscrollpart::topbar) ? root->topbar() : nullptr)
+        height += area->heightfor(std::max(width - frame, 1));
+    if (tbasicnav* n = currentnav()) {
+        if (const tbasicmenu* list = n->filelist()) height += 6 * list->rowheight() + 2 * list->borderwidth();
+    }
+    if (tbasicstatus* status = statusbar()) height += status->heightfor(width - frame);
+    std::string sig = std::to_string(width) + "x" + std::to_string(height);
+    if (sig == minimumsig) return;
+    minimumsig = std::move(sig);
+    windowsystem->setminimumsize(width, height);
 }
 
 void trepeater::paintstatusnow() {

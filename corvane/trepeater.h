@@ -117,6 +117,7 @@ private:
     void addpasswordarea();
     void addcolumns();
     void paintstatusnow();
+    void keepminimumsize();
     // repeatercommands.cpp
     bool runcommand(const std::string& command, std::string& message);
     // Shows a message to the user: through the window system's message hook
@@ -138,6 +139,7 @@ private:
     std::string openpath;
     std::string settingssig;
     std::string navsig;
+    std::string minimumsig;
     std::array<tbasicnav*, panelcount> navs{};
     std::array<tbasickel*, panelcount> logs{};
     std::array<tbasicedit*, panelcount> passboxes{};

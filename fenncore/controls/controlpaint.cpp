@@ -340,6 +340,11 @@ void tbasiccontrol::band(const trect& rect, uint32_t colour, bool rounded, int32
            sparkle, zoom());
 }
 
+void tbasiccontrol::sparkle(const trect& rect, int32_t level) {
+    FENN_CANDRAW();
+    ::sparkle(sys->buffer(), clip, offset(rect, boundsrect), level);
+}
+
 bool tbasiccontrol::drawtext(const trect& rect, int32_t x, int32_t y, const tfont& font, int32_t feather,
                              const std::string& text, uint32_t colour) {
     if (sys == nullptr || !sys->inpaint() || clip.isempty()) return false;

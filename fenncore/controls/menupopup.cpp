@@ -89,7 +89,7 @@ bool showpopupmenu(tbasicsystem& sys, const tstr8& menu, const tpopupoptions& op
     // The list takes the size it will have on screen first (no taller than
     // the client lets the window be), so that the selection below is
     // scrolled against the real page.
-    const int32_t room = std::max(sys.clientheight() - 2 * frame - helpheight - headheight, 1);
+    const int32_t room = std::max(sys.visiblearea().height() - 2 * frame - helpheight - headheight, 1);
     list->setrect(frame, frame + headheight, width - 2 * frame, std::min(listheight, room));
     const int32_t selected = selectcommand.empty() ? -1 : list->findcommand(selectcommand);
     if (selected >= 0) {

@@ -43,6 +43,7 @@ std::string tbasicnav::summary() const {
     if (!listmessage.empty()) return text + listmessage;
     text += thousands(counts.folders) + " folder" + (counts.folders == 1 ? "" : "s") + ", ";
     text += thousands(counts.files) + " file" + (counts.files == 1 ? "" : "s");
+    if (oversizecount > 0) text += ", " + thousands(oversizecount) + " over the size limit";
     return text;
 }
 
@@ -105,6 +106,12 @@ void tbasicnav::entryitem(int32_t index, tmenuitem& out) const {
         break;
     default:
         out.caption = shownname(e.name);
+        if (oversize(e)) {
+            // Out of reach of the job: greyed out, its size saying why.
+            out.enabled = false;
+            out.caption += "\t" + sizetext(e.size);
+            out.hint = "Over the size limit: " + sizetext(e.size);
+        }
         break;
     }
 }

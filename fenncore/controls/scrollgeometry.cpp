@@ -51,3 +51,8 @@ int32_t scrollpositionfor(const tscrollgeometry& g, int32_t thumbstart, bool ver
     const double position = (thumbstart - trackstart) * g.unitsperpixel;
     return static_cast<int32_t>(std::clamp<double>(std::lround(position), 0, g.maximum));
 }
+
+int64_t arrowrepeatinterval(int64_t heldms) {
+    const auto held = static_cast<double>(std::clamp<int64_t>(heldms, 0, 20000));
+    return static_cast<int64_t>(std::lround((10000.0 - held / 2) * 0.016 + 10));
+}

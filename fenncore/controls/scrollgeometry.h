@@ -34,3 +34,9 @@ tscrollgeometry scrollgeometry(int32_t content, int32_t view, int32_t position, 
 // The position that puts the thumb's leading edge (top, or left for a
 // horizontal bar) at `thumbstart`, clamped to 0..maximum.
 int32_t scrollpositionfor(const tscrollgeometry& g, int32_t thumbstart, bool vertical);
+
+// Holding a scroll bar's arrow repeats its step: the first repeat comes
+// `arrowrepeatdelay` ms after the press, the next ones `arrowrepeatinterval`
+// apart: 170 ms at first, falling to 10 ms after 20 seconds held.
+inline constexpr int64_t arrowrepeatdelay = 500;
+int64_t arrowrepeatinterval(int64_t heldms);

@@ -14,8 +14,17 @@ tbasicscroll::tpartmakers standardpartmakers() {
         case tscrollpart::titlebar: return new tbasichead(&owner);
         case tscrollpart::helpbar: return new tbasichelp(&owner);
         case tscrollpart::toptoolbar:
-        case tscrollpart::bottomtoolbar:
         case tscrollpart::extrabar: return new tbasictoolbar(&owner);
+        case tscrollpart::bottomtoolbar: {
+            // A window's bottom bar holds its buttons (OK, Cancel): boxed
+            // so that they read as buttons, with the separators between
+            // them centred, and a button held down not drawn as hovered.
+            auto* bar = new tbasictoolbar(&owner);
+            bar->setboxed(true);
+            bar->setcentredseparators(true);
+            bar->setdownlookshot(false);
+            return bar;
+        }
         case tscrollpart::statusline: return new tbasicstatus(&owner);
         case tscrollpart::menu: {
             // A list that stays embedded: choosing in it reports to the owner

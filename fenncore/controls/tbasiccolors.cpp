@@ -276,8 +276,13 @@ void tbasiccolors::paint() {
         const int32_t sy = rr.top + (h - swatch) / 2;
         fillandoutline(trect{sx, sy, sx + swatch - 1, sy + swatch - 1}, colour(r.entry), shade(pi.border, -60), true);
         drawtext(rr, captionx, ty, set.font, pi.feather, r.caption, sc.text);
-        drawtext(trect{helpx, rr.top, rr.right - pad, rr.bottom}, helpx, ty, set.font, pi.feather, r.help,
-                 pi.disabledtext);
+        // A description is shown whole or not at all: a narrow editor
+        // leaves it to the help bar, which shows it for the row under the
+        // pointer, instead of cutting it off.
+        if (helpx + textwidth(set.font, r.help) <= rr.right - pad) {
+            drawtext(trect{helpx, rr.top, rr.right - pad, rr.bottom}, helpx, ty, set.font, pi.feather, r.help,
+                     pi.disabledtext);
+        }
     }
     if (pi.borderwidth > 0) band(pi.local, pi.border, pi.rounded, pi.borderwidth, shade(pi.background, -20));
 }

@@ -283,6 +283,8 @@ public:
     void vline(int32_t x, int32_t top, int32_t bottom, uint32_t colour, bool dotted = false);
     void band(const trect& rect, uint32_t colour, bool rounded, int32_t width, uint32_t colour2 = unsetvalue,
               uint32_t colour3 = unsetvalue, int32_t sparkle = 0);
+    // Glitter (0..20) over what the rectangle shows, as a frame band's.
+    void sparkle(const trect& rect, int32_t level);
     bool drawtext(const trect& rect, int32_t x, int32_t y, const tfont& font, int32_t feather, const std::string& text,
                   uint32_t colour);
     bool drawicon(const trect& rect, int32_t index, uint32_t colour, bool disabled = false);

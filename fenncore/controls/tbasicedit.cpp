@@ -660,7 +660,7 @@ void tbasicedit::paint() {
     const tfont& font = bold ? set.boldfont : set.entryfont;
     const int32_t lineheight = bold ? set.boldheight : set.entryheight;
     if (pi.rounded && parent() != nullptr && layer() == 0) fillrect(pi.local, parent()->paintinfo().background);
-    fillrect(pi.local, pi.background, pi.rounded, guisettings().shaderound ? "g50" : "g-50", pi.barbackground);
+    fillrect(pi.local, pi.background, pi.rounded, guisettings().shading, pi.barbackground);
 
     if (lefticonindex != 0) drawicon(p.left, lefticonindex, pi.text, !pi.enabled);
     if (righticonindex != 0) {

@@ -6,6 +6,7 @@
 //   input
 
 #include "fenncore/controls/tbasicgrid.h"
+#include "fenncore/imaging/tfont.h"
 
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
@@ -28,6 +29,7 @@ std::string tbasicgrid::itemhelp(int32_t index) const {
 void tbasicgrid::setcell(int32_t index, const std::string& caption, const std::string& helptext) {
     tcell& cell = cells[static_cast<size_t>(index)];
     if (cell.caption != caption || cell.help != helptext) notelook();
+    if (cell.caption != caption) ++captionchanges;
     cell.caption = caption;
     cell.help = helptext;
     count = static_cast<int32_t>(
@@ -50,10 +52,47 @@ void tbasicgrid::setcolumns(int32_t n) {
 
 // ---- geometry -------------------------------------------------------------------------
 
-int32_t tbasicgrid::rows() const { return cols == 0 ? 1 : (count + cols - 1) / cols; }
+namespace {
+
+// The width of a button of a row of `perrow` within `innerwidth`.
+int32_t buttonwidth(int32_t innerwidth, int32_t perrow, int32_t z) {
+    return std::max((innerwidth - (perrow + 1) * 2 * z) / perrow, 1);
+}
+
+} // namespace
+
+int32_t tbasicgrid::fittedcolumns(int32_t width) const {
+    const int32_t wanted = std::max(cols == 0 ? count : cols, 1);
+    if (wanted <= 1 || width <= 0) return wanted;
+    const int32_t need = widestcaption() + 2 * zoom();
+    const int32_t inner = width - 2 * borderwidth();
+    int32_t n = wanted;
+    while (n > 1 && buttonwidth(inner, n, zoom()) < need) --n;
+    return n;
+}
+
+int32_t tbasicgrid::widestcaption() const {
+    // Measured again only when the captions or the font changed: the grid
+    // asks on every item's rectangle.
+    const tfont& font = settingfont();
+    std::string key = font.name + "|" + std::to_string(font.size) + "|" + std::to_string(font.style) + "|" +
+                      std::to_string(captionchanges);
+    if (key == widestfor) return widest;
+    widestfor = std::move(key);
+    widest = 0;
+    for (const tcell& cell : cells) {
+        if (!cell.caption.empty()) widest = std::max(widest, textwidth(font, " " + cell.caption + " "));
+    }
+    return widest;
+}
+
+int32_t tbasicgrid::rowsfor(int32_t width) const {
+    const int32_t perrow = fittedcolumns(width);
+    return count <= 0 ? (cols == 0 ? 1 : 0) : (count + perrow - 1) / perrow;
+}
 
 // The caption row above the grid.
-int32_t tbasicgrid::heightfor(int32_t) const { return heightforrows(rows() + 1); }
+int32_t tbasicgrid::heightfor(int32_t width) const { return heightforrows(rowsfor(width) + 1); }
 
 trect tbasicgrid::itemrect(int32_t index) const {
     if (captionof(index).empty()) return trect{};
@@ -67,8 +106,8 @@ trect tbasicgrid::itemrect(int32_t index) const {
     const int32_t bw = borderwidth();
     const trect local = localrect();
     const trect inner{bw, bw, local.right - bw, local.bottom - bw};
-    const int32_t perrow = std::max(cols == 0 ? count : cols, 1);
-    const int32_t w = std::max((inner.width() - (perrow + 1) * 2 * z) / perrow, 1);
+    const int32_t perrow = fittedcolumns(width());
+    const int32_t w = buttonwidth(inner.width(), perrow, z);
     const int32_t rowtop = inner.bottom + z - rows() * r - 1 + (place / perrow) * r;
     const int32_t x = inner.left + 2 * z + (place % perrow) * (w + 2 * z);
     return trect{x, rowtop + z, x + w - 1, rowtop + r - 1 - 2 * z};
@@ -84,9 +123,10 @@ int32_t tbasicgrid::itemat(int32_t x, int32_t y) const {
 // ---- timer work -----------------------------------------------------------------------
 
 void tbasicgrid::gridreports() {
-    if (count != seencount || cols != seencols) {
+    if (count != seencount || cols != seencols || width() != seenwidth) {
         seencount = count;
         seencols = cols;
+        seenwidth = width();
         lookhandled();
         // The height follows the rows, so the container has to flow again.
         if (heightfor(width()) != height()) requestparentlayout();

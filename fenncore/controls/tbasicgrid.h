@@ -10,8 +10,9 @@
 // A setting control whose items are a grid of buttons under the caption:
 // the base of the option set and the choice. Items are slots 0..31; a slot
 // without caption is no item and takes no place in the grid. The grid has
-// `columns` items a row (0: all in one row) and sits at the bottom of the
-// control, so the control grows with its rows.
+// `columns` items a row (0: all in one row; fewer where captions would not
+// fit their buttons) and sits at the bottom of the control, so the control
+// grows with its rows.
 class tbasicgrid : public tbasicsetting {
 public:
     static constexpr int32_t maxitems = 32;
@@ -25,9 +26,14 @@ public:
 
     // The item a held button went down on, -1 none.
     int32_t presseditem() const { return pressed; }
+    // Items a row at a control width: `columns`, or fewer when a caption
+    // would not fit its button (a large zoom or font), down to one; with
+    // no columns, every item when they fit.
+    int32_t fittedcolumns(int32_t width) const;
     // Rows of the grid, and where item `index` lies in control coordinates
     // (empty for an index without item).
-    int32_t rows() const;
+    int32_t rows() const { return rowsfor(width()); }
+    int32_t rowsfor(int32_t width) const;
     trect itemrect(int32_t index) const;
 
 protected:
@@ -64,4 +70,10 @@ private:
     int32_t pressed = -1;
     int32_t seencount = 0;
     int32_t seencols = 0;
+    int32_t seenwidth = 0;
+    // The widest caption as last measured, and for which captions and font.
+    int32_t widestcaption() const;
+    int32_t captionchanges = 0;
+    mutable int32_t widest = 0;
+    mutable std::string widestfor;
 };

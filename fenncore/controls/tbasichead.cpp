@@ -424,6 +424,7 @@ void tbasichead::paint() {
     uint32_t background = w != nullptr ? w->paintinfo().background : pi.background;
     if (s != nullptr && s->activewindow() != windowslot()) background = shade(background, -7);
     fillrect(pi.local, background, false, "g50");
+    sparkle(pi.local, sparkleoverride >= 0 ? sparkleoverride : guisettings().sparkle);
 
     const trect inner = pi.inner;
     const int32_t innerh = inner.height();

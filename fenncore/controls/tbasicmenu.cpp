@@ -14,6 +14,7 @@
 #include "fenncore/imaging/icons.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/mainloop.h"
+#include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
 #include "fenncore/system/tvirtualinfo.h"
@@ -523,9 +524,13 @@ void tbasicmenu::barinput() {
         else barpart = tbarpart::track;
         pressthumb = g.thumb.top;
         pressscroll = scrollpos;
+        nextarrowstep = msclock() + arrowrepeatdelay;
+        arrowrepeated = false;
     }
-    if (startarrow.update(*this, g.startarrow)) scrollto(scrollpos - 1);
-    if (endarrow.update(*this, g.endarrow)) scrollto(scrollpos + 1);
+    // A click steps one row; an arrow held long enough has stepped already.
+    const bool repeated = arrowrepeated;
+    if (startarrow.update(*this, g.startarrow) && !repeated) scrollto(scrollpos - 1);
+    if (endarrow.update(*this, g.endarrow) && !repeated) scrollto(scrollpos + 1);
     if (barpart == tbarpart::thumb && s->leftheld() && !s->pressing()) {
         scrollto(scrollpositionfor(g, pressthumb + at.top - pressat().top, true));
         boost();
@@ -640,6 +645,19 @@ bool tbasicmenu::flashingshown() const {
     return false;
 }
 
+void tbasicmenu::repeatarrow() {
+    tbasicsystem* s = system();
+    const bool start = barpart == tbarpart::startarrow && startarrow.held;
+    const bool end = barpart == tbarpart::endarrow && endarrow.held;
+    if (s == nullptr || !(start || end) || !s->leftheld()) return;
+    const int64_t now = msclock();
+    if (now < nextarrowstep) return;
+    scrollto(scrollpos + (start ? -1 : 1));
+    arrowrepeated = true;
+    nextarrowstep = now + arrowrepeatinterval(s->heldtime());
+    boost();
+}
+
 void tbasicmenu::timerwork() {
     tbasicsystem* s = system();
     if (s == nullptr) return;
@@ -652,6 +670,7 @@ void tbasicmenu::timerwork() {
         seenblink = tbasicsystem::blinkphase();
         if (flashingshown()) requestpaint();
     }
+    repeatarrow();
     if (flickspeed != 0) {
         // The flick runs in pixels so that slow flicks still creep; the
         // list shows whole rows.
@@ -686,7 +705,7 @@ void tbasicmenu::paint() {
     const int32_t bw = pi.borderwidth;
     const int32_t listright = b.isempty() ? pi.width - 1 - bw : b.left - 1;
     const bool enhanced = guisettings().enhanced;
-    const std::string effect = enhanced ? (guisettings().shaderound ? "g50" : "g-50") : "";
+    const std::string effect = enhanced ? guisettings().shading : std::string();
     const int32_t iconcolumn = z * widesticon;
     const int32_t columnleft = bw + (iconcolumn >= 1 ? 5 * z : 0);
     const int32_t captionx = captionleft();

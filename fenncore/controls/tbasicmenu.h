@@ -181,6 +181,10 @@ private:
     int32_t pressthumb = 0;
     enum class tbarpart { none, startarrow, endarrow, thumb, track };
     tbarpart barpart = tbarpart::none;
+    // Holding an arrow of the bar repeats its step (see scrollgeometry.h).
+    int64_t nextarrowstep = 0;
+    bool arrowrepeated = false;
+    void repeatarrow();
     bool pressinlist = false;
     tpress rows;   // the list area: its click chooses the row under the pointer
     tpress startarrow;

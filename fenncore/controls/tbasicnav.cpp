@@ -39,21 +39,6 @@ bool favouritestyles(int32_t style) { return style == 1 || style == 2 || style =
 bool formstyles(int32_t style) { return style == 6 || style == 7; }
 bool ownbars(int32_t style) { return style == 1 || style == 3 || style == 5 || style == 6 || style == 7; }
 
-// The ";"-separated parts of the masks that begin with ".": masks that name
-// hidden files on purpose.
-std::string dotmasks(const std::string& masks) {
-    std::string out;
-    size_t at = 0;
-    while (at <= masks.size()) {
-        size_t end = masks.find(';', at);
-        if (end == std::string::npos) end = masks.size();
-        const std::string part = masks.substr(at, end - at);
-        if (!part.empty() && part[0] == '.') out += (out.empty() ? "" : ";") + part;
-        at = end + 1;
-    }
-    return out;
-}
-
 // The folder picture of a folder belongs to the folder, not to its contents.
 constexpr const char* folderpicture = ".wz.tea";
 
@@ -418,22 +403,21 @@ void tbasicnav::relist(bool sortonly) {
         listmessage.clear();
         const bool files = navstyle == 3 || navstyle == 4 || formstyles(navstyle) || navstyle == 8;
         const bool folders = navstyle >= 3 && navstyle <= 7;
-        // Hidden files stay out unless a mask names them, as in the desktop's
-        // file managers; the folder picture always stays out.
-        const bool namedhidden = !dotmasks(includemask + ";" + alwaysmask).empty();
-        std::string exclude = excludemask;
-        if (!namedhidden) exclude += std::string(exclude.empty() ? "" : ";") + ".*";
-        exclude += std::string(exclude.empty() ? "" : ";") + folderpicture;
-        // The order is applied afterwards, once the hidden entries are gone.
-        // Sizes and times are read only where the size window needs them;
-        // the rest come when an order or a query asks for them.
+        // Names beginning with "." are listed like any other, so that such
+        // files can be encrypted and decrypted too; only the folder picture
+        // stays out. Files over the size window stay in, shown out of reach,
+        // so that a folder never looks empty when it is not.
+        const std::string exclude = excludemask + (excludemask.empty() ? "" : ";") + folderpicture;
+        // The order is applied afterwards. Sizes and times are read only
+        // where the size window needs them; the rest come when an order or a
+        // query asks for them.
         const bool ok = listfolder(listowner, &buffer, sortasis, alwaysmask, sizemax, sizemin, files, folders, folders,
-                                   exclude, includemask, folder, tlistdetails::needed);
+                                   exclude, includemask, folder, tlistdetails::needed, toversize::keep);
         if (!ok) {
             listmessage = folder.empty() ? std::string("The drives could not be listed")
                                          : "This folder cannot be read: \"" + shownname(folder) + "\"";
         }
-        hiddenfilter();
+        countoversize();
         listedmasks = includemask + "|" + excludemask + "|" + alwaysmask;
         pictureswaiting = true;
     }
@@ -473,34 +457,20 @@ void tbasicnav::loadwaitingpictures() {
     list->requestpaint();
 }
 
-bool tbasicnav::hiddenfilter() {
+bool tbasicnav::oversize(const tlistitem& e) const {
+    if (e.kind != listkindfile || !e.detailed) return false;
+    if (e.size >= sizemin && (sizemax < 0 || e.size <= sizemax)) return false;
+    return !maskmatch(e.name, alwaysmask);
+}
+
+void tbasicnav::countoversize() {
+    oversizecount = 0;
     tlistcounts c;
-    if (!listinfo(&buffer, c)) return false;
-    const std::string named = dotmasks(includemask + ";" + alwaysmask);
-    const auto drop = [&named](const tlistitem& e) {
-        if (e.kind != listkindfolder && e.kind != listkindfile) return false;
-        if (e.name.empty() || e.name[0] != '.') return false;
-        if (sametext(e.name, folderpicture)) return true;
-        return named.empty() || !maskmatch(e.name, named);
-    };
-    // Without a mask for hidden names the files were filtered by the listing
-    // already and only folders need a look.
-    const int32_t last = named.empty() ? c.places + c.folders : c.total;
+    if ((sizemin <= 0 && (sizemax < 0 || sizemax >= nolimit)) || !listinfo(&buffer, c)) return;
     tlistitem e;
-    bool any = false;
-    for (int32_t i = c.places; i < last && !any; ++i) {
-        if (listget(&buffer, i, e) && drop(e)) any = true;
+    for (int32_t i = c.places + c.folders; i < c.total; ++i) {
+        if (listget(&buffer, i, e) && oversize(e)) ++oversizecount;
     }
-    if (!any) return false;
-    tstr8 kept;
-    if (!listinit(&kept)) return false;
-    for (int32_t i = 0; i < c.total; ++i) {
-        if (!listget(&buffer, i, e) || drop(e)) continue;
-        listadd(&kept, e);
-    }
-    if (!listend(&kept, sortasis)) return false;
-    buffer.swapcontent(&kept);
-    return true;
 }
 
 void tbasicnav::restoreposition() {

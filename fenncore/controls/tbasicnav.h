@@ -205,10 +205,13 @@ private:
     bool listed() const;
     void openpending();
     void relist(bool sortonly);
-    bool hiddenfilter();
     // Loads folder pictures the listing had no budget left for, the rows in
     // view first, as far as one step's budget goes.
     void loadwaitingpictures();
+    // A file listed although it lies outside the size window: shown greyed
+    // out with its size, and counted in the summary.
+    bool oversize(const tlistitem& e) const;
+    void countoversize();
     void restoreposition();
     void takependingname();
     void updatepreview();
@@ -246,6 +249,7 @@ private:
     bool resort = false;
     int32_t changecount = 0;
     tlistcounts counts;
+    int32_t oversizecount = 0;   // files of the list outside the size window
     mutable tstr8 buffer;
     tdynamicstring favourites;
     tdynamicinteger favicons;

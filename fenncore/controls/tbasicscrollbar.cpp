@@ -159,7 +159,7 @@ bool tbasicscrollbar::input() {
         }
     } else if (s->pressing()) {
         const trect at = pressat();
-        repeatstart = nextrepeat = msclock() + 500;
+        repeatstart = nextrepeat = msclock() + arrowrepeatdelay;
         positionatpress = pos;
         pressed = partat(at.left, at.top);
         pressedhere = true;
@@ -225,9 +225,7 @@ void tbasicscrollbar::repeat(int64_t now) {
     if (s == nullptr || (pressed != 0 && pressed != 1) || !s->leftheld() || !active()) return;
     if (now < repeatstart || now < nextrepeat) return;
     step(pressed == 0 ? -arrowstep : arrowstep);
-    // From 170 ms between steps falling to 10 ms after 20 seconds held.
-    const auto held = static_cast<double>(std::clamp<int64_t>(s->heldtime(), 0, 20000));
-    nextrepeat = now + static_cast<int64_t>(std::lround((10000.0 - held / 2) * 0.016 + 10));
+    nextrepeat = now + arrowrepeatinterval(s->heldtime());
     boost();
 }
 

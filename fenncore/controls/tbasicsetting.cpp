@@ -84,7 +84,7 @@ bool tbasicsetting::keymove(const tkeysteps& steps, int32_t& to) const {
 // ---- paint ----------------------------------------------------------------------------
 
 tbasicsetting::tsettingpaint tbasicsetting::startpaint() {
-    tsettingpaint look{barpaintinfo(), guisettings().shaderound ? "g50" : "g-50", &settingfont()};
+    tsettingpaint look{barpaintinfo(), guisettings().shading, &settingfont()};
     const tpaintinfo& pi = look.pi;
     // Rounded corners show the parent's background; a control on a layer
     // of its own has none below it.

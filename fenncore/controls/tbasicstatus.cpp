@@ -67,7 +67,10 @@ int32_t tbasicstatus::lastcell() const {
 
 // Cells run from the frame plus 4 pixels rightwards, each its width in font
 // units; cell 0 without a width and the last cell with one take the rest of
-// the line, and nothing reaches past the right edge.
+// the line, and nothing reaches past the right edge. When the cells do not
+// fit (a large zoom or font on a narrow window) they all shrink by the same
+// share, so that every cell keeps a place on the line instead of the last
+// ones dropping off it.
 trect tbasicstatus::cellrect(int32_t cell) const {
     if (cell < 0 || cell >= maxcells) return {};
     const int32_t z = zoom();
@@ -78,14 +81,33 @@ trect tbasicstatus::cellrect(int32_t cell) const {
     const int32_t separator = bw > 0 ? 2 * z : 0;
     const double f = guisettings().fontscale;
     const int32_t last = lastcell();
-    int32_t x = bw + 4;
+    const int32_t start = bw + 4;
+    const auto natural = [&](int32_t i) -> int64_t {
+        return cells[i].width >= 1 ? std::max<int64_t>(std::llround(cells[i].width * z * f), 1) : 0;
+    };
+    double share = 1.0;
+    if (!(cells[0].width <= 0)) {
+        // The separators keep their width; the cells share the rest.
+        // Every cell keeps at least a pixel, which is set aside first.
+        int64_t need = 0;
+        int64_t reserved = 0;
+        for (int32_t i = 0; i <= last; ++i) {
+            if (natural(i) <= 0) continue;
+            need += natural(i);
+            reserved += 1 + (i < last ? separator : 0);
+        }
+        const int64_t room = static_cast<int64_t>(right) - start + 1;
+        if (need > room && room > reserved) share = static_cast<double>(room - reserved) / static_cast<double>(need);
+    }
+    int32_t x = start;
     for (int32_t i = 0; i <= last && x <= right; ++i) {
         const tcell& c = cells[i];
         int32_t w = 0;
         if ((i == 0 && c.width <= 0) || i == last) {
             w = right - x + 1;
         } else if (c.width >= 1) {
-            w = std::max(static_cast<int32_t>(std::lround(c.width * z * f)), 1);
+            w = share < 1.0 ? static_cast<int32_t>(static_cast<int64_t>(natural(i) * share) + 1)
+                            : static_cast<int32_t>(natural(i));
         }
         w = std::min(w, right - x + 1);
         if (i == cell) return w > 0 ? trect{x, top, x + w - 1, bottom} : trect{};
@@ -136,7 +158,7 @@ void tbasicstatus::paint() {
     if (settings.enhanced) {
         fillrect(pi.local, shade(pi.background, 10), false, "g50");
     } else {
-        fillrect(pi.local, pi.background, false, settings.shaderound ? "g50" : "g-50");
+        fillrect(pi.local, pi.background, false, settings.shading);
     }
     const int32_t z = zoom();
     const bool flashon = flashes > 0 && tbasicsystem::blinkphase();

@@ -82,7 +82,7 @@ void tbasictitle::paint() {
     if (guisettings().enhanced) {
         fillrect(pi.local, shade(pi.background, -10), pi.rounded, "g50");
     } else {
-        fillrect(pi.local, pi.background, pi.rounded, "g50");
+        fillrect(pi.local, pi.background, pi.rounded, guisettings().shading);
     }
     const int32_t y = pi.inner.top + (pi.inner.bottom - pi.inner.top + 1 - fontheight()) / 2;
     drawtext(pi.inner, pi.borderwidth + 5, y, captionfont(), pi.feather, caption(), pi.text);

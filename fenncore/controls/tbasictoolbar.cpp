@@ -446,6 +446,11 @@ void tbasictoolbar::setboxed(bool value) {
     forcecheck = true;
 }
 
+void tbasictoolbar::setcentredseparators(bool value) {
+    centredseparators = value;
+    forcecheck = true;
+}
+
 void tbasictoolbar::setdownlookshot(bool value) {
     if (value == downhot) return;
     downhot = value;
@@ -668,7 +673,7 @@ void tbasictoolbar::paint() {
     if (titlekind == 1 && s.enhanced) {
         fillrect(pi.local, shade(pi.background, -10), pi.rounded, "g50");
     } else {
-        fillrect(pi.local, pi.barbackground, pi.rounded, "g50", pi.background);
+        fillrect(pi.local, pi.barbackground, pi.rounded, s.shading, pi.background);
     }
     if (titlekind == 1 && !titletext.empty()) {
         const tfont heading{set.fontname, titlelarge ? set.font.size * 3 / 2 : set.font.size, 0, pi.text};
@@ -760,7 +765,11 @@ void tbasictoolbar::paint() {
             auto drawlinkicon = [&](int32_t atx) {
                 if (!iconshows || atx + iconw / 2 < clip.left || atx + iconw / 2 > clip.right) return;
                 const int32_t iy = top + (h - iconw) / 2;
-                drawicon(trect{atx, iy, atx + iconw - 1, iy + iconw - 1}, link.icon, colour, !linkenabled);
+                // "Colorise Images": a resting icon takes the scheme's accent;
+                // a hot or disabled one keeps the colour of its state.
+                const bool colourised = s.coloriseimages && linkenabled && !hot && !link.marked;
+                drawicon(trect{atx, iy, atx + iconw - 1, iy + iconw - 1}, link.icon,
+                         colourised ? contrasting(pi.accent, pi.barbackground) : colour, !linkenabled);
             };
             if (!link.iconafter) {
                 drawlinkicon(x);

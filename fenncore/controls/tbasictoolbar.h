@@ -142,6 +142,10 @@ public:
     void settopoffset(int32_t value);
     void setboxed(bool value);
     void setdownlookshot(bool value);
+    void setcentredseparators(bool value);
+    bool boxed() const { return boxedall; }
+    bool downlookshot() const { return downhot; }
+    bool centred() const { return centredseparators; }
     // Report built-in commands ("page:", "dlg:", "sys:") to the owner too.
     bool alwaysnotify = false;
 

@@ -125,13 +125,6 @@ constexpr tchoice featheritems[] = {
     {"Ultra", "4", "Extreme font feathering"},
 };
 
-constexpr tchoice antialiasitems[] = {
-    {"Off", "0", "Off"},
-    {"Dark", "1", "High-contrast antialiasing"},
-    {"Moderate", "2", "Moderate-contrast antialiasing"},
-    {"Light", "3", "Standard antialiasing"},
-};
-
 constexpr tchoice pointeritems[] = {
     {"Default", "default", ""}, {"Orange", "orange", ""}, {"Pink", "pink", ""},   {"Yellow", "yellow", ""},
     {"Purple", "purple", ""},   {"Navy", "navy", ""},     {"Green", "green", ""}, {"Grey", "grey", ""},
@@ -190,7 +183,6 @@ constexpr toption effectoptions[] = {
     {"Curved Shading", "shaderound", true, "Selected: Curved shading | Not Selected: Flattened shading"},
     {"Colorise Images", "coloriseimages", false,
      "Selected: Show images in current color scheme colors | Not Selected: Show images normally"},
-    {"Glow", "shadeglow", true, "Selected: Glow shading | Not Selected: Normal shading"},
 };
 
 void reportto(tbasiccontrol* control) {
@@ -348,7 +340,6 @@ void buildfontpage(tbasicscroll& page) {
     choice(page, "Font Size", "fontsize", "orange", sizeitems, std::size(sizeitems), 5);
     fontchoice(page, "Font Name", "fontname", "green");
     choice(page, "Font Feathering", "fontfeather", "yellow", featheritems, std::size(featheritems), 0);
-    choice(page, "Font Specific Antialiasing", "fontfeatherf", "purple", antialiasitems, std::size(antialiasitems), 0);
     fontchoice(page, "Font Name 2 (Text Entry)", "fontname2", "blue");
     choice(page, "Font Size 2 (Text Entry)", "fontsize2", "yellow", sizeitems, std::size(sizeitems), 5);
 }

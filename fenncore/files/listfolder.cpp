@@ -7,6 +7,7 @@
 #include "fenncore/files/paths.h"
 #include "fenncore/files/progfolders.h"
 #include "fenncore/imaging/tpicturecache.h"
+#include "fenncore/platform/platformfiles.h"
 #include "fenncore/platform/tplatformfolder.h"
 
 #include <algorithm>
@@ -58,7 +59,7 @@ void takedetails(const tplatformitemdetails& d, tlistitem& item) {
 
 bool addcontents(int32_t owner, tstr8* list, const std::string& folder, bool files, bool folders,
                  const std::string& alwaysmask, int64_t maxsize, int64_t minsize, const std::string& excludemask,
-                 const std::string& includemask, int32_t order, tlistdetails details, tpicturebudget& budget) {
+                 const std::string& includemask, int32_t order, tlistdetails details, tpicturebudget& budget, toversize oversize) {
     tplatformfolder contents;
     std::string message;
     if (!contents.read(folder, message)) return false;
@@ -86,6 +87,7 @@ bool addcontents(int32_t owner, tstr8* list, const std::string& folder, bool fil
         } else if (files) {
             const std::string_view view = contents.name(i);
             name.assign(view.data(), view.size());
+            if (platformistempname(name)) continue;
             if (!maskmatch(name, includemask)) continue;
             if (!excludemask.empty() && maskmatch(name, excludemask)) continue;
             const bool sizematters = limited && !maskmatch(name, alwaysmask);
@@ -113,7 +115,8 @@ bool addcontents(int32_t owner, tstr8* list, const std::string& folder, bool fil
             // An item that vanished since the folder was read is left out.
             if (found[k] == 0) continue;
             takedetails(read[k], item);
-            if (how == checked && (item.size < minsize || (maxsize >= 0 && item.size > maxsize))) continue;
+            const bool outside = how == checked && (item.size < minsize || (maxsize >= 0 && item.size > maxsize));
+            if (outside && oversize == toversize::drop) continue;
         }
         if (contents.isfolder(i)) {
             item.kind = listkindfolder;
@@ -167,7 +170,8 @@ bool listhome(int32_t owner, tstr8* list, tpicturebudget* budget) {
 
 bool listfolder(int32_t owner, tstr8* list, int32_t order, const std::string& alwaysmask, int64_t maxsize,
                 int64_t minsize, bool files, bool folders, bool pathentries, const std::string& excludemask,
-                const std::string& includemask, const std::string& folder, tlistdetails details) {
+                const std::string& includemask, const std::string& folder, tlistdetails details,
+                toversize oversize) {
     if (!list) return false;
     tstr8lease lease(list);
     bool ok = false;
@@ -189,7 +193,7 @@ bool listfolder(int32_t owner, tstr8* list, int32_t order, const std::string& al
                     if (ok && pathentries) ok = addpathentries(owner, list, f, budget);
                     if (ok) {
                         ok = addcontents(owner, list, f, files, folders, alwaysmask, maxsize, minsize, excludemask,
-                                         include, order, details, budget);
+                                         include, order, details, budget, oversize);
                     }
                 }
             }

@@ -19,6 +19,13 @@ enum class tlistdetails {
 inline constexpr int64_t listpicturems = 100;
 inline constexpr int64_t listpicturebytes = int64_t{32} * 1024 * 1024;
 
+// What listfolder does with a file outside the size window that the
+// always-listed mask does not name.
+enum class toversize {
+    drop,  // leave it out
+    keep,  // list it, with its size read, for the caller to show as out of reach
+};
+
 // Fills a file list with a folder's contents and finishes it in the given
 // sort order.
 //
@@ -31,7 +38,10 @@ inline constexpr int64_t listpicturebytes = int64_t{32} * 1024 * 1024;
 // - A file whose size lies outside minsize..maxsize is listed only when its
 //   name matches `alwaysmask`; every file must match `includemask` (empty
 //   means "*") and must not match a non-empty `excludemask`. A negative
-//   maxsize sets no upper limit.
+//   maxsize sets no upper limit. With toversize::keep such a file is listed
+//   anyway, its size read, so that it can be shown as out of reach.
+// - The temporaries of unfinished saves (platformistempname) are never
+//   listed; other names beginning with "." are, as any other name.
 // - A folder that fails unsafefolder is not read.
 //
 // `owner` identifies the listing control (for its folder pictures). A listing
@@ -44,7 +54,7 @@ inline constexpr int64_t listpicturebytes = int64_t{32} * 1024 * 1024;
 bool listfolder(int32_t owner, tstr8* list, int32_t order, const std::string& alwaysmask, int64_t maxsize,
                 int64_t minsize, bool files, bool folders, bool pathentries, const std::string& excludemask,
                 const std::string& includemask, const std::string& folder,
-                tlistdetails details = tlistdetails::all);
+                tlistdetails details = tlistdetails::all, toversize oversize = toversize::drop);
 
 // Reads the size and time of the unread files (and with `folders` also
 // folders) among the display positions first .. first + count - 1 of a

@@ -120,6 +120,18 @@ private:
     int32_t small_ = 0;
 };
 
+// Whether the pixel at x, y glitters at a sparkle level of 0..20: a fixed
+// hash of the position decides, so that repaints do not flicker.
+bool glitters(int32_t x, int32_t y, int32_t level) {
+    if (level <= 0)
+        return false;
+    uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<int32_t>(h % 1000) < level * 3;
+}
+
 // Reads "g50" / "g-50" into a signed amount; false for anything else.
 bool readeffect(std::string_view effect, int32_t& amount) {
     if (effect.size() < 2 || (effect[0] != 'g' && effect[0] != 'G'))
@@ -192,13 +204,17 @@ void fillrect(tbmp& bmp, const trect& clip, const trect& rectin, uint32_t colour
     const int64_t steps = std::max<int64_t>(rect.height() - 1, 1);
     const tshape shape(rect, rounded, zoom);
 
+    // With a second colour the sign gives the direction: a negative amount
+    // shades from the bottom row upwards.
+    const bool upwards = shaded && amount < 0 && colour2 != unsetcolour;
     for (int32_t y = y1; y <= y2; ++y) {
         int32_t l, r;
         if (!shape.spanat(y, 0, l, r))
             continue;
         uint32_t pixel = base;
         if (shaded) {
-            const int64_t t = std::abs(amount) * 256LL * (y - rect.top) / (100 * steps);
+            const int32_t row = upwards ? rect.bottom - y : y - rect.top;
+            const int64_t t = std::abs(amount) * 256LL * row / (100 * steps);
             pixel = mixpixel(base, target, static_cast<int32_t>(t));
         }
         span(bmp, area, y, l, r, pixel);
@@ -346,18 +362,28 @@ void band(tbmp& bmp, const trect& clip, const trect& rectin, uint32_t colour, bo
                         const uint32_t light = (((t >> 16) & 255) * 77 + ((t >> 8) & 255) * 150 + (t & 255) * 29) >> 8;
                         p = mixpixel(p, dark, static_cast<int32_t>((255 - light) * 256 / 255));
                     }
-                    if (sparkle > 0) {
-                        // A fixed hash of the position decides which pixels glitter.
-                        uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
-                        h ^= h >> 13;
-                        h *= 0x5bd1e995u;
-                        h ^= h >> 15;
-                        if (static_cast<int32_t>(h % 1000) < sparkle * 3)
-                            p = mixpixel(p, whitepixel, 150);
-                    }
+                    if (glitters(x, y, sparkle))
+                        p = mixpixel(p, whitepixel, 150);
                     row[x] = p;
                 }
             }
+        }
+    }
+}
+
+void sparkle(tbmp& bmp, const trect& clip, const trect& rectin, int32_t level) {
+    const trect rect = saferect(rectin);
+    level = std::clamp(level, 0, 20);
+    if (rect.isempty() || level == 0)
+        return;
+    const trect area = cliparea(bmp, clip);
+    const int32_t x1 = std::max(rect.left, area.left);
+    const int32_t x2 = std::min(rect.right, area.right);
+    for (int32_t y = std::max(rect.top, area.top); y <= std::min(rect.bottom, area.bottom); ++y) {
+        uint32_t* row = bmp.row(y);
+        for (int32_t x = x1; x <= x2; ++x) {
+            if (glitters(x, y, level))
+                row[x] = mixpixel(row[x], whitepixel, 150);
         }
     }
 }

@@ -42,8 +42,10 @@ int32_t roundinset(int32_t edgerow, int32_t smallside, int32_t zoom);
 // gradient whose top row is `colour` and whose bottom row has moved |amount|
 // percent of the way (linearly by row) towards the target: `colour2` when it
 // is set, otherwise white for a positive amount and black for a negative
-// one. So "g50" lightens towards the bottom and "g-50" darkens. An empty,
-// unknown or zero effect fills flat.
+// one. So "g50" lightens towards the bottom and "g-50" darkens. With
+// `colour2` set, a negative amount runs the other way: the bottom row is
+// `colour` and the rows above move towards `colour2`. An empty, unknown or
+// zero effect fills flat.
 void fillrect(tbmp& bmp, const trect& clip, const trect& rect, uint32_t colour, bool rounded = false,
               std::string_view effect = {}, uint32_t colour2 = unsetcolour, int32_t zoom = 1);
 
@@ -78,6 +80,10 @@ void vline(tbmp& bmp, const trect& clip, int32_t x, int32_t top, int32_t bottom,
 void band(tbmp& bmp, const trect& clip, const trect& rect, uint32_t colour, bool rounded, int32_t width,
           uint32_t colour2 = unsetcolour, uint32_t colour3 = unsetcolour, const tbasicimage* texture = nullptr,
           int32_t sparkle = 0, int32_t zoom = 1);
+
+// Lights the same fixed scatter of pixels as a band's sparkle (level 0..20)
+// over whatever `rect` already shows.
+void sparkle(tbmp& bmp, const trect& clip, const trect& rect, int32_t level);
 
 // A line of text whose top-left is x, y, kept inside `rect` and `clip`. The
 // font service's coverage (0..255 per pixel) is turned into ink by the

@@ -36,6 +36,13 @@ public:
     // What pointerbasesize answers, as the desktop's setting would.
     int32_t basesize = 24;
     void acceptfiles(bool accept) override { acceptsfiles = accept; }
+    void setminimumsize(int32_t width, int32_t height) override {
+        minimumwidth = width;
+        minimumheight = height;
+    }
+    // The minimum size last set, as the desktop would keep it.
+    int32_t minimumwidth = 0;
+    int32_t minimumheight = 0;
 
     bool pollevent(tplatformevent& event) override;
     bool waitevent(tplatformevent& event, int32_t ms) override;

@@ -122,6 +122,12 @@ public:
     // program runs.
     virtual int32_t pointerbasesize() const { return 24; }
     virtual void acceptfiles(bool accept) = 0;
+    // The smallest size the desktop may give the window when the user
+    // resizes it; kept for a window created later.
+    virtual void setminimumsize(int32_t width, int32_t height) {
+        (void)width;
+        (void)height;
+    }
     // The picture the desktop shows for the window in its task bar and
     // switcher: width x height pixels of 4 bytes (blue, green, red, alpha),
     // rows top to bottom. Kept for a window created later. Drivers without a

@@ -111,6 +111,9 @@ struct tsdldriver::state {
     SDL_Cursor* pictures[pointershapes] = {};
     int shape = 0;
     bool acceptfiles = false;
+    // The smallest size the window may be resized to, 0 none.
+    int minimumwidth = 0;
+    int minimumheight = 0;
     // SDL reports each file of a drop on its own; they are gathered here
     // between the begin and the end of the drop.
     bool dropping = false;
@@ -407,6 +410,9 @@ bool tsdldriver::createwindow(const std::string& caption, const tplatformrect& b
     SDL_GetWindowSize(self->window, &w, &h);
     self->maketexture(w, h);
     self->applyicon();
+    if (self->minimumwidth > 0 && self->minimumheight > 0) {
+        SDL_SetWindowMinimumSize(self->window, self->minimumwidth, self->minimumheight);
+    }
     SDL_StartTextInput();
     return true;
 }
@@ -535,6 +541,12 @@ int32_t tsdldriver::pointerbasesize() const {
 void tsdldriver::acceptfiles(bool accept) {
     self->acceptfiles = accept;
     if (!accept) self->dropfiles.clear();
+}
+
+void tsdldriver::setminimumsize(int32_t width, int32_t height) {
+    self->minimumwidth = std::max(width, 1);
+    self->minimumheight = std::max(height, 1);
+    if (self->window != nullptr) SDL_SetWindowMinimumSize(self->window, self->minimumwidth, self->minimumheight);
 }
 
 void tsdldriver::seticon(const uint8_t* bgra, int32_t width, int32_t height) {

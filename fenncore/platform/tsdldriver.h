@@ -41,6 +41,7 @@ public:
     // the user chose; 24, their default, when it is not set.
     int32_t pointerbasesize() const override;
     void acceptfiles(bool accept) override;
+    void setminimumsize(int32_t width, int32_t height) override;
     void seticon(const uint8_t* bgra, int32_t width, int32_t height) override;
 
     bool pollevent(tplatformevent& event) override;

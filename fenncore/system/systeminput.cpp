@@ -577,7 +577,8 @@ void tbasicsystem::dropfiles(const std::vector<std::string>& paths, int32_t x, i
     const auto total = static_cast<int32_t>(paths.size());
     for (int32_t i = 0; i < total; ++i) {
         if (destroying || closerequested() || halting()) break;
-        const std::string path = paths[i].substr(0, 255);
+        // The whole path is taken: Linux paths run far past 255 bytes.
+        const std::string& path = paths[i];
         std::string folder;
         std::string name;
         if (folderexists(path)) {

@@ -135,6 +135,18 @@ bool tbasicsystem::isready() const { return hostdriver != nullptr && !creating &
 int32_t tbasicsystem::clientwidth() const { return hostdriver != nullptr ? hostdriver->clientsize().width : 0; }
 int32_t tbasicsystem::clientheight() const { return hostdriver != nullptr ? hostdriver->clientsize().height : 0; }
 
+trect tbasicsystem::visiblearea() const {
+    const trect client{0, 0, clientwidth() - 1, clientheight() - 1};
+    if (hostdriver == nullptr || client.isempty()) return client;
+    const tplatformrect host = hostdriver->bounds();
+    const tplatformrect work = hostdriver->workarea();
+    if (work.width <= 0 || work.height <= 0) return client;
+    const trect onwork{work.left - host.left, work.top - host.top, work.left - host.left + work.width - 1,
+                       work.top - host.top + work.height - 1};
+    const trect shown = intersectrect(client, onwork);
+    return shown.isempty() ? client : shown;
+}
+
 int64_t tbasicsystem::livecontrols() { return tbasiccontrol::livecount(); }
 
 // ---- registry and ownership ------------------------------------------------
@@ -341,6 +353,21 @@ void tbasicsystem::setposition(int32_t left, int32_t top, int32_t height, int32_
     hostdriver->setbounds(tplatformrect{left, top, width, height});
 }
 
+void tbasicsystem::setminimumsize(int32_t width, int32_t height) {
+    tbasiccontrol* base = basewindow();
+    if (hostdriver == nullptr || base == nullptr) return;
+    const tplatformrect work = hostdriver->workarea();
+    if (work.width > 0) width = std::min(width, work.width);
+    if (work.height > 0) height = std::min(height, work.height);
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    base->minwidth = width;
+    base->minheight = height;
+    hostdriver->setminimumsize(width, height);
+    const tplatformrect b = hostdriver->bounds();
+    if (isnormal() && (b.width < width || b.height < height)) setposition(b.left, b.top, b.height, b.width);
+}
+
 void tbasicsystem::positioncommand(const std::string& command) {
     if (!isnormal()) return;
     std::string c = command;
@@ -463,16 +490,18 @@ bool tbasicsystem::runmodal(tbasiccontrol* window, tbasiccontrol* reactivate, bo
 }
 
 bool tbasicsystem::fitwindow(tbasiccontrol& window, trect r, int32_t alternativetop) {
-    const int32_t cw = clientwidth();
-    const int32_t ch = clientheight();
-    const int32_t w = std::clamp(r.width(), 16, std::max(16, cw));
-    const int32_t h = std::clamp(r.height(), 16, std::max(16, ch));
-    int32_t left = r.left < 1 ? 0 : r.left;
-    if (left + w > cw) left = std::max(0, cw - w);
-    int32_t top = r.top < 1 ? 0 : r.top;
-    if (top + h > ch) {
-        const int32_t alt = std::max(0, alternativetop);
-        top = alt + h <= ch ? alt : std::max(0, ch - h);
+    // Inside the part of the client the screen shows: a popup past the
+    // screen's edge could not be read or reached. It moves in from the
+    // right and bottom edges, or flips to the alternative top.
+    const trect area = visiblearea();
+    const int32_t w = std::clamp(r.width(), 16, std::max(16, area.width()));
+    const int32_t h = std::clamp(r.height(), 16, std::max(16, area.height()));
+    int32_t left = std::max(r.left, area.left);
+    if (left + w - 1 > area.right) left = std::max(area.left, area.right - w + 1);
+    int32_t top = std::max(r.top, area.top);
+    if (top + h - 1 > area.bottom) {
+        const int32_t alt = std::max(area.top, alternativetop);
+        top = alt + h - 1 <= area.bottom ? alt : std::max(area.top, area.bottom - h + 1);
     }
     const bool changed = window.setbounds(trect{left, top, left + w - 1, top + h - 1});
     if (changed) window.requestlayout();
@@ -494,25 +523,26 @@ bool tbasicsystem::popup(tbasiccontrol* window, tbasiccontrol* anchor, bool cent
     // cover the caption that was just clicked. When neither side holds it
     // whole, the side with more room takes it shortened (its list scrolls),
     // unless that side is too cramped to be of use.
+    const trect area = visiblearea();
     const auto below = [&](const trect& a) {
         width = std::max(width, a.width());
-        const int32_t roombelow = clientheight() - 1 - a.bottom;
-        const int32_t roomabove = a.top;
+        const int32_t roombelow = area.bottom - a.bottom;
+        const int32_t roomabove = a.top - area.top;
         int32_t top = a.bottom + 1;
         if (height > roombelow) {
             if (height <= roomabove) {
                 top = a.top - height;
             } else if (std::max(roombelow, roomabove) >= std::min(height, 100 * guisettings().zoom)) {
                 height = std::max(roombelow, roomabove);
-                top = roombelow >= roomabove ? a.bottom + 1 : 0;
+                top = roombelow >= roomabove ? a.bottom + 1 : area.top;
             }
         }
         r = trect{a.left, top, a.left + width - 1, top + height - 1};
         alternativetop = a.top - height;
     };
     if (centred) {
-        const int32_t left = (clientwidth() - width) / 2;
-        const int32_t top = (clientheight() - height) / 2;
+        const int32_t left = area.left + (area.width() - width) / 2;
+        const int32_t top = area.top + (area.height() - height) / 2;
         r = trect{left, top, left + width - 1, top + height - 1};
     } else if (anchor != nullptr && anchor->isdisplayed()) {
         below(anchor->bounds());

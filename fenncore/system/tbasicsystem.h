@@ -93,6 +93,10 @@ public:
     bool isnormal() const;
     void togglemaximise(bool wanted);
     void setposition(int32_t left, int32_t top, int32_t height, int32_t width);
+    // The smallest size the host window may take, from the program's own
+    // sizing and from the desktop's (cut to the work area): a smaller
+    // window is grown to it at once.
+    void setminimumsize(int32_t width, int32_t height);
     void positioncommand(const std::string& command);
     void centrewindow(tbasiccontrol* window);
     void keeponscreen();
@@ -295,6 +299,10 @@ public:
     int64_t throttledpaints = 0;
     int32_t clientwidth() const;
     int32_t clientheight() const;
+    // The part of the client area that lies on the screen's work area, in
+    // client coordinates: popups stay inside it. The whole client when the
+    // window lies entirely off the work area (nothing better to offer).
+    trect visiblearea() const;
     // Colour behind all windows.
     uint32_t backgroundcolour() const;
 

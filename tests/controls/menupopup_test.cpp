@@ -174,6 +174,43 @@ TEST_F(tpopuptest, PopupStaysInsideTheClientAtItsEdges) {
     }
 }
 
+TEST_F(tpopuptest, PopupStaysOnTheScreenWhenTheWindowRunsPastItsEdge) {
+    // The window's last 180 columns and 160 rows lie past the work area's
+    // right and bottom edges: only 0..219 x 0..139 of the client is seen.
+    driver.setbounds(tplatformrect{1700, 900, 400, 300});
+    EXPECT_EQ(sys->visiblearea(), (trect{0, 0, 219, 139}));
+    struct tcase {
+        const char* name;
+        int32_t x, y, items;
+    };
+    const tcase cases[] = {
+        {"at the seen corner: shifted left and flipped up", 215, 135, 3},
+        {"in the hidden part", 300, 250, 3},
+        {"taller than the seen part: it scrolls", 20, 20, 60},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.name);
+        items = c.items;
+        trect placed;
+        bool scrolls = false;
+        steps = {[&](tbasiccontrol& window, tbasicmenu& list) {
+            placed = window.bounds();
+            scrolls = list.bar().needed;
+            driver.key(pkescape);
+        }};
+        rightclick(c.x, c.y);
+        ASSERT_FALSE(placed.isempty());
+        EXPECT_GE(placed.left, 0);
+        EXPECT_GE(placed.top, 0);
+        EXPECT_LE(placed.right, 219);
+        EXPECT_LE(placed.bottom, 139);
+        EXPECT_EQ(scrolls, c.items > 10);
+    }
+    // On the screen as a whole the window offers its whole client again.
+    driver.setbounds(tplatformrect{10, 10, 400, 300});
+    EXPECT_EQ(sys->visiblearea(), (trect{0, 0, 399, 299}));
+}
+
 TEST_F(tpopuptest, AMenuOpenedFromALinkHangsBelowItOrStandsOnIt) {
     // A bar of one "Menu" link whose command opens the owner's popup menu,
     // as the program's toolbar does; the menu itself knows no anchor.

@@ -349,13 +349,34 @@ TEST_F(settest, FifteenItemsInThreeColumnsMakeFiveRowsUnderTheCaption) {
         EXPECT_LE(b.right, options->width() - 1 - bw);
     }
     EXPECT_TRUE(options->itemrect(15).isempty());
-    // No columns: one row of all items.
+    // No columns: one row of all items where they fit, else as many rows as
+    // their captions need.
     options->setcolumns(0);
+    EXPECT_GT(options->rows(), 1);
+    options->setrect(10, 10, 3000, options->heightfor(3000));
     EXPECT_EQ(options->rows(), 1);
     options->setcolumns(-4);
     EXPECT_EQ(options->columns(), 0);
     options->setcolumns(500);
     EXPECT_EQ(options->columns(), 100);
+}
+
+TEST_F(settest, ColumnsGiveWayWhenTheCaptionsWouldNotFitTheirButtons) {
+    for (int32_t i = 0; i < 6; ++i) options->setitem(i, "A Rather Long Font Name " + std::to_string(i), "", false, "", "");
+    options->setcolumns(4);
+    struct tcase {
+        int32_t width;
+        int32_t columns;
+    } const cases[] = {{2000, 4}, {300, 1}};
+    for (const tcase& c : cases) {
+        options->setrect(10, 10, c.width, options->heightfor(c.width));
+        pump();
+        EXPECT_EQ(options->fittedcolumns(c.width), c.columns) << c.width;
+        EXPECT_EQ(options->rows(), (6 + c.columns - 1) / c.columns) << c.width;
+        // A button never narrower than a caption of this length needs.
+        for (int32_t i = 0; i < 6; ++i) EXPECT_GE(options->itemrect(i).width(), 250) << c.width << " item " << i;
+    }
+    EXPECT_EQ(options->columns(), 4) << "what the owner asked for stays";
 }
 
 TEST_F(settest, AColumnChangeLaysTheContainerOutAgain) {

@@ -142,7 +142,20 @@ TEST_F(optionstest, ControlsStoreWhatTheyShowAndFollowTheStore) {
              ASSERT_NE(size, nullptr);
              EXPECT_EQ(size->choice(), 8) << "22 points is the ninth item";
          }),
+         check([&](tbasiccontrol& w) {
+             // Offered only what draws something: no font specific antialiasing.
+             EXPECT_EQ(bound<tbasicsel>(&w, "fontfeatherf"), nullptr);
+         }),
          click("Settings"),
+         check([&](tbasiccontrol& w) {
+             // ... and no glow among the effects.
+             std::vector<tbasicset*> sets;
+             collectcontrols(&w, sets);
+             EXPECT_FALSE(sets.empty());
+             for (const tbasicset* set : sets) {
+                 for (int32_t i = 0; i < set->itemcount(); ++i) EXPECT_NE(set->itemcaption(i), "Glow");
+             }
+         }),
          check([&](tbasiccontrol&) {
              tbasicset* options = optionsparts().options;
              ASSERT_NE(options, nullptr);

@@ -142,6 +142,33 @@ TEST_F(colorstest, RowsAndTheirHelp) {
     EXPECT_EQ(editor->helptext(), "Title highlight color");
 }
 
+TEST_F(colorstest, ADescriptionShowsWholeOrNotAtAll) {
+    patch->setvisible(false);
+    // Ink in a stretch of the row of "Title text highlight color".
+    const auto inked = [&](int32_t width, int32_t from, int32_t to) {
+        editor->setbounds(trect{10, 10, 10 + width - 1, 10 + editor->heightfor(width) - 1});
+        sys->refreshall();
+        pump();
+        sys->paintcycle(false);
+        const trect r = editor->rowrect(editor->rowof(105));
+        const int32_t y0 = editor->bounds().top + r.top + 2;
+        const int32_t y1 = editor->bounds().top + r.bottom - 2;
+        EXPECT_LT(y1, 300) << "the row is on the screen";
+        const uint32_t back = driver.pixel(editor->bounds().left + r.right - 2, y0);
+        int32_t count = 0;
+        for (int32_t y = y0; y <= y1; ++y) {
+            for (int32_t x = editor->bounds().left + from; x <= editor->bounds().left + to; ++x) {
+                count += driver.pixel(x, y) != back;
+            }
+        }
+        return count;
+    };
+    // Too narrow for it: the end of the row stays empty rather than show a
+    // cut description.
+    EXPECT_EQ(inked(240, 150, 232), 0);
+    EXPECT_GT(inked(380, 150, 370), 0);
+}
+
 TEST_F(colorstest, ChangesAreStoredWhereTheSchemeLivesButNeverForBuiltIns) {
     ASSERT_TRUE(editor->load("?custom2"));
     editor->setcolour(50, rgb(1, 2, 3));

@@ -308,3 +308,24 @@ TEST_F(theadtest, AnimationCyclesTheTitlePictureUntilItsEnd) {
     EXPECT_EQ(shown, (std::vector<int32_t>{500, 505, 506, 500, 505, 506, 500, 505, 500}));
     EXPECT_FALSE(head->animating());
 }
+
+TEST_F(theadtest, TheSparkleSettingGlittersOverTheBar) {
+    // An empty stretch of the bar, left of the buttons and with no title.
+    head->setcaption(" ");
+    const auto lit = [&](int32_t level) {
+        sysvars()->seti("sparkle", level);
+        readguisettings(&driver);
+        head->requestpaint();
+        sys->paintcycle(false);
+        int32_t count = 0;
+        const trect b = head->bounds();
+        for (int32_t y = b.top + 2; y < b.bottom - 1; ++y) {
+            for (int32_t x = b.left + 150; x < b.left + 250; ++x) count += driver.pixel(x, y) != driver.pixel(x - 1, y);
+        }
+        return count;
+    };
+    const int32_t none = lit(0);
+    const int32_t full = lit(20);
+    EXPECT_GT(full, none + 50);
+    EXPECT_EQ(lit(0), none);
+}

@@ -221,6 +221,37 @@ TEST_F(tmenutest, ScrollBarArrowsTrackAndThumbScrollTheList) {
     EXPECT_TRUE(chosen.empty());
 }
 
+TEST_F(tmenutest, HoldingAScrollArrowRepeatsLikeTheScrollBarsArrows) {
+    tstr8 menu;
+    numbered(menu, 30);
+    list->setitems(menu);
+    place(5);
+    const tscrollgeometry g = list->bar();
+    ASSERT_TRUE(g.needed);
+    const int32_t x = list->bounds().left + (g.endarrow.left + g.endarrow.right) / 2;
+    const int32_t y = list->bounds().top + (g.endarrow.top + g.endarrow.bottom) / 2;
+    driver.move(x, y);
+    driver.press(x, y, 1);
+    pump();
+    // Held: nothing for the first 500 ms, then a row about every 170 ms.
+    struct {
+        uint32_t after;   // ms since the last step of the table
+        int32_t position;
+    } const steps[] = {{450, 0}, {60, 1}, {100, 1}, {80, 2}, {170, 3}, {170, 4}};
+    for (const auto& step : steps) {
+        advance(step.after);
+        pump();
+        EXPECT_EQ(list->scrollposition(), step.position) << "after " << step.after;
+    }
+    // The release ends the repeat and adds no step of its own.
+    driver.release(x, y, 1);
+    pump();
+    advance(1000);
+    pump();
+    EXPECT_EQ(list->scrollposition(), 4);
+    EXPECT_TRUE(chosen.empty());
+}
+
 TEST_F(tmenutest, AProviderListTakesTextAndStyleFromTheCallback) {
     list->setcustomcount(3);
     tmenuitem it;

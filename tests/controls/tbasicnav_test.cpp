@@ -8,6 +8,7 @@
 #include "fenncore/controls/tbasicnav.h"
 #include "fenncore/controls/tbasictoolbar.h"
 #include "fenncore/controls/tnavhistory.h"
+#include "fenncore/data/textformat.h"
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/filetypes.h"
 #include "fenncore/files/progfolders.h"
@@ -83,7 +84,7 @@ TEST_F(navhistorytest, A41stNameGetsNoHistory) {
 
 // A browser-style navigator on the null driver over a fixture tree:
 //   tree/  a.vrex (10 b, newest)  b.txt (30 b, oldest)  c.bin (20 b)
-//          sub1/ (40 files)  sub2/  .hidden  .hiddendir/  .wz.tea
+//          sub1/ (40 files)  sub2/  .wz.tea
 class navtest : public guifixture {
 protected:
     void SetUp() override {
@@ -95,11 +96,9 @@ protected:
         tree = tmp.file("tree") + "/";
         fs::create_directories(tree + "sub1");
         fs::create_directories(tree + "sub2");
-        fs::create_directories(tree + ".hiddendir");
         tmp.write("tree/a.vrex", std::string(10, 'a'));
         tmp.write("tree/b.txt", std::string(30, 'b'));
         tmp.write("tree/c.bin", std::string(20, 'c'));
-        tmp.write("tree/.hidden", "h");
         tmp.write("tree/.wz.tea", "picture");
         settime(tree + "b.txt", 48);
         settime(tree + "c.bin", 24);
@@ -168,7 +167,7 @@ protected:
     tbasicnav* nav = nullptr;
 };
 
-TEST_F(navtest, ListsFoldersFirstThenFilesWithoutHiddenNamesOrTheFolderPicture) {
+TEST_F(navtest, ListsFoldersFirstThenFilesWithoutTheFolderPicture) {
     open(tree);
     EXPECT_EQ(nav->shownfolder(), tree);
     EXPECT_EQ(names(), "sub1 sub2 a.vrex b.txt c.bin");
@@ -181,14 +180,23 @@ TEST_F(navtest, ListsFoldersFirstThenFilesWithoutHiddenNamesOrTheFolderPicture) 
     EXPECT_EQ(row.caption, "2 folders, 3 files");
     nav->entryitem(1, row);
     EXPECT_EQ(row.caption, "Home");
+}
 
-    // A mask that names a hidden file lets it in; the folder picture never.
-    nav->setalwaysmask(".hidden;.wz.tea");
+TEST_F(navtest, NamesBeginningWithADotAreListedButNotTheProgramsTemporaries) {
+    fs::create_directories(tree + ".hiddendir");
+    tmp.write("tree/.notes", "n");
+    tmp.write("tree/.x.vrex", "v");
+    tmp.write("tree/.b.txt.fenn-Q1w2E3", "half a save");
+    open(tree);
+    EXPECT_EQ(names(), ".hiddendir sub1 sub2 .notes .x.vrex a.vrex b.txt c.bin");
+    // The masks still apply to them as to any name.
+    nav->setmasks("*.vrex", "");
     settle();
-    EXPECT_EQ(names(), "sub1 sub2 .hidden a.vrex b.txt c.bin");
-    nav->setmasks("*.txt;.hiddendir", "");
-    settle();
-    EXPECT_EQ(names(), ".hiddendir sub1 sub2 b.txt");
+    EXPECT_EQ(names(), ".hiddendir sub1 sub2 .x.vrex a.vrex");
+    tnavinfo info;
+    ASSERT_TRUE(nav->iteminfo(indexof(".x.vrex"), true, info));
+    EXPECT_TRUE(info.infiles);
+    EXPECT_EQ(info.fullname, tree + ".x.vrex");
 }
 
 TEST_F(navtest, TheTenSortOrdersOrderTheFilesAndKeepFoldersByName) {
@@ -408,19 +416,46 @@ TEST_F(navtest, ADoubleClickOpensAFolderAndRecordsWhereTheListStood) {
     EXPECT_EQ(l->cursor(), sub2);
 }
 
-TEST_F(navtest, TheMaximumSizeSparesFilesTheAlwaysMaskNames) {
+TEST_F(navtest, FilesOutsideTheSizeWindowAreGreyedOutWithTheirSizeUnlessTheAlwaysMaskNamesThem) {
     tmp.write("tree/big.vrex", std::string(2000, 'v'));
     tmp.write("tree/big.bin", std::string(2000, 'b'));
+    // The names, with the rows out of reach in brackets.
+    const auto shown = [&] {
+        std::string out;
+        tmenuitem row;
+        for (int32_t i = nav->placecount(); i < nav->total(); ++i) {
+            nav->entryitem(i, row);
+            const std::string name = row.caption.substr(0, row.caption.find('\t'));
+            out += (out.empty() ? "" : " ") + (row.enabled ? name : "(" + name + ")");
+        }
+        return out;
+    };
+    const auto summary = [&] {
+        tmenuitem row;
+        nav->entryitem(0, row);
+        return row.caption;
+    };
     nav->setsizewindow(-tbasicnav::nolimit, 1000);
     nav->setalwaysmask("*.vrex");
     open(tree);
-    EXPECT_EQ(names(), "sub1 sub2 a.vrex b.txt big.vrex c.bin");
+    EXPECT_EQ(shown(), "sub1 sub2 a.vrex b.txt (big.bin) big.vrex c.bin");
+    EXPECT_EQ(summary(), "2 folders, 5 files, 1 over the size limit");
+    tmenuitem row;
+    nav->entryitem(indexof("big.bin"), row);
+    EXPECT_EQ(row.caption, "big.bin\t" + sizetext(2000));
+    EXPECT_FALSE(row.hint.empty());
+
     nav->setalwaysmask("");
     settle();
-    EXPECT_EQ(names(), "sub1 sub2 a.vrex b.txt c.bin");
+    EXPECT_EQ(shown(), "sub1 sub2 a.vrex b.txt (big.bin) (big.vrex) c.bin");
+    EXPECT_EQ(summary(), "2 folders, 5 files, 2 over the size limit");
     nav->setsizewindow(15, tbasicnav::nolimit);
     settle();
-    EXPECT_EQ(names(), "sub1 sub2 b.txt big.bin big.vrex c.bin");
+    EXPECT_EQ(shown(), "sub1 sub2 (a.vrex) b.txt big.bin big.vrex c.bin");
+    nav->setsizewindow(-tbasicnav::nolimit, tbasicnav::nolimit);
+    settle();
+    EXPECT_EQ(shown(), "sub1 sub2 a.vrex b.txt big.bin big.vrex c.bin");
+    EXPECT_EQ(summary(), "2 folders, 5 files");
 }
 
 TEST_F(navtest, APathSelectsItsNamedItemWhenAskedTo) {

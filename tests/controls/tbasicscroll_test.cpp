@@ -4,6 +4,7 @@
 #include "fenncore/controls/tbasicscroll.h"
 #include "fenncore/controls/tbasicscrollbar.h"
 #include "fenncore/controls/tbasictitle.h"
+#include "fenncore/controls/tbasictoolbar.h"
 #include "fenncore/system/tguisettings.h"
 
 namespace {
@@ -334,6 +335,21 @@ TEST_F(tscroll, ModalDialogEndsOnEscapeAndEnterWithItsResultCode) {
     EXPECT_EQ(w->resultcode, 1);
     EXPECT_EQ(sys->modaldepth(), 0);
     EXPECT_EQ(sys->busycount(), 0);
+}
+
+TEST_F(tscroll, ADialogsButtonsAreBoxedWithCentredSeparatorsAndDownNotHot) {
+    tbasicscroll* w = window();
+    w->makedialog(trect{50, 50, 249, 199}, 0, 0, 0, true, false, "");
+    auto* buttons = dynamic_cast<tbasictoolbar*>(w->bottomtoolbar());
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_TRUE(buttons->boxed());
+    EXPECT_TRUE(buttons->centred());
+    EXPECT_FALSE(buttons->downlookshot());
+    // The top toolbar keeps the flat links.
+    auto* top = dynamic_cast<tbasictoolbar*>(w->toptoolbar());
+    ASSERT_NE(top, nullptr);
+    EXPECT_FALSE(top->boxed());
+    EXPECT_TRUE(top->downlookshot());
 }
 
 TEST_F(tscroll, FitToContentSizesAFillingWindowAndCentresIt) {

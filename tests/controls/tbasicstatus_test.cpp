@@ -47,18 +47,40 @@ TEST_F(tstatustest, CellsLieSideBySideAndTheLastTakesTheRest) {
     EXPECT_EQ(c3.right, right);                            // the last cell runs to the edge
     EXPECT_TRUE(status->cellrect(4).isempty());            // past the last cell
 
-    // Cell 0 without a width takes the whole line; nothing passes the edge.
+    // Cell 0 without a width takes the whole line; nothing passes the edge,
+    // and a cell too wide for the line leaves the others a place.
     status->setcellwidth(0, 0);
     EXPECT_EQ(status->cellrect(0).right, right);
     EXPECT_TRUE(status->cellrect(1).isempty());
     status->setcellwidth(0, 999999999);
     EXPECT_EQ(status->cellwidth(0), 999999);
-    EXPECT_EQ(status->cellrect(0).right, right);
-    EXPECT_TRUE(status->cellrect(1).isempty());
+    EXPECT_LT(status->cellrect(0).right, right);
+    EXPECT_FALSE(status->cellrect(1).isempty());
+    EXPECT_EQ(status->cellrect(3).right, right);
     status->setcellwidth(-1, 10);
     status->setcellwidth(10, 10);
     status->setcelltext(10, "x");
     EXPECT_EQ(status->celltext(10), "");
+}
+
+TEST_F(tstatustest, CellsThatDoNotFitAllShrinkAndTheLastStillShows) {
+    // The program's seven cells at twice the zoom on a line of 400 pixels.
+    guisettings().zoom = 2;
+    const int32_t widths[] = {110, 110, 110, 110, 100, 80, 100};
+    for (int32_t i = 0; i < 7; ++i) status->setcellwidth(i, widths[i]);
+    int32_t left = 0;
+    for (int32_t i = 0; i < 7; ++i) {
+        const trect r = status->cellrect(i);
+        ASSERT_FALSE(r.isempty()) << "cell " << i;
+        EXPECT_GT(r.left, left) << "cell " << i;
+        left = r.right;
+        if (i > 0 && i < 6) {
+            EXPECT_NEAR(r.width(), status->cellrect(0).width() * widths[i] / 110, 2) << "cell " << i;
+        }
+    }
+    EXPECT_EQ(status->cellrect(6).right, status->width() - 1 - status->borderwidth());
+    EXPECT_GE(status->cellrect(6).width(), status->cellrect(5).width());
+    guisettings().zoom = 1;
 }
 
 TEST_F(tstatustest, PercentIsClampedAndFillsItsCell) {

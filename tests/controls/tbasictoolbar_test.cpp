@@ -412,6 +412,43 @@ TEST_F(toolbartest, AHoveredLinkPaintsInTheHoverColour) {
     EXPECT_EQ(driver.pixel(x, y), plain);
 }
 
+TEST_F(toolbartest, CurvedShadingAndColoriseImagesChangeWhatTheBarDraws) {
+    const int32_t link = bar->addlink("", 6, "hint", "go");
+    settle();
+    const trect r = bar->linkrect(link);
+    // The top and bottom rows of the bar beside the link, and every pixel of
+    // the link's icon.
+    const auto look = [&](const char* key, bool value) {
+        sysvars()->setb(key, value);
+        readguisettings(&driver);
+        bar->requestpaint();
+        sys->paintcycle(false);
+        std::vector<uint32_t> seen;
+        const int32_t x = bar->bounds().left + 300;
+        // Inside the frame band, as far from the top as from the bottom.
+        seen.push_back(driver.pixel(x, bar->bounds().top + 4));
+        seen.push_back(driver.pixel(x, bar->bounds().bottom - 4));
+        for (int32_t y = r.top; y <= r.bottom; ++y) {
+            for (int32_t x2 = r.left; x2 <= r.right; ++x2) seen.push_back(driver.pixel(bar->bounds().left + x2, y));
+        }
+        return seen;
+    };
+    const std::vector<uint32_t> curved = look("shaderound", true);
+    const std::vector<uint32_t> flat = look("shaderound", false);
+    // The shading runs the other way: what was at the top is at the bottom.
+    EXPECT_NE(curved[0], flat[0]);
+    EXPECT_EQ(curved[0], flat[1]);
+    EXPECT_EQ(curved[1], flat[0]);
+
+    const std::vector<uint32_t> plain = look("coloriseimages", false);
+    const std::vector<uint32_t> colourised = look("coloriseimages", true);
+    EXPECT_EQ(plain[0], colourised[0]);
+    EXPECT_NE(plain, colourised) << "the icon takes the scheme's accent";
+    sysvars()->setb("coloriseimages", false);
+    sysvars()->setb("shaderound", true);
+    readguisettings(&driver);
+}
+
 // ---- folding into "More" ----------------------------------------------------------------
 
 // A window 160 pixels wide whose top toolbar holds twelve icon links, six to

@@ -167,3 +167,42 @@ TEST_F(extremelayouttest, AZoomChosenWhileRunningLaysTheWindowOutAgain) {
     }
     if (const char* folder = std::getenv("OPTIONS_SHOTS")) driver.savepng(std::string(folder) + "/zoomed-program.png");
 }
+
+// The window cannot be made smaller than what it needs to be used, at any
+// zoom: the desktop is told the size, and the window's own frame keeps to it.
+TEST_F(extremelayouttest, TheWindowKeepsAMinimumSizeThatFollowsTheZoom) {
+    driver.setscreen(tplatformrect{0, 0, 1920, 1200}, tplatformrect{0, 0, 1920, 1200});
+    normalisesettings(*sysvars());
+    applysettings(&driver);
+    rep = std::make_unique<trepeater>(750, 1100, &driver);
+    driver.setvisible(true);
+    rep->system()->paintcycle(false);
+    rep->openfile(home.path());
+    settle();
+    const int32_t width1 = driver.minimumwidth;
+    const int32_t height1 = driver.minimumheight;
+    EXPECT_GT(width1, 200);
+    EXPECT_GT(height1, 150);
+    EXPECT_LE(width1, 1100);
+    EXPECT_LE(height1, 750);
+
+    rep->system()->setposition(10, 10, 150, 200);
+    settle();
+    EXPECT_EQ(driver.bounds().width, width1);
+    EXPECT_EQ(driver.bounds().height, height1);
+    // What the smallest window shows still works: a password box and the
+    // file list with its summary and entries.
+    EXPECT_EQ(layoutfaults(*rep->rootcontainer()), "");
+    const tbasicmenu* list = rep->currentnav()->filelist();
+    EXPECT_GE((list->height() - 2 * list->borderwidth()) / list->rowheight(), 3);
+    tbasicedit* box = rep->currentpassbox();
+    EXPECT_GE(box->height(), box->heightfor(box->width()));
+
+    sysvars()->seti("zoom", 2);
+    markforapply();
+    settle();
+    EXPECT_GT(driver.minimumwidth, width1);
+    EXPECT_GT(driver.minimumheight, height1);
+    EXPECT_GE(driver.bounds().width, driver.minimumwidth);
+    EXPECT_GE(driver.bounds().height, driver.minimumheight);
+}

@@ -132,9 +132,27 @@ TEST_F(listing, WhatIsWanted) {
             << c.what;
         EXPECT_EQ(names(), c.want) << c.what;
     }
+    // Files outside the size window can be kept, with their sizes read, for
+    // the caller to show out of reach.
+    ASSERT_TRUE(listfolder(1, list, sortname, "*.big", 9, 0, true, false, false, "", "", folder,
+                           tlistdetails::needed, toversize::keep));
+    EXPECT_EQ(names(), ".dot,a.txt,b.log,big.bin,keep.big,linkfile");
+    for (const tlistitem& item : items()) {
+        if (item.name == "big.bin") {
+            EXPECT_TRUE(item.detailed);
+            EXPECT_EQ(item.size, threegb);
+        }
+    }
     // Without files, folders and path entries all wanted there is no heading.
     ASSERT_TRUE(listfolder(1, list, sortname, "", -1, 0, false, true, true, "", "", folder));
     EXPECT_EQ(items()[0].kind, listkindpath);
+}
+
+TEST_F(listing, TheTemporariesOfUnfinishedSavesAreNeverListed) {
+    tmp.write("data/.a.txt.fenn-Ab12Cd", "half");
+    tmp.write("data/.notes.fenn-x", "not a temporary");
+    ASSERT_TRUE(listfolder(1, list, sortname, "*", -1, 0, true, false, false, "", "", folder));
+    EXPECT_EQ(names(), ".dot,.notes.fenn-x,a.txt,b.log,big.bin,keep.big,linkfile");
 }
 
 TEST_F(listing, ByNameOnlyReadsDetailsWhereNeededAndFillsTheRestLater) {

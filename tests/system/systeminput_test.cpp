@@ -254,6 +254,26 @@ TEST_F(tinput, DropsStopWhenTheHookDeclines) {
     EXPECT_EQ(sys->droptarget(200, 200), nullptr);   // the base takes no files
 }
 
+TEST_F(tinput, ADropFromADeepFolderKeepsItsWholePath) {
+    auto* target = addprobe(base, "target", {10, 10, 99, 99});
+    std::string folder;
+    std::string name;
+    target->ondropfile = [&](tbasicsystem&, tbasiccontrol&, const std::string& f, int32_t, int32_t,
+                             const std::string& n) {
+        folder = f;
+        name = n;
+        return true;
+    };
+    pump();
+    std::string deep = "/tmp";
+    while (deep.size() < 400) deep += "/a-rather-long-folder-name";
+    const std::string file = deep + "/secret.txt";
+    driver.drop({file}, 20, 20);
+    pump();
+    EXPECT_EQ(name, file);
+    EXPECT_EQ(folder, deep + "/");
+}
+
 TEST_F(tinput, WheelRoundsHalvesToEvenAndGoesToTheControlUnderThePointer) {
     auto* focused = addprobe(base, "focused", {10, 10, 99, 99});
     auto* under = addprobe(base, "under", {200, 10, 299, 99});
