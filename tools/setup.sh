@@ -5,8 +5,9 @@
 #   test       builds with warnings as errors and runs every test
 #   sanitize   builds with clang, AddressSanitizer and UBSan and runs every test
 #   fuzz [S]   builds the fuzz targets in that same build and runs each for S seconds (default 60)
-#   cleaninstall  packages the test build and installs, runs and purges it on a
-#              clean Debian 12 made with debootstrap (root; tools/cleaninstall.sh)
+#   cleaninstall [SUITE]  packages the test build and installs, runs and purges
+#              it on a clean Debian made with debootstrap: 12 (bookworm) unless
+#              SUITE names another, such as trixie (root; tools/cleaninstall.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -130,10 +131,10 @@ case "$mode" in
     rm -rf build/cleaninstall
     cpack --config build/CPackConfig.cmake -B build/cleaninstall
     debs=(build/cleaninstall/corvane_*_"$(dpkg --print-architecture)".deb)
-    bash tools/cleaninstall.sh "${debs[0]}" build
+    bash tools/cleaninstall.sh --suite "${1:-bookworm}" "${debs[0]}" build
     ;;
   *)
-    echo "usage: $0 run|package|test|sanitize|fuzz [seconds]|cleaninstall" >&2
+    echo "usage: $0 run|package|test|sanitize|fuzz [seconds]|cleaninstall [suite]" >&2
     exit 2
     ;;
 esac
