@@ -8,6 +8,8 @@
 #   cleaninstall [SUITE]  packages the test build and installs, runs and purges
 #              it on a clean Debian made with debootstrap: 12 (bookworm) unless
 #              SUITE names another, such as trixie (root; tools/cleaninstall.sh)
+#   portable   makes the portable archive build-portable/corvane-<version>-linux-<arch>.tar.gz
+#              (tools/portable.sh; tools/portablecheck.sh proves it on a bare Debian 12)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -133,8 +135,11 @@ case "$mode" in
     debs=(build/cleaninstall/corvane_*_"$(dpkg --print-architecture)".deb)
     bash tools/cleaninstall.sh --suite "${1:-bookworm}" "${debs[0]}" build
     ;;
+  portable)
+    bash tools/portable.sh build-portable
+    ;;
   *)
-    echo "usage: $0 run|package|test|sanitize|fuzz [seconds]|cleaninstall [suite]" >&2
+    echo "usage: $0 run|package|test|sanitize|fuzz [seconds]|cleaninstall [suite]|portable" >&2
     exit 2
     ;;
 esac
