@@ -44,3 +44,15 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 include(CPack)
+
+# A portable build (tools/portable.sh) runs from a folder that carries the
+# libraries a bare desktop may lack in lib/ beside the program. The search
+# path is DT_RPATH, not RUNPATH: a RUNPATH serves only the program's own
+# dependencies, while the bundled libraries need their dependencies (SDL2_image's
+# libpng and libtiff, fontconfig's libexpat) and the modules SDL opens at run
+# time found in the same folder.
+option(CORVANE_PORTABLE "Build the program to find its libraries in lib/ beside it" OFF)
+if(CORVANE_PORTABLE)
+  set_target_properties(corvane PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN/lib")
+  target_link_options(corvane PRIVATE "LINKER:--disable-new-dtags")
+endif()

@@ -5,8 +5,11 @@
 #   test       builds with warnings as errors and runs every test
 #   sanitize   builds with clang, AddressSanitizer and UBSan and runs every test
 #   fuzz [S]   builds the fuzz targets in that same build and runs each for S seconds (default 60)
-#   cleaninstall  packages the test build and installs, runs and purges it on a
-#              clean Debian 12 made with debootstrap (root; tools/cleaninstall.sh)
+#   cleaninstall [SUITE]  packages the test build and installs, runs and purges
+#              it on a clean Debian made with debootstrap: 12 (bookworm) unless
+#              SUITE names another, such as trixie (root; tools/cleaninstall.sh)
+#   portable   makes the portable archive build-portable/corvane-<version>-linux-<arch>.tar.gz
+#              (tools/portable.sh; tools/portablecheck.sh proves it on a bare Debian 12)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -130,10 +133,13 @@ case "$mode" in
     rm -rf build/cleaninstall
     cpack --config build/CPackConfig.cmake -B build/cleaninstall
     debs=(build/cleaninstall/corvane_*_"$(dpkg --print-architecture)".deb)
-    bash tools/cleaninstall.sh "${debs[0]}" build
+    bash tools/cleaninstall.sh --suite "${1:-bookworm}" "${debs[0]}" build
+    ;;
+  portable)
+    bash tools/portable.sh build-portable
     ;;
   *)
-    echo "usage: $0 run|package|test|sanitize|fuzz [seconds]|cleaninstall" >&2
+    echo "usage: $0 run|package|test|sanitize|fuzz [seconds]|cleaninstall [suite]|portable" >&2
     exit 2
     ;;
 esac

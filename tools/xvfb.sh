@@ -35,3 +35,49 @@ xvfbcleanup() {
     [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
     rm -rf "$work"
 }
+
+# waitwindow LOG: waits up to 30 s for a visible window of the program in
+# $cpid on $DISPLAY and puts it in $win; without one it shows LOG, the
+# program's output, and answers 1.
+waitwindow() {
+    win=""
+    i=0
+    while [ -z "$win" ]; do
+        i=$((i + 1))
+        if [ $i -gt 150 ] || ! kill -0 "$cpid" 2>/dev/null; then
+            echo "no window of the program within 30 s"; cat "$1"; return 1
+        fi
+        sleep 0.2
+        win=$(xdotool search --onlyvisible --pid "$cpid" 2>/dev/null | head -n 1)
+    done
+}
+
+# closewindow: closes the program's window $win as a person does, with a
+# click into it, Alt+F4 and Enter on the close prompt (its first button is
+# "Close Program"), and waits up to 10 s for $cpid to end; answers 1 when it
+# does not.
+closewindow() {
+    xdotool windowfocus "$win" mousemove --window "$win" 300 300 click 1 2>/dev/null
+    sleep 0.3
+    xdotool keydown alt key F4 keyup alt 2>/dev/null
+    sleep 0.7
+    kill -0 "$cpid" 2>/dev/null && xdotool key Return 2>/dev/null
+    i=0
+    while kill -0 "$cpid" 2>/dev/null; do
+        i=$((i + 1))
+        [ $i -gt 50 ] && { echo "the program did not close on Alt+F4 and Enter"; return 1; }
+        sleep 0.2
+    done
+    return 0
+}
+
+# windowshot XWD GEOMETRY PNG: cuts the window at GEOMETRY (WxH+X+Y) out of
+# a screenshot of the whole screen into PNG and prints how many colours it
+# shows; answers 1 when it cannot, or when it shows 8 or fewer: a blank
+# window.
+windowshot() {
+    /usr/bin/convert "$1" -crop "$2" +repage -strip "$3" || { echo "the screenshot could not be converted"; return 1; }
+    colours=$(/usr/bin/convert "$3" -unique-colors txt:- 2>/dev/null | tail -n +2 | wc -l)
+    echo "$colours colours"
+    [ "$colours" -gt 8 ]
+}

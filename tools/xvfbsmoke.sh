@@ -53,18 +53,9 @@ sleep 2.2
 closedby="Alt+F4"
 if command -v xdotool >/dev/null 2>&1; then
     win=$(DISPLAY=":$number" xdotool search --onlyvisible --name . 2>/dev/null | head -n 1)
-    if [ -n "$win" ]; then
-        DISPLAY=":$number" xdotool windowfocus "$win" mousemove --window "$win" 300 300 click 1 2>/dev/null
-        sleep 0.2
-        DISPLAY=":$number" xdotool keydown alt key F4 keyup alt 2>/dev/null
-        # The program asks "Close program?" first (its close prompt is on by
-        # default); Enter takes the prompt's first button, "Close Program".
-        sleep 0.5
-        kill -0 "$cpid" 2>/dev/null && DISPLAY=":$number" xdotool key Return 2>/dev/null
-    fi
-    i=0
-    while kill -0 "$cpid" 2>/dev/null && [ $i -lt 50 ]; do i=$((i + 1)); sleep 0.1; done
-    kill -0 "$cpid" 2>/dev/null && { echo "Alt+F4 did not close the program"; exit 1; }
+    [ -n "$win" ] || { echo "no window to close"; exit 1; }
+    export DISPLAY=":$number"
+    closewindow || exit 1
 else
     # SIGTERM reaches the program as a close request too.
     closedby="SIGTERM"

@@ -5,6 +5,8 @@
 //   the text service
 #include "fenncore/platform/platformfonts.h"
 
+#include "fenncore/platform/platformfiles.h"
+#include "fenncore/platform/platformshell.h"
 #include "fenncore/platform/platformutf8.h"
 
 #include <fontconfig/fontconfig.h>
@@ -146,14 +148,69 @@ std::string lowercase(std::string text) {
 
 // ---- the font cache: faces, fallbacks and sizes -----------------------------
 
+// The font configuration of a system that has none of its own, where only
+// the program's own fonts are known: the Windows and generic names of
+// fixed-pitch and serif faces lead to DejaVu's, every other name ends in
+// DejaVu Sans. The cache of the folder is kept in it, so nothing is written
+// outside the program's folder; where that folder cannot be written, in the
+// user's cache folder. `cache` is left out when it cannot be read as XML.
+std::string ownconfig(const std::string& cache) {
+    std::string text = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+)";
+    if (!cache.empty()) {
+        text += "  <cachedir>";
+        for (const char c : cache) {
+            if (c == '&') text += "&amp;";
+            else if (c == '<') text += "&lt;";
+            else text += c;
+        }
+        text += "</cachedir>\n";
+    }
+    return text + R"(  <cachedir prefix="xdg">fontconfig</cachedir>
+  <alias><family>Courier New</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
+  <alias><family>Courier</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
+  <alias><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
+  <alias><family>Times New Roman</family><prefer><family>DejaVu Serif</family></prefer></alias>
+  <alias><family>Times</family><prefer><family>DejaVu Serif</family></prefer></alias>
+  <alias><family>serif</family><prefer><family>DejaVu Serif</family></prefer></alias>
+  <match target="pattern"><edit name="family" mode="append_last"><string>DejaVu Sans</string></edit></match>
+</fontconfig>
+)";
+}
+
+// The folder "fonts" beside the program file, which a portable copy carries
+// so that it shows text and icons on a machine that has neither.
+std::string besideprogram() {
+    const std::string program = platformprogramfile();
+    const size_t slash = program.rfind('/');
+    return slash == std::string::npos ? std::string() : program.substr(0, slash + 1) + "fonts";
+}
+
+// Whether the system has a fontconfig configuration: the file that
+// FONTCONFIG_FILE names, or any where FONTCONFIG_PATH points fontconfig
+// elsewhere, or else Debian's /etc/fonts/fonts.conf. Asking fontconfig
+// itself would load its default configuration and complain when there is
+// none.
+bool systemconfigured() {
+    const char* file = std::getenv("FONTCONFIG_FILE");
+    if (file != nullptr && *file != '\0') return *file != '/' || platformfileexists(file);
+    const char* path = std::getenv("FONTCONFIG_PATH");
+    return (path != nullptr && *path != '\0') || platformfileexists("/etc/fonts/fonts.conf");
+}
+
 // All fonts of the process. FreeType and fontconfig are started on first
 // use and everything is released when the process ends, so that leak
 // checkers see a clean exit.
 class fontcache {
 public:
-    ~fontcache();
+    ~fontcache() { stop(); }
 
     bool start();
+    // Releases everything and makes the next start() use `folder` as the
+    // program's own font folder.
+    void restart(const std::string& folder);
     facematch matchfamily(const std::string& family, bool bold, bool italic);
     facematch matchfile(const std::string& file, bool bold, bool italic);
     int32_t fontfor(const facematch& match, int32_t pixelheight, uint32_t style);
@@ -171,7 +228,10 @@ private:
     facematch fallback(uint32_t codepoint, bool bold, bool italic);
     void measure(sizedfont& font);
     static void drawbox(const sizedfont& font, glyphimage& image);
+    bool startfontconfig();
+    void stop();
 
+    std::string ownfolder = besideprogram();
     bool tried = false;
     bool fontconfigup = false;
     FT_Library library = nullptr;
@@ -188,18 +248,61 @@ fontcache& cache() {
     return instance;
 }
 
-fontcache::~fontcache() {
+void fontcache::stop() {
     // Faces free their sizes with them.
     for (faceentry& entry : faces)
         if (entry.face != nullptr) FT_Done_Face(entry.face);
     if (library != nullptr) FT_Done_FreeType(library);
     if (fontconfigup) FcFini();
+    faces.clear();
+    facebyfile.clear();
+    families.clear();
+    fallbacks.clear();
+    fonts.clear();
+    fontbykey.clear();
+    library = nullptr;
+    fontconfigup = false;
+    tried = false;
+}
+
+void fontcache::restart(const std::string& folder) {
+    stop();
+    ownfolder = folder;
+}
+
+// The system's configuration with the program's own fonts added to it, or,
+// where the system has no configuration (a bare machine running a portable
+// copy), the program's own fonts alone. Without either fontconfig would
+// complain on every start and fall back to whatever lies in /usr/share/fonts.
+bool fontcache::startfontconfig() {
+    const bool own = !ownfolder.empty() && platformfolderexists(ownfolder);
+    if (own && !systemconfigured()) {
+        const auto load = [](FcConfig* config, const std::string& text) {
+            return FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(text.c_str()), FcFalse) == FcTrue;
+        };
+        FcConfig* config = FcConfigCreate();
+        if (config == nullptr) return false;
+        bool made = load(config, ownconfig(ownfolder + "/cache"));
+        if (!made) {
+            FcConfigDestroy(config);
+            config = FcConfigCreate();
+            made = config != nullptr && load(config, ownconfig(""));
+        }
+        made = made && FcConfigSetCurrent(config);
+        // The current configuration holds its own reference.
+        if (config != nullptr) FcConfigDestroy(config);
+        if (!made) return false;
+    } else if (FcInit() != FcTrue) {
+        return false;
+    }
+    if (own) FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(ownfolder.c_str()));
+    return true;
 }
 
 bool fontcache::start() {
     if (!tried) {
         tried = true;
-        fontconfigup = FcInit() == FcTrue;
+        fontconfigup = startfontconfig();
         if (FT_Init_FreeType(&library) != 0) library = nullptr;
     }
     return fontconfigup && library != nullptr;
@@ -569,6 +672,8 @@ bool platformrendertext(int32_t font, const std::string& text, std::vector<uint8
     if (textwidth > 0 && (sized->style & fsstrikeout) != 0) line(sized->strikeouttop, sized->strikeoutthickness);
     return true;
 }
+
+void platformsetfontfolder(const std::string& folder) { cache().restart(folder); }
 
 std::vector<std::string> platformfontfamilies() {
     std::vector<std::string> names;

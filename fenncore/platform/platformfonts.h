@@ -9,6 +9,9 @@
 // measured, and rendered into 8-bit coverage masks that the imaging layer
 // blends in any colour. Texts are UTF-8; a byte that is not part of valid
 // UTF-8 shows as its Windows-1252 character (see platformutf8.h).
+// The program's own fonts, in a folder "fonts" beside the program file (a
+// portable copy carries them), are offered beside the system's, and are the
+// only fonts where the system has no font configuration at all.
 
 enum : uint32_t { fsbold = 1, fsitalic = 2, fsunderline = 4, fsstrikeout = 8 };
 
@@ -55,3 +58,8 @@ bool platformrendertext(int32_t font, const std::string& text, std::vector<uint8
 
 // The font families installed, sorted, without duplicates.
 std::vector<std::string> platformfontfamilies();
+
+// Makes `folder` the program's own font folder in place of the one beside
+// the program file ("" for none) and starts the font services again: every
+// font handle given out before is void. For tests.
+void platformsetfontfolder(const std::string& folder);

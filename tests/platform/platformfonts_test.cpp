@@ -1,5 +1,6 @@
 #include "fenncore/platform/platformfonts.h"
 
+#include "tests/support/childprocess.h"
 #include "tests/support/testfolder.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -366,4 +371,58 @@ TEST(platformfonts, FamilyListIsSortedAndUnique) {
         return s;
     };
     for (size_t i = 1; i < families.size(); ++i) EXPECT_LE(lower(families[i - 1]), lower(families[i])) << i;
+}
+
+// The fonts a portable copy carries beside the program are found with or
+// without the system's font configuration; without one they are the only
+// fonts, the usual Windows names lead to the right DejaVu face, and
+// fontconfig has nothing to complain about on standard error.
+TEST(platformfonts, OwnFontFolderServesWithAndWithoutASystemConfiguration) {
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+    const std::string awesome = "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf";
+    testfolder scratch;
+    std::filesystem::create_directory(scratch.file("fonts"));
+    for (const std::string& from : {dejavu + "DejaVuSans.ttf", dejavu + "DejaVuSansMono.ttf", awesome}) {
+        std::ifstream in(from, std::ios::binary);
+        if (!in) GTEST_SKIP() << from << " is not installed (fonts-dejavu-core, fonts-font-awesome)";
+        scratch.write("fonts/" + std::filesystem::path(from).filename().string(),
+                      std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    // A system configured but without a font of its own (its own rules say
+    // which face stands for Arial), and one without any configuration.
+    scratch.write("empty.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    const struct {
+        const char* config;
+        const char* families;
+    } cases[] = {
+        {"empty.conf", "FontAwesome -> FontAwesome\n"},
+        {"absent.conf", "Arial -> DejaVu Sans\nCourier New -> DejaVu Sans Mono\nNo Such Family 123 -> DejaVu Sans\n"
+                        "FontAwesome -> FontAwesome\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string report = scratch.file(std::string("report-") + c.config);
+        const std::string errors = std::string("errors-") + c.config;
+        const int status = runforked([&] {
+            if (std::freopen(scratch.file(errors).c_str(), "w", stderr) == nullptr) return 1;
+            setenv("FONTCONFIG_FILE", scratch.file(c.config).c_str(), 1);
+            platformsetfontfolder(scratch.file("fonts"));
+            std::ofstream out(report);
+            for (const char* family : {"Arial", "Courier New", "No Such Family 123", "FontAwesome"}) {
+                const std::string found = platformfontfamily(platformfont(family, 16, 0));
+                if (std::string(c.families).find(family) != std::string::npos) out << family << " -> " << found << "\n";
+            }
+            for (const std::string& family : platformfontfamilies()) out << family << ";";
+            std::vector<uint8_t> mask;
+            int32_t width = 0;
+            int32_t height = 0;
+            const bool drawn = platformrendertext(platformfont("Arial", 16, 0), "Ab", mask, width, height);
+            out << "\nink " << (drawn && std::accumulate(mask.begin(), mask.end(), int64_t{0}) > 0) << "\n";
+            return 0;
+        });
+        ASSERT_EQ(status, 0) << c.config;
+        EXPECT_EQ(scratch.read(std::string("report-") + c.config),
+                  std::string(c.families) + "DejaVu Sans;DejaVu Sans Mono;FontAwesome;\nink 1\n")
+            << c.config;
+        EXPECT_EQ(scratch.read(errors), "") << c.config;
+    }
 }
