@@ -53,7 +53,7 @@ TEST(batchcli, EncryptsAndDecryptsWithTheLogOnStandardOutput) {
     // A level may be given by its number, "Variable" with its minus sign.
     r = runcli(dir, {"--encrypt", "--quiet", "--strength", "-1", "--password-fd", "0", dir.file("a.txt")}, password);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "---< Encryption Log >---\nEncrypted: a.txt\n");
+    EXPECT_EQ(r.out, "---< Encryption Log >---\nEncrypted: a.txt\n1 encrypted, 0 skipped, 0 failed\n");
 }
 
 TEST(batchcli, ModernStrengthRoundTripsAtItsDefaultCosts) {

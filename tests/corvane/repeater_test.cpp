@@ -591,7 +591,7 @@ TEST_F(repeatertest, CtrlClickPicksTheFilesOfTheJobAndSelectAllCountsOnlyEntries
     rep->refreshstatusfull();
     EXPECT_EQ(cell(2), "Selected: 2");
     clicklink("encrypt");
-    EXPECT_EQ(logtext(), "---< Encryption Log >---\nEncrypted: a.txt\nEncrypted: c.txt\n");
+    EXPECT_EQ(logtext(), "---< Encryption Log >---\nEncrypted: a.txt\nEncrypted: c.txt\n2 encrypted, 0 skipped, 0 failed\n");
     EXPECT_EQ(home.read("work/b.txt"), "b.txt");
     EXPECT_FALSE(home.exists("work/b.txt.vrex"));
 
