@@ -18,6 +18,7 @@ struct tsettingsstate {
     bool loaded = false;    // loadsettings ran: the files may be written
     bool finished = false;  // finishsettings ran: nothing more is written
     bool store = false;
+    bool readonly = false;  // another copy owns the files: never written
     std::function<void()> programsave;
 
     ~tsettingsstate() { finish(); }
@@ -48,7 +49,7 @@ void loadstore(tvars8* store, const std::string& file) {
 }
 
 bool savestore(tvars8* store, const std::string& file) {
-    if (!store) return false;
+    if (!store || state().readonly) return false;
     try {
         std::string message;
         return savetext(file, str8tostring(store->totext()), message);
@@ -78,6 +79,10 @@ void loadsettings() {
 }
 
 bool storemode() { return state().store; }
+
+void setsettingsreadonly(bool readonly) { state().readonly = readonly; }
+
+bool settingsreadonly() { return state().readonly; }
 
 bool savesystem() {
     tsettingsstate& s = state();

@@ -539,14 +539,21 @@ void tbasicsystem::closeprompt() {
     if (closerequested() || closepromptopen) return;
     closepromptopen = true;
     bool confirmed = true;
-    if (confirmclose && closequery) {
+    // While a task shows its progress the question is whether to stop it:
+    // closing would otherwise wait, unseen, for the whole task to end. The
+    // task stops as its Cancel link stops it (the file in hand rolled back),
+    // and the quit follows once it has ended.
+    const bool working = taskrunning();
+    const std::function<bool(tbasicsystem&)>& query = working ? stopquery : closequery;
+    if ((working || confirmclose) && query) {
         try {
-            confirmed = closequery(*this);
+            confirmed = query(*this);
         } catch (...) {
             confirmed = false;
         }
     }
     if (confirmed) {
+        if (working) taskstate.cancelled = true;
         requestclose();
     } else {
         closepromptopen = false;
