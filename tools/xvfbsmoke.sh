@@ -66,7 +66,7 @@ if command -v xdotool >/dev/null 2>&1; then
     while kill -0 "$cpid" 2>/dev/null && [ $i -lt 50 ]; do i=$((i + 1)); sleep 0.1; done
     kill -0 "$cpid" 2>/dev/null && { echo "Alt+F4 did not close the program"; exit 1; }
 else
-    # SIGTERM reaches the program as a close request too.
+    # SIGTERM ends the program cleanly, without a question.
     closedby="SIGTERM"
     kill -TERM "$cpid"
 fi
