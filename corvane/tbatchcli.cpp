@@ -369,6 +369,7 @@ int tbatchcli::run(int argc, char** argv) {
     settings.password = password;
     settings.strength = keybytes(keybits(level, passwordchars(password)));
     settings.maxsize = maxsize;
+    settings.protectedpaths = programpaths();
     platformwipe(password);
 
     tterminalprogress progress(!quiet && platformisatty(2));

@@ -123,7 +123,7 @@ void trepeater::addlinks() {
     bar->addpanellinks(511, "", true, true, "");
     bar->addlink("Encrypt", 100, "Encrypt File(s)", "encrypt");
     bar->addlink("Decrypt", 101, "Decrypt File(s)", "decrypt");
-    bar->addlink("", 99, "Show Encrpytion Strength menu", "power");
+    bar->addlink("", 99, "Show Encryption Strength menu", "power");
     bar->addseparator();
     bar->addlink("Fav", 50, "Show favourites list", "nav.fav");
     bar->addlink("Back", 47, "Previous folder", "nav.prev");
