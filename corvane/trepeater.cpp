@@ -33,8 +33,9 @@ namespace {
 // 50 "Mb" of 1,024,000 bytes.
 constexpr int64_t startlimit = 51200000;
 
-// Status cell widths, in the status line's font units.
-constexpr int32_t cellwidths[] = {110, 110, 110, 110, 100, 80, 100};
+// Status cell widths, in the status line's font units. The first holds
+// "State: Not encrypted"; the last takes the rest of the line.
+constexpr int32_t cellwidths[] = {125, 110, 110, 110, 100, 80, 100};
 
 } // namespace
 
