@@ -189,6 +189,9 @@ int corvanemain(int argc, char** argv) {
     startupmark("main");
     // Logout, shutdown and Ctrl+C end the program cleanly: a job stops as
     // Cancel stops it, the settings are saved, and the exit status is 0.
+    // The handlers go in before SDL starts: SDL is told to install none of
+    // its own and leaves one already there alone, so a signal never turns
+    // into its quit event, which the window would take for the close button.
     platformcatchendsignals();
     // The desktop program opens a file or folder named first on the command
     // line; a relative one is taken from the starting folder.

@@ -16,6 +16,7 @@
 #include "fenncore/files/progfolders.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/platform/platformshell.h"
+#include "fenncore/platform/platformsignals.h"
 #include "fenncore/platform/tnulldriver.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tstatuswindow.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -79,6 +81,7 @@ protected:
         setplatformdriver(nullptr);
         setrootoverride("");
         setsettingsreadonly(false);
+        platformclearendsignal();
         prgvars()->clear();
         loopfixture::TearDown();
     }
@@ -533,32 +536,51 @@ TEST_F(repeatertest, TheStatusLineNamesTheEntryTheJobIsAt) {
     EXPECT_EQ(cell(6), "Ready");
 }
 
-TEST_F(repeatertest, ClosingDuringAJobStopsItAndEnds) {
-    home.write("work/a.txt", noise(20000, 1));
-    home.write("work/b.txt", noise(20000, 2));
-    home.write("work/c.txt", noise(20000, 3));
-    open();
-    rep->currentpassbox()->settext("password");
-    selectrows("a.txt", 3);
-    int32_t asked = 0;
-    sys->stopquery = [&](tbasicsystem&) { return ++asked > 0; };
-    std::function<void(tbasicsystem&)> programtick = sys->tickhook;
-    sys->tickhook = [&](tbasicsystem& s) {
-        programtick(s);
-        if (asked != 0 || s.statusline(0) != "File\tb.txt") return;
-        driver.close();
-        fakeloop::tick += 150;
-    };
-    EXPECT_TRUE(rep->dispatch(nullptr, "encrypt"));
-    EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(closerequested());
-    EXPECT_NE(logtext().find("Cancelled"), std::string::npos) << logtext();
-    EXPECT_EQ(home.read("work/b.txt"), noise(20000, 2));
-    EXPECT_EQ(home.read("work/c.txt"), noise(20000, 3));
-    EXPECT_FALSE(home.exists("work/b.txt.vrex"));
-    EXPECT_FALSE(home.exists("work/c.txt.vrex"));
-    schedulerpass();
-    EXPECT_TRUE(quitposted());
+TEST_F(repeatertest, ClosingOrASignalDuringAJobStopsItAndEnds) {
+    // Closing the window asks first; a signal to end (logout) does not. Both
+    // stop the job as Cancel does: the file in hand and the rest untouched.
+    for (const bool signalled : {false, true}) {
+        SCOPED_TRACE(signalled);
+        // The quit posted by the case before is not this case's.
+        for (tplatformevent event; driver.pollevent(event);) {
+        }
+        beginloop();
+        home.write("work/a.txt", noise(20000, 1));
+        home.write("work/b.txt", noise(20000, 2));
+        home.write("work/c.txt", noise(20000, 3));
+        open();
+        rep->currentpassbox()->settext("password");
+        selectrows("a.txt", 3);
+        int32_t asked = 0;
+        bool sent = false;
+        sys->stopquery = [&](tbasicsystem&) { return ++asked > 0; };
+        std::function<void(tbasicsystem&)> programtick = sys->tickhook;
+        sys->tickhook = [&](tbasicsystem& s) {
+            programtick(s);
+            if (sent || s.statusline(0) != "File\tb.txt") return;
+            sent = true;
+            if (signalled) {
+                platformraiseend(SIGTERM);
+            } else {
+                driver.close();
+            }
+            fakeloop::tick += 150;
+        };
+        EXPECT_TRUE(rep->dispatch(nullptr, "encrypt"));
+        EXPECT_EQ(asked, signalled ? 0 : 1);
+        EXPECT_TRUE(closerequested());
+        EXPECT_NE(logtext().find("Cancelled"), std::string::npos) << logtext();
+        EXPECT_TRUE(home.exists("work/a.txt.vrex"));
+        EXPECT_EQ(home.read("work/b.txt"), noise(20000, 2));
+        EXPECT_EQ(home.read("work/c.txt"), noise(20000, 3));
+        EXPECT_FALSE(home.exists("work/b.txt.vrex"));
+        EXPECT_FALSE(home.exists("work/c.txt.vrex"));
+        schedulerpass();
+        EXPECT_TRUE(quitposted());
+        platformclearendsignal();
+        rep.reset();
+        unlink(home.file("work/a.txt.vrex").c_str());
+    }
 }
 
 TEST_F(repeatertest, NewPanelsOpenAtHome) {
