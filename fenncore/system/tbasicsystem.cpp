@@ -17,6 +17,7 @@
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/msclock.h"
+#include "fenncore/system/taskreport.h"
 #include "fenncore/system/tbasicprg2.h"
 #include "fenncore/system/tbasicsplash.h"
 #include "fenncore/system/systemsettings.h"
@@ -643,6 +644,12 @@ void tbasicsystem::timerpass() {
         if (tickhook && !hookrunning && !creating) {
             hookrunning = true;
             try {
+                // The program's tick runs beside a task, not as part of it:
+                // what it saves (its settings, a layout file) must not report
+                // into the task's lines, hear the task's Cancel, or take input
+                // halfway through, which would open a dialog inside the hook
+                // and stop the tick until the dialog ends.
+                const tunreported quiet;
                 tickhook(*this);
             } catch (...) {
             }

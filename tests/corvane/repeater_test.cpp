@@ -160,6 +160,14 @@ protected:
         return out;
     }
     std::string cell(int32_t i) { return rep->statusbar()->celltext(i); }
+    // Runs `step` after each program tick, also the ticks inside a job.
+    void aftertick(std::function<void(tbasicsystem&)> step) {
+        std::function<void(tbasicsystem&)> programtick = sys->tickhook;
+        sys->tickhook = [programtick, step](tbasicsystem& s) {
+            programtick(s);
+            step(s);
+        };
+    }
 
     testfolder home;
     std::string work;
@@ -524,13 +532,11 @@ TEST_F(repeatertest, TheStatusLineNamesTheEntryTheJobIsAt) {
     rep->currentpassbox()->settext("password");
     selectrows("a.txt", 3);
     std::vector<std::string> seen;
-    std::function<void(tbasicsystem&)> programtick = sys->tickhook;
-    sys->tickhook = [&](tbasicsystem& s) {
-        programtick(s);
+    aftertick([&](tbasicsystem&) {
         if (!rep->isbusy()) return;
         rep->refreshstatusfull();
         if (seen.empty() || seen.back() != cell(6)) seen.push_back(cell(6));
-    };
+    });
     ASSERT_TRUE(rep->dispatch(nullptr, "encrypt"));
     EXPECT_EQ(seen, (std::vector<std::string>{"Encrypting 1 of 3", "Encrypting 2 of 3", "Encrypting 3 of 3"}));
     EXPECT_EQ(cell(6), "Ready");
@@ -554,9 +560,7 @@ TEST_F(repeatertest, ClosingOrASignalDuringAJobStopsItAndEnds) {
         int32_t asked = 0;
         bool sent = false;
         sys->stopquery = [&](tbasicsystem&) { return ++asked > 0; };
-        std::function<void(tbasicsystem&)> programtick = sys->tickhook;
-        sys->tickhook = [&](tbasicsystem& s) {
-            programtick(s);
+        aftertick([&](tbasicsystem& s) {
             if (sent || s.statusline(0) != "File\tb.txt") return;
             sent = true;
             if (signalled) {
@@ -565,7 +569,7 @@ TEST_F(repeatertest, ClosingOrASignalDuringAJobStopsItAndEnds) {
                 driver.close();
             }
             fakeloop::tick += 150;
-        };
+        });
         EXPECT_TRUE(rep->dispatch(nullptr, "encrypt"));
         EXPECT_EQ(asked, signalled ? 0 : 1);
         EXPECT_TRUE(closerequested());
@@ -662,4 +666,25 @@ TEST_F(repeatertest, ReadOnlySettingsAreNeverWritten) {
     rep.reset();
     saveeverything();
     EXPECT_EQ(readfile(prgfile("ini")), "power: 2\r\n");
+}
+
+TEST_F(repeatertest, ASettingsSaveDuringAJobIsNotPartOfTheJob) {
+    // The tick saves a change made while a job runs; the job's Cancel must
+    // not cancel that save, or the change is lost (it is saved only once).
+    home.write("work/a.txt", noise(20000, 1));
+    home.write("work/b.txt", noise(20000, 2));
+    open();
+    rep->currentpassbox()->settext("password");
+    selectrows("a.txt", 2);
+    bool changed = false;
+    aftertick([&](tbasicsystem& s) {
+        if (changed || !rep->isbusy() || s.statuswindow() == nullptr) return;
+        changed = true;
+        s.taskcommand("status.cancel");
+        rep->dispatch(nullptr, "power.2");
+        rep->checksettings();
+    });
+    EXPECT_TRUE(rep->dispatch(nullptr, "encrypt"));
+    ASSERT_TRUE(changed);
+    EXPECT_NE(readfile(prgfile("ini")).find("power: 2\r\n"), std::string::npos) << readfile(prgfile("ini"));
 }
