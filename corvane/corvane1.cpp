@@ -5,10 +5,12 @@
 #include "corvane/tlayoutdump.h"
 #include "fenncore/controls/dialogs.h"
 #include "corvane/trepeater.h"
+#include "fenncore/files/progfolders.h"
 #include "fenncore/files/settingsstores.h"
+#include "fenncore/platform/platformsignals.h"
 #include "fenncore/platform/platformsecrecy.h"
-#include "fenncore/platform/platformterminal.h"
 #include "fenncore/platform/tnulldriver.h"
+#include "fenncore/platform/tplatforminstance.h"
 #include "fenncore/platform/tsdldriver.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/msclock.h"
@@ -34,7 +36,12 @@ void startupmark(const char* step) {
 
 } // namespace
 
-TForm1::TForm1(std::string argument) : openargument(std::move(argument)) {}
+// What a later copy sends the running one: "raise", a tab and the path of
+// its command line (empty for none).
+const char* const raiserequest = "raise\t";
+
+TForm1::TForm1(std::string argument, tplatforminstance* claim, bool readonly)
+    : openargument(std::move(argument)), instance(claim), readonlysettings(readonly) {}
 
 TForm1::~TForm1() { FormDestroy(); }
 
@@ -93,6 +100,13 @@ void TForm1::FormShow() {
     // timer pass, so the window never sits empty for an idle slice.
     windowsystem->paintcycle(false);
     noticefirstframe();
+    if (readonlysettings) {
+        showinformation(*windowsystem, "Another Copy Is Running",
+                        "Another copy of " + tbasicsystem::productname +
+                            " is running with the same settings and did not answer. This copy works as usual, "
+                            "but it does not save its settings.",
+                        420, 220);
+    }
 }
 
 void TForm1::FormDestroy() {
@@ -109,15 +123,27 @@ void TForm1::FormDestroy() {
 void TForm1::tick() {
     tbasicsystem* windowsystem = system();
     if (windowsystem == nullptr) return;
-    // SIGTERM and Ctrl+C in the starting terminal close the program the way
-    // its close button does.
-    if (platforminterrupted()) {
-        platformclearinterrupt();
-        windowsystem->closeprompt();
-    }
+    takerequests();
     noticefirstframe();
     if (!snapshotpath.empty() && !snapshotdone && windowsystem->fullpaints > 0) writesnapshot();
     if (layout) layout->update(*windowsystem);
+}
+
+void TForm1::takerequests() {
+    if (instance != nullptr) {
+        for (const std::string& message : instance->receive()) {
+            if (message.rfind(raiserequest, 0) != 0) continue;
+            if (driver) driver->raise();
+            const std::string path = message.substr(std::string(raiserequest).size());
+            if (!path.empty()) pendingopen = path;
+        }
+    }
+    // A path is opened as the command line's would be, once no job works
+    // on the current listing.
+    if (!pendingopen.empty() && repeater && !repeater->isbusy()) {
+        repeater->openfile(pendingopen);
+        pendingopen.clear();
+    }
 }
 
 void TForm1::noticefirstframe() {
@@ -161,9 +187,12 @@ int corvanemain(int argc, char** argv) {
     }
     tracing = std::getenv("CORVANE_STARTUP_TRACE") != nullptr;
     startupmark("main");
-    platformcatchinterrupt();
-    loadsettings();
-    startupmark("settings loaded");
+    // Logout, shutdown and Ctrl+C end the program cleanly: a job stops as
+    // Cancel stops it, the settings are saved, and the exit status is 0.
+    // The handlers go in before SDL starts: SDL is told to install none of
+    // its own and leaves one already there alone, so a signal never turns
+    // into its quit event, which the window would take for the close button.
+    platformcatchendsignals();
     // The desktop program opens a file or folder named first on the command
     // line; a relative one is taken from the starting folder.
     std::string argument;
@@ -173,7 +202,20 @@ int corvanemain(int argc, char** argv) {
         if (p.is_relative()) p = std::filesystem::current_path(error) / p;
         argument = p.lexically_normal().string();
     }
-    TForm1 form(argument);
+    // One window per settings folder: two would save over each other's
+    // settings and could work on the same file at once. A later start hands
+    // its path to the running copy, which comes to the front.
+    tplatforminstance instance;
+    bool readonly = false;
+    if (instance.claim(settingsfolder(), programname()) == tplatforminstance::tclaim::second) {
+        if (instance.tellfirst(raiserequest + argument, 1000)) return 0;
+        readonly = true;
+    }
+    setsettingsreadonly(readonly);
+    startupmark("instance checked");
+    loadsettings();
+    startupmark("settings loaded");
+    TForm1 form(argument, &instance, readonly);
     tmainloophost host;
     host.data = &form;
     host.create = [](void* data) { return static_cast<TForm1*>(data)->FormCreate(); };

@@ -7,6 +7,7 @@
 class tbasicsystem;
 class tlayoutdump;
 class tplatformdriver;
+class tplatforminstance;
 class trepeater;
 
 // The program's host form: it opens the desktop window through the platform
@@ -14,8 +15,10 @@ class trepeater;
 class TForm1 {
 public:
     // `argument`: the first command-line argument (a file or a folder to
-    // open), empty for none.
-    explicit TForm1(std::string argument = "");
+    // open), empty for none. `instance`: the claim on the settings folder,
+    // whose requests from later copies the form answers; `readonly`: another
+    // copy owns the settings and did not answer, which the user is told.
+    explicit TForm1(std::string argument = "", tplatforminstance* instance = nullptr, bool readonly = false);
     ~TForm1();
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
@@ -32,10 +35,15 @@ private:
     void tick();
     void writesnapshot();
     void noticefirstframe();
+    void takerequests();
 
     std::unique_ptr<tplatformdriver> driver;
     std::unique_ptr<trepeater> repeater;
     std::string openargument;
+    tplatforminstance* instance = nullptr;
+    bool readonlysettings = false;
+    // A path another copy asked to open, kept while a job runs.
+    std::string pendingopen;
     std::string snapshotpath;   // where the first frame is written, when asked
     bool snapshotdone = false;
     int64_t firstframeat = -1;   // ms from main to the first flushed frame

@@ -158,11 +158,13 @@ void trepeater::powermenu(tstr8& menu) {
     const int32_t current = clamplevel(power[currentpanel()]);
     const tbasicedit* box = currentpassbox();
     const int32_t chars = box != nullptr ? passwordchars(box->text()) : 0;
-    addheading(menu, 0, "Encryption Strength", "Set encryption strength");
+    addheading(menu, 0, "Encryption Strength",
+               "Set encryption strength | Larger keys from Nominal through Low, Medium and High to Extreme");
     for (int32_t level = -1; level <= 4; ++level) {
         const std::string name = levelname(level);
-        additem(menu, level == current ? 61 : 62, name + " - " + thousands(::keybits(level, chars)) + " bit", true,
-                menunoshortcut, itemcode, "power." + std::to_string(level), "Set encryption strength to " + name);
+        additem(menu, level == current ? 61 : 62, name + " - " + thousands(::keybits(level, chars)) + " bit key", true,
+                menunoshortcut, itemcode, "power." + std::to_string(level),
+                "Set encryption strength to " + name + " | " + levelmeaning(level));
     }
 }
 
@@ -204,8 +206,15 @@ bool trepeater::passwordtooshort() const {
 int32_t trepeater::selectedcount() const {
     const tbasicnav* n = currentnav();
     const tbasicmenu* list = n != nullptr ? n->filelist() : nullptr;
-    if (list == nullptr || n->total() <= 0) return 0;
-    return std::max(list->selectionlength(), 0);
+    if (list == nullptr || n->total() <= 0 || list->selectionlength() <= 0) return 0;
+    // The rows above the entries (the folder's summary heading, the path
+    // steps) can carry the selection, as on entering a folder, where it
+    // rests on the heading; they are not files or folders to work on, and
+    // nothing shows them selected. Only the entries count.
+    int32_t count = 0;
+    for (const int32_t i : list->selection())
+        if (i >= n->placecount() && i < n->total()) ++count;
+    return count;
 }
 
 bool trepeater::canrun() const { return !passwordtooshort() && selectedcount() > 0; }
@@ -303,8 +312,10 @@ void trepeater::refreshstatus(bool quick) {
         if (box->help != hint) box->help = hint;
     }
     if (tbasicstatus* status = statusbar()) {
+        // A file without the encrypted extension was not necessarily ever
+        // encrypted, so it is not called "Decrypted".
         status->setcelltext(0, std::string("State: ") +
-                                   (currentisencrypted() ? "Encrypted" : currentisfile() ? "Decrypted" : "N/A"));
+                                   (currentisencrypted() ? "Encrypted" : currentisfile() ? "Not encrypted" : "N/A"));
         const int64_t size = selectionsize();
         status->setcelltext(1, "Size: " + (size >= 0 ? sizetext(size) : std::string("N/A")));
         status->setcelltext(2, "Selected: " + thousands(selectedcount()));
@@ -313,7 +324,7 @@ void trepeater::refreshstatus(bool quick) {
         status->setcellpercent(4, bits * 0.0125);
         status->setcelltext(5, std::to_string(sizelimitmb(sizelimit[panel])) + " Mb");
         status->setcellpercent(5, sizelimitmb(sizelimit[panel]));
-        status->setcelltext(6, "Ready");
+        status->setcelltext(6, activitytext());
     }
 
     if (tbasictoolbar* bar = toolbar()) {

@@ -8,6 +8,7 @@
 #include "fenncore/controls/tbasickel.h"
 #include "fenncore/controls/tbasicmenu.h"
 #include "fenncore/controls/tbasicnav.h"
+#include "fenncore/data/textformat.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/platform/platformterminal.h"
 #include "fenncore/system/taskreport.h"
@@ -75,7 +76,12 @@ bool trepeater::runjob(bool encrypt, bool compressing, std::string& message) {
         settings.password = box != nullptr ? box->text() : std::string();
         settings.strength = keybytes(keybits());
         settings.maxsize = sizelimitmb(sizelimit[panel]) * megabyte;
+        settings.protectedpaths = programpaths();
         const std::vector<tjobentry> entries = n != nullptr ? selectionentries(*n) : std::vector<tjobentry>{};
+        jobencrypt = encrypt;
+        jobentries = static_cast<int32_t>(entries.size());
+        refreshstatus(true);
+        paintstatusnow();
         {
             tsinkscope scope(windowsystem.get());
             ran = job.run(entries, settings, log, message);
@@ -90,6 +96,15 @@ bool trepeater::runjob(bool encrypt, bool compressing, std::string& message) {
     return ran;
 }
 
+std::string trepeater::activitytext() const {
+    if (!busy || jobentries <= 0 || !windowsystem) return "Ready";
+    // The job gives the status window the share of entries done before the
+    // one it works on; that share names the entry.
+    const double done = windowsystem->taskpercent() * jobentries / 100.0;
+    const int32_t at = std::clamp(static_cast<int32_t>(done + 1e-6) + 1, 1, jobentries);
+    return std::string(jobencrypt ? "Encrypting " : "Decrypting ") + thousands(at) + " of " + thousands(jobentries);
+}
+
 void trepeater::finishjob(tstr8* log) {
     try {
         if (tbasickel* viewer = currentlog()) viewer->setcontent(log);
@@ -97,6 +112,7 @@ void trepeater::finishjob(tstr8* log) {
     }
     str8free(log);
     sizesig.clear();
+    jobentries = 0;
     try {
         refreshstatusfull();
         paintstatusnow();

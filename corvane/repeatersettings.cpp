@@ -9,6 +9,7 @@
 #include "fenncore/controls/tbasicedit.h"
 #include "fenncore/controls/tbasicnav.h"
 #include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/files/drives.h"
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/paths.h"
 #include "fenncore/files/progfolders.h"
@@ -71,7 +72,11 @@ void trepeater::readsettings() {
             compress[panel] = keepbool(*store, fresh, "compress" + s, true);
             sizelimit[panel] = keepint(*store, fresh, "showsize" + s, 5, 0, 7);
             const std::string key = "folder" + std::to_string(panel);
-            fresh.sets(key, store->getsdef(key, startfolder()));
+            // The first panel starts where the program's files are (its own
+            // folder for a portable copy, home for an installed one); the
+            // others at home, never beside the program where it is itself
+            // one click from being encrypted.
+            fresh.sets(key, store->getsdef(key, panel == 0 ? startfolder() : homefolder()));
             const std::string folder = fresh.gets(key);
             // An empty folder is the home list.
             n->gofolder(folder.empty() ? std::string() : withslash(localpath(folder)));

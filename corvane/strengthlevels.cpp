@@ -1,5 +1,7 @@
 #include "strengthlevels.h"
 
+#include "fenncore/data/textformat.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -25,6 +27,13 @@ bool parselevel(const std::string& text, int32_t& level) {
         }
     }
     return false;
+}
+
+std::string levelmeaning(int32_t level) {
+    level = clamplevel(level);
+    if (level == levelvariable) return "The key grows with the password: 20 bits for each character, at least 64 bits";
+    return "A " + thousands(keybits(level, 0)) + "-bit key: step " + std::to_string(level + 1) +
+           " of 5, from Nominal (the smallest) to Extreme (the largest)";
 }
 
 int32_t keybits(int32_t level, int32_t passwordchars) {

@@ -17,6 +17,11 @@ constexpr int32_t levelmodern = 5;
 int32_t clamplevel(int32_t level);
 std::string levelname(int32_t level);
 
+// What a level means, for the strength menu's hints: the names run from
+// "Nominal" (the smallest fixed key) through "Low" to "Extreme", so "Low" is
+// the second step up, not a weaker key than "Nominal".
+std::string levelmeaning(int32_t level);
+
 // Key size in bits of a level; "Variable" gives 20 bits per password
 // character, at least 64, and "Modern" 256.
 int32_t keybits(int32_t level, int32_t passwordchars);

@@ -340,6 +340,7 @@ int tbatchcli::run(int argc, char** argv) {
     settings.strength = keybytes(keybits(level, passwordchars(password)));
     settings.modern = level == levelmodern;
     settings.maxsize = maxsize;
+    settings.protectedpaths = programpaths();
     platformwipe(password);
 
     tterminalprogress progress(!quiet && platformisatty(2));

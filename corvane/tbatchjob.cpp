@@ -17,11 +17,14 @@
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/paths.h"
+#include "fenncore/files/progfolders.h"
 #include "fenncore/platform/platformfiles.h"
+#include "fenncore/platform/platformshell.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/taskreport.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 // ---- names, log lines and options ----------------------------------------------------
@@ -272,7 +275,37 @@ std::string skipreason(const tjobentry& entry, const tjobsettings& settings, con
     return std::string();
 }
 
+// A path with its links and "." and ".." steps resolved, as far as it
+// exists, so that another way of naming a file still names it.
+std::string resolvedpath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? path : resolved.string();
+}
+
+// Why the job must leave an entry alone, empty when it may work on it.
+std::string protectedreason(const tjobentry& entry, const tjobsettings& settings) {
+    if (settings.protectedpaths.empty() || entry.path.empty() || !entry.known || entry.region != tjobregion::file)
+        return {};
+    const std::string path = resolvedpath(entry.path);
+    for (const tprotectedpath& kept : settings.protectedpaths) {
+        if (kept.path.empty()) continue;
+        const bool folder = kept.path.back() == pathsep;
+        const std::string resolved = resolvedpath(kept.path);
+        if (folder ? path.rfind(withslash(resolved), 0) == 0 : path == resolved) return kept.reason;
+    }
+    return {};
+}
+
 } // namespace
+
+std::vector<tprotectedpath> programpaths() {
+    std::vector<tprotectedpath> paths;
+    const std::string program = platformprogramfile();
+    if (!program.empty()) paths.push_back({program, "the program itself"});
+    paths.push_back({makerfolderpath(), "a settings file of this program"});
+    return paths;
+}
 
 // ---- one entry: finishing ---------------------------------------------------------------------
 
@@ -438,6 +471,11 @@ bool tbatchjob::run(const std::vector<tjobentry>& entries, const tjobsettings& s
         }
         work->clear();
         const tjobentry& entry = entries[i];
+        if (const std::string kept = protectedreason(entry, settings); !kept.empty()) {
+            ++skippedcount;
+            log->addtext("Skipped: " + logname(entry.path) + " (" + kept + ")\r\n");
+            continue;
+        }
         std::string line;
         toutcome outcome = toutcome::skipped;
         if (!entry.known) {

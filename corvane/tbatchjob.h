@@ -22,6 +22,19 @@ struct tjobentry {
     bool known = true;                    // false when the listing could not answer for it
 };
 
+// A path the job never works on, with the reason its log line gives. A path
+// ending with the separator stands for everything inside that folder.
+struct tprotectedpath {
+    std::string path;
+    std::string reason;
+};
+
+// The program's own files: the running program ("the program itself") and
+// everything in its maker folder, the settings among them ("a settings file
+// of this program"). The window and the command line both hand them to the
+// job.
+std::vector<tprotectedpath> programpaths();
+
 struct tjobsettings {
     bool encrypt = true;
     bool compress = true;                 // ignored when decrypting
@@ -31,6 +44,7 @@ struct tjobsettings {
     uint32_t modernpasses = 0;            // Argon2id costs of the seal; 0 keeps the layout's defaults
     uint32_t modernmemorykib = 0;
     int64_t maxsize = -1;                 // larger files are skipped (-1: no limit), except .vrex when decrypting
+    std::vector<tprotectedpath> protectedpaths;  // skipped with their reason, whichever the direction
 };
 
 // The batch job: encrypts each selected file into <name>.vrex and deletes

@@ -5,6 +5,7 @@
 #include "fenncore/controls/tbasichead.h"
 #include "fenncore/controls/tbasickel.h"
 #include "fenncore/controls/tbasicmenu.h"
+#include "fenncore/controls/tbasicstatus.h"
 #include "fenncore/controls/tbasictoolbar.h"
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/platform/tplatformdriver.h"
@@ -97,6 +98,14 @@ std::string tlayoutdump::describe(tbasicsystem& system) {
                 out += "button\t" + id + '\t' + head->button(i).command;
                 addrect(out, x + at.left, y + at.top, r);
                 out += '\t' + flat(head->button(i).help) + '\n';
+            }
+        } else if (const auto* status = dynamic_cast<const tbasicstatus*>(control)) {
+            for (int32_t i = 0; i < tbasicstatus::maxcells; ++i) {
+                const trect r = status->cellrect(i);
+                if (r.isempty()) continue;
+                out += "cell\t" + id + '\t' + std::to_string(i);
+                addrect(out, x + at.left, y + at.top, r);
+                out += '\t' + flat(status->celltext(i)) + '\n';
             }
         } else if (const auto* viewer = dynamic_cast<const tbasickel*>(control)) {
             out += "text\t" + id + '\t' + flat(viewer->document().text("\n")) + '\n';

@@ -17,6 +17,7 @@ class tbasicsystem;
 //   list    SLOT CURSOR SELECTED COUNT
 //   row     SLOT INDEX X Y W H  CAPTION
 //   button  SLOT COMMAND X Y W H  HELP        (title bar buttons)
+//   cell    SLOT INDEX X Y W H  TEXT          (status line cells)
 //   text    SLOT  THE-TEXT-WITH-LINES-JOINED-BY-" | "
 // The file is replaced as a whole and only when its content changed, at
 // most five times a second.

@@ -38,8 +38,9 @@ constexpr int64_t startlimit = 51200000;
 // design pixels.
 constexpr int32_t columnminimum = 170;
 
-// Status cell widths, in the status line's font units.
-constexpr int32_t cellwidths[] = {110, 110, 110, 110, 100, 80, 100};
+// Status cell widths, in the status line's font units. The first holds
+// "State: Not encrypted"; the last takes the rest of the line.
+constexpr int32_t cellwidths[] = {125, 110, 110, 110, 100, 80, 100};
 
 } // namespace
 
@@ -130,7 +131,7 @@ void trepeater::addlinks() {
     bar->addpanellinks(511, "", true, true, "");
     bar->addlink("Encrypt", 100, "Encrypt File(s)", "encrypt");
     bar->addlink("Decrypt", 101, "Decrypt File(s)", "decrypt");
-    bar->addlink("", 99, "Show Encrpytion Strength menu", "power");
+    bar->addlink("", 99, "Show Encryption Strength menu", "power");
     bar->addseparator();
     bar->addlink("Fav", 50, "Show favourites list", "nav.fav");
     bar->addlink("Back", 47, "Previous folder", "nav.prev");

@@ -100,6 +100,9 @@ public:
     // panel's log viewer. False (message "Task failed") while a job runs.
     bool runjob(bool encrypt, bool compress, std::string& message);
     bool isbusy() const { return busy; }
+    // What the status line says the program does: "Ready", or while a job
+    // runs the file it is at, "Encrypting 3 of 10".
+    std::string activitytext() const;
     const tbatchjob& lastjob() const { return job; }
 
     // ---- Panel options, for the menus and for tests ----------------------------
@@ -148,6 +151,9 @@ private:
     std::array<int32_t, panelcount> sizelimit{};
     tbasictitle* passtitle = nullptr;
     bool busy = false;
+    // The running job's direction and number of entries, for the status line.
+    bool jobencrypt = true;
+    int32_t jobentries = 0;
     bool promptclose = false;
     bool showselectall = false;
     bool showontop = false;

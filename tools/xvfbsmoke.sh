@@ -57,7 +57,7 @@ if command -v xdotool >/dev/null 2>&1; then
     export DISPLAY=":$number"
     closewindow || exit 1
 else
-    # SIGTERM reaches the program as a close request too.
+    # SIGTERM ends the program cleanly, without a question.
     closedby="SIGTERM"
     kill -TERM "$cpid"
 fi

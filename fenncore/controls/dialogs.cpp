@@ -311,6 +311,9 @@ void installdialogs(tbasicsystem& sys) {
         showerror(sys, text);
     };
     sys.closequery = [](tbasicsystem& s) { return askquery(s, "Close program?", "", false, "Close Program"); };
+    sys.stopquery = [](tbasicsystem& s) {
+        return askquery(s, "A job is running. Stop it and close?", "Continue", false, "Stop");
+    };
     tbasicnav::defaultdialog() = navigatordialog;
     tbasickel::defaultquery() = [](tbasickel& viewer, const std::string& question, const std::string& button) {
         tbasicsystem* s = viewer.system();

@@ -25,6 +25,7 @@ struct tsettingsstate {
     bool keepsys = false;
     bool keepprg = false;
     std::string problem;  // what loading found wrong, until it is taken
+    bool readonly = false;  // another copy owns the files: never written
     std::function<void()> programsave;
 
     ~tsettingsstate() { finish(); }
@@ -73,7 +74,7 @@ void loadstore(tvars8* store, const std::string& file, bool& keep, std::string& 
 }
 
 bool savestore(tvars8* store, const std::string& file) {
-    if (!store) return false;
+    if (!store || state().readonly) return false;
     try {
         std::string message;
         return savesettingstext(file, str8tostring(store->totext()), message);
@@ -112,6 +113,10 @@ std::string takesettingsproblem() {
     problem.swap(state().problem);
     return problem;
 }
+
+void setsettingsreadonly(bool readonly) { state().readonly = readonly; }
+
+bool settingsreadonly() { return state().readonly; }
 
 bool savesystem() {
     tsettingsstate& s = state();

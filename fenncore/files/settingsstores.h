@@ -40,6 +40,12 @@ std::string takesettingsproblem();
 // launchers.
 bool storemode();
 
+// While set, neither store is written to its file (savesystem and
+// saveprogram answer false): another running copy of the program owns the
+// settings folder, and what this copy changes must not overwrite its files.
+void setsettingsreadonly(bool readonly);
+bool settingsreadonly();
+
 // Writes one store to its file; false when the file could not be written.
 bool savesystem();
 bool saveprogram();

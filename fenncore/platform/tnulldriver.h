@@ -28,6 +28,9 @@ public:
     tplatformwindowstate windowstate() const override { return hoststate; }
     void setstayontop(bool ontop) override { hostontop = ontop; }
     void setvisible(bool visible) override { hostvisible = visible; }
+    void raise() override { ++raises; }
+    // How often the window was brought to the front.
+    int32_t raises = 0;
     bool visible() const override { return hostvisible; }
     void setpointershape(tplatformpointer shape) override { hostshape = shape; }
     void setpointerimage(tplatformpointer shape, const uint8_t* bgra, int32_t width, int32_t height, int32_t hotx,

@@ -100,6 +100,10 @@ public:
     virtual void setstayontop(bool ontop) = 0;
     virtual void setvisible(bool visible) = 0;
     virtual bool visible() const = 0;
+    // Brings the window to the front with the keyboard, restored when it
+    // was minimised: the user started the program again and expects to see
+    // it. Desktops may only flash it in the task bar instead.
+    virtual void raise() {}
     virtual void setpointershape(tplatformpointer shape) = 0;
     // The picture a pointer shape shows from now on, in place of the
     // desktop's own: width x height pixels of 4 bytes (blue, green, red,

@@ -475,6 +475,12 @@ void tsdldriver::setstayontop(bool ontop) {
     if (self->window != nullptr) SDL_SetWindowAlwaysOnTop(self->window, ontop ? SDL_TRUE : SDL_FALSE);
 }
 
+void tsdldriver::raise() {
+    if (self->window == nullptr) return;
+    if ((SDL_GetWindowFlags(self->window) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(self->window);
+    SDL_RaiseWindow(self->window);
+}
+
 void tsdldriver::setvisible(bool visible) {
     if (self->window == nullptr) return;
     if (visible) {

@@ -33,6 +33,7 @@ public:
     tplatformwindowstate windowstate() const override;
     void setstayontop(bool ontop) override;
     void setvisible(bool visible) override;
+    void raise() override;
     bool visible() const override;
     void setpointershape(tplatformpointer shape) override;
     void setpointerimage(tplatformpointer shape, const uint8_t* bgra, int32_t width, int32_t height, int32_t hotx,

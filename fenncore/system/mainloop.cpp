@@ -1,6 +1,7 @@
 #include "mainloop.h"
 
 #include "fenncore/platform/platformclock.h"
+#include "fenncore/platform/platformsignals.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tlivesystemtable.h"
@@ -13,6 +14,7 @@ struct tloopstate {
     bool running = false;
     bool scheduling = false;
     bool closerequested = false;
+    bool endrequested = false;
     bool quitposted = false;
     bool halting = false;
     bool applyingsettings = false;
@@ -139,6 +141,7 @@ bool mainloop(const tmainloophost& host) {
 }
 
 void schedulerpass() {
+    endrequested();
     if (loop.closerequested && !loop.quitposted && livesystems().busytotal() <= 0) {
         postquit();
         return;
@@ -194,6 +197,16 @@ bool boosted() { return msclock() < loop.boostuntil; }
 void requestclose() { loop.closerequested = true; }
 
 bool closerequested() { return loop.closerequested; }
+
+void requestend() {
+    loop.endrequested = true;
+    loop.closerequested = true;
+}
+
+bool endrequested() {
+    if (!loop.endrequested && platformendsignal() != 0) requestend();
+    return loop.endrequested;
+}
 
 bool quitposted() { return loop.quitposted; }
 

@@ -113,6 +113,14 @@ constexpr int64_t minscanspacing = 30;
 // (see tlivesystemtable) is 0 or less posts the quit.
 void requestclose();
 bool closerequested();
+// Asks the program to end at once, without asking anyone (a signal to end,
+// platformsignals.h): the close is requested, the running task hears of it
+// as a cancel (tbasicsystem::taskcancelled), modal loops and dialogs end,
+// and the quit follows as soon as nothing is busy any more.
+void requestend();
+// Whether the end was asked for; a signal recorded by the platform layer
+// becomes requestend here, so every loop and every task that asks sees it.
+bool endrequested();
 bool quitposted();
 bool isrunning();
 

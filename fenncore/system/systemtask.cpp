@@ -48,6 +48,12 @@ bool tbasicsystem::taskcommand(const std::string& command) {
 
 bool tbasicsystem::taskcancelled() {
     if (taskstate.cancelled) return true;
+    // A program asked to end (a signal at logout) stops its work as Cancel
+    // would, without a question.
+    if (endrequested()) {
+        taskstate.cancelled = true;
+        return true;
+    }
     // Escape hides the window without ending the task; the task hears of it
     // as a cancel the next time it asks.
     if (taskstate.window != nullptr && !taskstate.window->shown()) {

@@ -42,6 +42,21 @@ struct treportlines {
 treportlines& reportlines();
 void resetreportlines();
 
+// For its lifetime no layer reports: work done on the side while a task runs
+// (the program saving its settings on its tick) neither writes into the
+// task's status lines nor hears the task's Cancel, and does not let input
+// in halfway through. The lines are put back at the end.
+class tunreported {
+public:
+    tunreported() : saved(reportlines()) { resetreportlines(); }
+    ~tunreported() { reportlines() = saved; }
+    tunreported(const tunreported&) = delete;
+    tunreported& operator=(const tunreported&) = delete;
+
+private:
+    treportlines saved;
+};
+
 // Writes `text` into status line `line` at most every 350 ms per caller
 // (`nexttime` is the caller's own next-report time) and answers whether the
 // user cancelled. Between reports it does nothing and answers false.

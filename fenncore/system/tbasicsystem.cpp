@@ -17,6 +17,7 @@
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/msclock.h"
+#include "fenncore/system/taskreport.h"
 #include "fenncore/system/tbasicprg2.h"
 #include "fenncore/system/tbasicsplash.h"
 #include "fenncore/system/systemsettings.h"
@@ -569,14 +570,21 @@ void tbasicsystem::closeprompt() {
     if (closerequested() || closepromptopen) return;
     closepromptopen = true;
     bool confirmed = true;
-    if (confirmclose && closequery) {
+    // While a task shows its progress the question is whether to stop it:
+    // closing would otherwise wait, unseen, for the whole task to end. The
+    // task stops as its Cancel link stops it (the file in hand rolled back),
+    // and the quit follows once it has ended.
+    const bool working = taskrunning();
+    const std::function<bool(tbasicsystem&)>& query = working ? stopquery : closequery;
+    if ((working || confirmclose) && query) {
         try {
-            confirmed = closequery(*this);
+            confirmed = query(*this);
         } catch (...) {
             confirmed = false;
         }
     }
     if (confirmed) {
+        if (working) taskstate.cancelled = true;
         requestclose();
     } else {
         closepromptopen = false;
@@ -666,6 +674,12 @@ void tbasicsystem::timerpass() {
         if (tickhook && !hookrunning && !creating) {
             hookrunning = true;
             try {
+                // The program's tick runs beside a task, not as part of it:
+                // what it saves (its settings, a layout file) must not report
+                // into the task's lines, hear the task's Cancel, or take input
+                // halfway through, which would open a dialog inside the hook
+                // and stop the tick until the dialog ends.
+                const tunreported quiet;
                 tickhook(*this);
             } catch (...) {
             }

@@ -129,6 +129,12 @@ public:
     // a hook nothing is asked.
     bool confirmclose = false;
     std::function<bool(tbasicsystem&)> closequery;
+    // Asked instead while a task shows its progress, whatever the
+    // confirmation flag says: true stops the task and closes. Without a hook
+    // the task is stopped.
+    std::function<bool(tbasicsystem&)> stopquery;
+    // Whether a task shows its progress now.
+    bool taskrunning() const { return taskstate.window != nullptr; }
     bool promptopen() const { return closepromptopen; }
     // Yes/no questions for the user, such as "Clear password?". The query
     // dialog installs itself here; while no hook is set every question is

@@ -69,7 +69,13 @@ std::unique_ptr<tstatuswindow> tstatuswindow::build(tbasicsystem& system, int32_
     list->fill = true;
 
     head->setcompact(true);
-    head->setbuttonstyle(0);
+    // Its one button is Close, which hides the window: the task hears of
+    // that as a cancel (taskcancelled), as of its Cancel link. The program
+    // menu, minimise and maximise belong to the program window, not to a
+    // report of progress, so they are not shown.
+    head->setbuttonstyle(1);
+    for (const int32_t slot : {tbasichead::menubutton, tbasichead::minimisebutton, tbasichead::togglebutton})
+        head->setbuttonvisible(slot, false);
     head->settitlepicture(0);
 
     tbasicsystem* owner = &system;

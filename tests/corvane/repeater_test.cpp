@@ -12,8 +12,12 @@
 #include "fenncore/controls/tbasictoolbar.h"
 #include "fenncore/data/textformat.h"
 #include "fenncore/data/tstr8.h"
+#include "fenncore/files/drives.h"
+#include "fenncore/files/paths.h"
 #include "fenncore/files/progfolders.h"
 #include "fenncore/files/settingsstores.h"
+#include "fenncore/platform/platformshell.h"
+#include "fenncore/platform/platformsignals.h"
 #include "fenncore/platform/tnulldriver.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tstatuswindow.h"
@@ -22,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -31,6 +36,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +82,8 @@ protected:
         rep.reset();
         setplatformdriver(nullptr);
         setrootoverride("");
+        setsettingsreadonly(false);
+        platformclearendsignal();
         prgvars()->clear();
         loopfixture::TearDown();
     }
@@ -163,6 +171,14 @@ protected:
         return out;
     }
     std::string cell(int32_t i) { return rep->statusbar()->celltext(i); }
+    // Runs `step` after each program tick, also the ticks inside a job.
+    void aftertick(std::function<void(tbasicsystem&)> step) {
+        std::function<void(tbasicsystem&)> programtick = sys->tickhook;
+        sys->tickhook = [programtick, step](tbasicsystem& s) {
+            programtick(s);
+            step(s);
+        };
+    }
 
     testfolder home;
     std::string work;
@@ -186,7 +202,7 @@ TEST_F(repeatertest, StatusAndLinksFollowThePasswordAndTheSelection) {
     EXPECT_EQ(rep->passwordtitle()->caption(), "Password 2c");
     EXPECT_FALSE(bar->enabledat(bar->findcommand("encrypt")));
     EXPECT_FALSE(bar->enabledat(bar->findcommand("decrypt")));
-    EXPECT_EQ(cell(0), "State: Decrypted");
+    EXPECT_EQ(cell(0), "State: Not encrypted");
     EXPECT_EQ(cell(1), "Size: 600 B");
 
     typepassword("c");
@@ -271,9 +287,15 @@ TEST_F(repeatertest, MenusAndPasswordBoxesRunTheirCommands) {
     EXPECT_EQ(menucount(menu), 7);
     tmenuitem item;
     ASSERT_TRUE(menuitem(menu, 1, item));
-    EXPECT_EQ(item.caption, "Variable - 240 bit");
+    EXPECT_EQ(item.caption, "Variable - 240 bit key");
     EXPECT_EQ(item.icon, 61);
     EXPECT_EQ(item.command, "power.-1");
+    // "Low" is the second step up from "Nominal", not below it; the hint says
+    // where each level stands.
+    ASSERT_TRUE(menuitem(menu, 3, item));
+    EXPECT_EQ(item.caption, "Low - 984 bit key");
+    EXPECT_EQ(item.hint, "Set encryption strength to Low | A 984-bit key: step 2 of 5, from Nominal (the smallest) to "
+                         "Extreme (the largest)");
 
     // The eye of one box changes that box; the box's report carries it to
     // the other panels.
@@ -599,4 +621,181 @@ TEST_F(repeatertest, CtrlClickPicksTheFilesOfTheJobAndSelectAllCountsOnlyEntries
     rep->currentnav()->command("nav.selectall");
     rep->refreshstatusfull();
     EXPECT_EQ(cell(2), "Selected: 3");
+}
+
+TEST_F(repeatertest, NothingIsSelectedOnEnteringAFolder) {
+    // The selection starts on the folder's summary heading, which nothing
+    // shows as selected: it is not an entry and must not enable Encrypt.
+    home.write("work/a.txt", "alpha");
+    open();
+    rep->currentpassbox()->settext("password");
+    rep->refreshstatusfull();
+    EXPECT_EQ(cell(2), "Selected: 0");
+    EXPECT_FALSE(rep->toolbar()->enabledat(rep->toolbar()->findcommand("encrypt")));
+    clickrow("a.txt");
+    rep->refreshstatusfull();
+    EXPECT_EQ(cell(2), "Selected: 1");
+}
+
+TEST_F(repeatertest, TheStatusLineNamesTheEntryTheJobIsAt) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) home.write(std::string("work/") + name, noise(20000, 1));
+    open();
+    rep->currentpassbox()->settext("password");
+    selectrows("a.txt", 3);
+    std::vector<std::string> seen;
+    aftertick([&](tbasicsystem&) {
+        if (!rep->isbusy()) return;
+        rep->refreshstatusfull();
+        if (seen.empty() || seen.back() != cell(6)) seen.push_back(cell(6));
+    });
+    ASSERT_TRUE(rep->dispatch(nullptr, "encrypt"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Encrypting 1 of 3", "Encrypting 2 of 3", "Encrypting 3 of 3"}));
+    EXPECT_EQ(cell(6), "Ready");
+}
+
+TEST_F(repeatertest, ClosingOrASignalDuringAJobStopsItAndEnds) {
+    // Closing the window asks first; a signal to end (logout) does not. Both
+    // stop the job as Cancel does: the file in hand and the rest untouched.
+    for (const bool signalled : {false, true}) {
+        SCOPED_TRACE(signalled);
+        // The quit posted by the case before is not this case's.
+        for (tplatformevent event; driver.pollevent(event);) {
+        }
+        beginloop();
+        home.write("work/a.txt", noise(20000, 1));
+        home.write("work/b.txt", noise(20000, 2));
+        home.write("work/c.txt", noise(20000, 3));
+        open();
+        rep->currentpassbox()->settext("password");
+        selectrows("a.txt", 3);
+        int32_t asked = 0;
+        bool sent = false;
+        sys->stopquery = [&](tbasicsystem&) { return ++asked > 0; };
+        aftertick([&](tbasicsystem& s) {
+            if (sent || s.statusline(0) != "File\tb.txt") return;
+            sent = true;
+            if (signalled) {
+                platformraiseend(SIGTERM);
+            } else {
+                driver.close();
+            }
+            fakeloop::tick += 150;
+        });
+        EXPECT_TRUE(rep->dispatch(nullptr, "encrypt"));
+        EXPECT_EQ(asked, signalled ? 0 : 1);
+        EXPECT_TRUE(closerequested());
+        EXPECT_NE(logtext().find("Cancelled"), std::string::npos) << logtext();
+        EXPECT_TRUE(home.exists("work/a.txt.vrex"));
+        EXPECT_EQ(home.read("work/b.txt"), noise(20000, 2));
+        EXPECT_EQ(home.read("work/c.txt"), noise(20000, 3));
+        EXPECT_FALSE(home.exists("work/b.txt.vrex"));
+        EXPECT_FALSE(home.exists("work/c.txt.vrex"));
+        schedulerpass();
+        EXPECT_TRUE(quitposted());
+        platformclearendsignal();
+        rep.reset();
+        unlink(home.file("work/a.txt.vrex").c_str());
+    }
+}
+
+TEST_F(repeatertest, NewPanelsOpenAtHome) {
+    ASSERT_EQ(mkdir(home.file("user").c_str(), 0755), 0);
+    sethomeoverride(home.file("user"));
+    open();
+    settle();
+    for (int32_t panel = 1; panel < panelcount; ++panel)
+        EXPECT_EQ(rep->nav(panel)->currentfolder(), home.file("user") + "/") << panel;
+    sethomeoverride("");
+}
+
+TEST_F(repeatertest, TheJobLeavesTheProgramsOwnFilesAlone) {
+    // Whatever the path, a protected file or anything in a protected folder
+    // is skipped with its reason, in both directions; so is another name
+    // for it through a link.
+    home.write("work/prog", "the program");
+    ASSERT_EQ(mkdir(home.file("work/conf").c_str(), 0755), 0);
+    home.write("work/conf/prg.ini", "power: 1");
+    home.write("work/conf/x.vrex", "sealed");
+    ASSERT_EQ(symlink(home.file("work/conf").c_str(), home.file("work/alias").c_str()), 0);
+    tjobsettings settings;
+    settings.password = "password";
+    settings.protectedpaths = {{work + "prog", "the program itself"}, {work + "conf/", "a settings file of this program"}};
+    struct tcase {
+        const char* path;
+        bool encrypt;
+        const char* line;
+    };
+    const tcase cases[] = {
+        {"prog", true, "Skipped: prog (the program itself)"},
+        {"conf/prg.ini", true, "Skipped: prg.ini (a settings file of this program)"},
+        {"alias/prg.ini", true, "Skipped: prg.ini (a settings file of this program)"},
+        {"conf/../prog", true, "Skipped: prog (the program itself)"},
+        {"conf/x.vrex", false, "Skipped: x.vrex (a settings file of this program)"},
+    };
+    for (const tcase& c : cases) {
+        settings.encrypt = c.encrypt;
+        tjobentry entry;
+        entry.path = work + c.path;
+        entry.size = 10;
+        tbatchjob job;
+        tstr8 log;
+        std::string message;
+        ASSERT_TRUE(job.run({entry}, settings, &log, message));
+        EXPECT_NE(log.astext().find(std::string(c.line) + "\r\n"), std::string::npos) << log.astext();
+        EXPECT_EQ(job.skippedcount, 1) << c.path;
+    }
+    EXPECT_EQ(home.read("work/prog"), "the program");
+    EXPECT_EQ(home.read("work/conf/prg.ini"), "power: 1");
+    EXPECT_EQ(home.read("work/conf/x.vrex"), "sealed");
+
+    // The program's list: the running program and its maker folder.
+    const std::vector<tprotectedpath> own = programpaths();
+    ASSERT_EQ(own.size(), 2u);
+    EXPECT_EQ(own[0].path, platformprogramfile());
+    EXPECT_EQ(own[0].reason, "the program itself");
+    EXPECT_EQ(own[1].path, makerfolderpath());
+
+    // The window hands the list to its jobs.
+    writefile(prgfile("ini"), "power: 1\r\n");
+    open(settingsfolder());
+    ASSERT_GE(rowof(nameof(prgfile("ini"))), 0);
+    rep->currentpassbox()->settext("password");
+    selectrows(nameof(prgfile("ini")), 1);
+    ASSERT_TRUE(rep->dispatch(nullptr, "encrypt"));
+    EXPECT_EQ(logtext(), "---< Encryption Log >---\nSkipped: " + nameof(prgfile("ini")) +
+                             " (a settings file of this program)\n");
+}
+
+TEST_F(repeatertest, ReadOnlySettingsAreNeverWritten) {
+    writefile(prgfile("ini"), "power: 2\r\n");
+    loadsettings();
+    setsettingsreadonly(true);
+    open();
+    EXPECT_EQ(rep->powerof(0), 2);
+    rep->dispatch(nullptr, "power.-1");
+    settle(3);
+    rep.reset();
+    saveeverything();
+    EXPECT_EQ(readfile(prgfile("ini")), "power: 2\r\n");
+}
+
+TEST_F(repeatertest, ASettingsSaveDuringAJobIsNotPartOfTheJob) {
+    // The tick saves a change made while a job runs; the job's Cancel must
+    // not cancel that save, or the change is lost (it is saved only once).
+    home.write("work/a.txt", noise(20000, 1));
+    home.write("work/b.txt", noise(20000, 2));
+    open();
+    rep->currentpassbox()->settext("password");
+    selectrows("a.txt", 2);
+    bool changed = false;
+    aftertick([&](tbasicsystem& s) {
+        if (changed || !rep->isbusy() || s.statuswindow() == nullptr) return;
+        changed = true;
+        s.taskcommand("status.cancel");
+        rep->dispatch(nullptr, "power.2");
+        rep->checksettings();
+    });
+    EXPECT_TRUE(rep->dispatch(nullptr, "encrypt"));
+    ASSERT_TRUE(changed);
+    EXPECT_NE(readfile(prgfile("ini")).find("power: 2\r\n"), std::string::npos) << readfile(prgfile("ini"));
 }

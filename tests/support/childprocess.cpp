@@ -54,12 +54,32 @@ void childprocess::kill() {
     if (pid > 0) ::kill(pid, SIGKILL);
 }
 
-int childprocess::wait() {
+void childprocess::signal(int number) {
+    if (pid > 0) ::kill(pid, number);
+}
+
+int childprocess::wait(int limitms) {
     if (pid <= 0) return -1;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    bool killed = false;
+    if (limitms >= 0) {
+        // Polled, so that a program that does not end fails the test
+        // instead of holding it.
+        for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; waited += 10) {
+            if (waited >= limitms) {
+                kill();
+                killed = true;
+                break;
+            }
+            usleep(10000);
+        }
+    }
+    if (limitms < 0 || killed) {
+        while (waitpid(pid, &status, 0) < 0) {
+        }
     }
     pid = -1;
+    if (killed) return -1;
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;

@@ -20,8 +20,12 @@ public:
     bool start(const std::vector<std::string>& argv, const std::string& input, const std::string& outpath = "",
                const std::string& cwd = "", const std::string& errpath = "");
     void kill();
+    // Sends a signal, as a desktop session does at logout (SIGTERM).
+    void signal(int number);
     // The exit status, or 128 + the signal number when a signal ended it.
-    int wait();
+    // With a limit in ms, a program still running then is killed and the
+    // answer is -1.
+    int wait(int limitms = -1);
 
 private:
     int pid = -1;

@@ -6,11 +6,13 @@
 #include "fenncore/controls/tbasictoolbar.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/fileaccess.h"
+#include "fenncore/platform/platformsignals.h"
 #include "fenncore/system/taskreport.h"
 #include "fenncore/system/tguisettings.h"
 #include "fenncore/system/tstatuswindow.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -27,6 +29,7 @@ protected:
     }
     void TearDown() override {
         resetreportlines();
+        platformclearendsignal();
         guifixture::TearDown();
     }
 
@@ -85,7 +88,7 @@ TEST_F(ttasktest, TheStatusWindowIsModalCentredAndScaled) {
     EXPECT_TRUE(w->closeonescape);
     EXPECT_FALSE(w->closeonenter);
     EXPECT_FALSE(w->resizable);
-    EXPECT_EQ(window()->head()->buttonstyle(), 0);
+    EXPECT_EQ(window()->head()->buttonstyle(), 1);   // Close works: it cancels
     EXPECT_TRUE(window()->head()->compact());
     EXPECT_EQ(window()->head()->titlepicture(), 0);
     EXPECT_TRUE(window()->toolbar()->isfocus());
@@ -398,4 +401,74 @@ TEST_F(ttasktest, ACancelClickStopsALoadInTheMiddle) {
     str8free(buffer);
     sys->endtask();
     EXPECT_EQ(window(), nullptr);
+}
+
+TEST_F(ttasktest, TheTitleBarShowsOnlyCloseAndCloseCancels) {
+    sys->begintask(3);
+    sys->updatetask("Working", 10);
+    pump();
+    const tbasichead* head = window()->head();
+    ASSERT_NE(head, nullptr);
+    for (const int32_t slot : {tbasichead::menubutton, tbasichead::minimisebutton, tbasichead::togglebutton})
+        EXPECT_TRUE(head->buttonrect(slot).isempty()) << slot;
+    const trect r = head->buttonrect(tbasichead::closebutton);
+    ASSERT_FALSE(r.isempty());
+    const int32_t x = head->bounds().left + (r.left + r.right) / 2;
+    const int32_t y = head->bounds().top + (r.top + r.bottom) / 2;
+    driver.press(x, y, 1);
+    driver.release(x, y, 1);
+    pump();
+    EXPECT_TRUE(sys->taskcancelled());
+    sys->endtask();
+}
+
+TEST_F(ttasktest, ClosingWhileATaskRunsAsksWhetherToStopIt) {
+    int32_t asked = 0;
+    bool answer = false;
+    sys->stopquery = [&](tbasicsystem&) {
+        ++asked;
+        return answer;
+    };
+    // The program's own question is not the one asked while work runs, and
+    // it is asked even when closing needs no confirmation.
+    sys->closequery = [](tbasicsystem&) -> bool { ADD_FAILURE() << "close question during a task"; return true; };
+    sys->confirmclose = false;
+    sys->begintask(3);
+    sys->updatetask("Working", 10);
+    pump();
+
+    // Continue: the task goes on and nothing closes; a later close asks again.
+    driver.close();
+    pump();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(sys->taskcancelled());
+    EXPECT_FALSE(closerequested());
+
+    // Stop: the task hears a cancel and the close waits for it to end.
+    answer = true;
+    driver.close();
+    pump();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(sys->taskcancelled());
+    EXPECT_TRUE(closerequested());
+    schedulerpass();
+    EXPECT_FALSE(quitposted());
+    sys->endtask();
+    schedulerpass();
+    EXPECT_TRUE(quitposted());
+}
+
+TEST_F(ttasktest, ASignalToEndCancelsTheTaskWithoutAQuestion) {
+    sys->stopquery = [](tbasicsystem&) -> bool { ADD_FAILURE() << "asked"; return false; };
+    sys->begintask(3);
+    sys->updatetask("Working", 10);
+    pump();
+    EXPECT_FALSE(sys->taskcancelled());
+    platformraiseend(SIGTERM);
+    EXPECT_TRUE(sys->pollcancel());
+    EXPECT_TRUE(endrequested());
+    EXPECT_TRUE(closerequested());
+    sys->endtask();
+    schedulerpass();
+    EXPECT_TRUE(quitposted());
 }
