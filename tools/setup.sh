@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing on a Debian machine, builds, and then
+#   install    does nothing more (the clean root of tools/ciroot.sh is made so)
 #   run        starts the program (further arguments go to it)
 #   package    makes the Debian package build-release/corvane_<version>_<arch>.deb
 #   test       builds with warnings as errors and runs every test
@@ -10,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential dpkg-dev cmake g++ lld pkg-config python3 zlib1g-dev libdeflate-dev
+packages=(build-essential dpkg-dev file cmake g++ lld pkg-config python3 zlib1g-dev libdeflate-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
           libsdl2-dev libsdl2-image-dev libgif-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-dejavu-extra fonts-font-awesome
           xvfb xauth x11-apps xdotool imagemagick libx11-dev x11-utils librsvg2-bin shared-mime-info libxml2-utils)
@@ -55,6 +56,8 @@ sanitizerbuild() {
 }
 
 case "$mode" in
+  install)
+    ;;
   run)
     cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF
     cmake --build build-release -j "$jobs" --target corvane
@@ -133,7 +136,7 @@ case "$mode" in
     bash tools/cleaninstall.sh "${debs[0]}" build
     ;;
   *)
-    echo "usage: $0 run|package|test|sanitize|fuzz [seconds]|cleaninstall" >&2
+    echo "usage: $0 install|run|package|test|sanitize|fuzz [seconds]|cleaninstall" >&2
     exit 2
     ;;
 esac
