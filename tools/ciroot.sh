@@ -118,18 +118,34 @@ child=""
 cleanup() {
     local status=$?
     trap - EXIT INT TERM
-    # The namespace's first process is killed with unshare, and the kernel
-    # ends every process of it and drops its mounts with it.
+    set +e
+    # unshare ignores SIGTERM while it waits, and the namespace's first
+    # process ignores every signal from outside but SIGKILL. Killed, unshare
+    # takes that process with it (--kill-child), and the kernel ends every
+    # process of the namespace and drops its mounts; that may take a moment
+    # after unshare is gone, so the folders are removed until they are.
     if [ -n "$child" ]; then
-        kill "$child" 2>/dev/null
+        kill -KILL "$child" 2>/dev/null
         wait "$child" 2>/dev/null
     fi
-    [ -z "$scratch" ] || rm -rf "$scratch"
-    [ -z "$unfinished" ] || rm -rf "$unfinished"
+    local folder i
+    for folder in "$scratch" "$unfinished"; do
+        [ -n "$folder" ] || continue
+        for ((i = 0; i < 50; i++)); do
+            rm -rf "$folder" 2>/dev/null
+            [ -e "$folder" ] || break
+            sleep 0.2
+        done
+        [ -e "$folder" ] && echo "ciroot: could not remove $folder" >&2
+    done
     exit "$status"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+# A run that was killed outright may have left its throwaway root; with the
+# lock held alone no other run is using one.
+rm -rf "$cache"/run.*
 
 # ---- entering a root ----
 
