@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing on a Debian machine, builds, and then
-#   install    does nothing more (the clean root of tools/ciroot.sh is made so)
+#   install    stops there (tools/ciroot.sh makes its clean root this way)
 #   run        starts the program (further arguments go to it)
 #   package    makes the Debian package build-release/corvane_<version>_<arch>.deb
 #   test       builds with warnings as errors and runs every test
