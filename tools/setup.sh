@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing on a Debian machine, builds, and then
+#   install    stops there (tools/ciroot.sh makes its clean root this way)
 #   run        starts the program (further arguments go to it)
 #   package    makes the Debian package build-release/corvane_<version>_<arch>.deb
 #   test       builds with warnings as errors and runs every test
@@ -13,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential dpkg-dev cmake g++ lld pkg-config python3 zlib1g-dev libdeflate-dev
+packages=(build-essential dpkg-dev file cmake g++ lld pkg-config python3 zlib1g-dev libdeflate-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
           libsdl2-dev libsdl2-image-dev libgif-dev libfreetype-dev libfontconfig-dev libpng-dev libsodium-dev fonts-dejavu-core fonts-dejavu-extra fonts-font-awesome
           xvfb xauth x11-apps xdotool imagemagick libx11-dev x11-utils librsvg2-bin shared-mime-info libxml2-utils)
@@ -58,6 +59,8 @@ sanitizerbuild() {
 }
 
 case "$mode" in
+  install)
+    ;;
   run)
     cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF
     cmake --build build-release -j "$jobs" --target corvane
@@ -139,7 +142,7 @@ case "$mode" in
     bash tools/portable.sh build-portable
     ;;
   *)
-    echo "usage: $0 run|package|test|sanitize|fuzz [seconds]|cleaninstall [suite]|portable" >&2
+    echo "usage: $0 install|run|package|test|sanitize|fuzz [seconds]|cleaninstall [suite]|portable" >&2
     exit 2
     ;;
 esac
