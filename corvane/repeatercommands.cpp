@@ -89,7 +89,7 @@ bool trepeater::runcommand(const std::string& command, std::string& message) {
     tbasicedit* box = currentpassbox();
     tbasicnav* n = currentnav();
     if (startsnocase(command, "power.")) {
-        power[panel] = std::clamp(strint(command.substr(6)), -1, 4);
+        power[panel] = clamplevel(strint(command.substr(6)));
     } else if (startsnocase(command, "setsize.")) {
         sizelimit[panel] = std::clamp(strint(command.substr(8)), 0, 7);
     } else if (command == "menu" || command == "settings" || command == "power") {
@@ -159,10 +159,13 @@ void trepeater::powermenu(tstr8& menu) {
     const tbasicedit* box = currentpassbox();
     const int32_t chars = box != nullptr ? passwordchars(box->text()) : 0;
     addheading(menu, 0, "Encryption Strength",
-               "Set encryption strength | Larger keys from Nominal through Low, Medium and High to Extreme");
-    for (int32_t level = -1; level <= 4; ++level) {
+               "Set encryption strength | Larger keys from Nominal through Low, Medium and High to Extreme; Modern "
+               "authenticates the file");
+    for (int32_t level = levelvariable; level <= levelmodern; ++level) {
         const std::string name = levelname(level);
-        additem(menu, level == current ? 61 : 62, name + " - " + thousands(::keybits(level, chars)) + " bit key", true,
+        const std::string caption = level == levelmodern ? name + " - Argon2id, authenticated"
+                                                         : name + " - " + thousands(::keybits(level, chars)) + " bit key";
+        additem(menu, level == current ? 61 : 62, caption, true,
                 menunoshortcut, itemcode, "power." + std::to_string(level),
                 "Set encryption strength to " + name + " | " + levelmeaning(level));
     }
@@ -320,8 +323,11 @@ void trepeater::refreshstatus(bool quick) {
         status->setcelltext(1, "Size: " + (size >= 0 ? sizetext(size) : std::string("N/A")));
         status->setcelltext(2, "Selected: " + thousands(selectedcount()));
         status->setcelltext(3, compress[panel] ? "Compress" : "Do Not Compress");
-        status->setcelltext(4, thousands(bits) + " bit");
-        status->setcellpercent(4, bits * 0.0125);
+        // "Modern" is told by its key derivation: its 256-bit key is not
+        // comparable with the classic layouts' key sizes.
+        const bool modern = clamplevel(power[panel]) == levelmodern;
+        status->setcelltext(4, modern ? std::string("Argon2id") : thousands(bits) + " bit");
+        status->setcellpercent(4, modern ? 100.0 : bits * 0.0125);
         status->setcelltext(5, std::to_string(sizelimitmb(sizelimit[panel])) + " Mb");
         status->setcellpercent(5, sizelimitmb(sizelimit[panel]));
         status->setcelltext(6, activitytext());

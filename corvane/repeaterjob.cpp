@@ -75,6 +75,7 @@ bool trepeater::runjob(bool encrypt, bool compressing, std::string& message) {
         // Exactly the bytes typed: the password is UTF-8 as the box holds it.
         settings.password = box != nullptr ? box->text() : std::string();
         settings.strength = keybytes(keybits());
+        settings.modern = clamplevel(power[panel]) == levelmodern;
         settings.maxsize = sizelimitmb(sizelimit[panel]) * megabyte;
         settings.protectedpaths = programpaths();
         const std::vector<tjobentry> entries = n != nullptr ? selectionentries(*n) : std::vector<tjobentry>{};

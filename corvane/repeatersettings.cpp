@@ -48,6 +48,16 @@ int32_t keepint(const tvars8& from, tvars8& fresh, const std::string& key, int32
     return std::clamp(fresh.getidef(key, def), low, high);
 }
 
+// A strength level as stored. A value this version does not know (a level
+// added later, or junk) means the default level rather than its nearest
+// neighbour, which could be a level the user never chose.
+int32_t keeplevel(const tvars8& from, tvars8& fresh, const std::string& key) {
+    int32_t level = from.getidef(key, levelnominal);
+    if (level < levelvariable || level > levelmodern) level = levelnominal;
+    fresh.seti(key, level);
+    return level;
+}
+
 } // namespace
 
 // ---- reading the settings -------------------------------------------------------------
@@ -68,7 +78,7 @@ void trepeater::readsettings() {
             tbasicnav* n = nav(panel);
             if (n == nullptr) break;
             const std::string s = suffix(panel);
-            power[panel] = keepint(*store, fresh, "power" + s, 0, -1, 4);
+            power[panel] = keeplevel(*store, fresh, "power" + s);
             compress[panel] = keepbool(*store, fresh, "compress" + s, true);
             sizelimit[panel] = keepint(*store, fresh, "showsize" + s, 5, 0, 7);
             const std::string key = "folder" + std::to_string(panel);
@@ -109,7 +119,7 @@ void trepeater::writesettings() {
             tbasicnav* n = nav(panel);
             if (n == nullptr) break;
             const std::string s = suffix(panel);
-            fresh.seti("power" + s, std::clamp(power[panel], -1, 4));
+            fresh.seti("power" + s, clamplevel(power[panel]));
             fresh.setb("compress" + s, compress[panel]);
             fresh.seti("showsize" + s, std::clamp(sizelimit[panel], 0, 7));
             n->savesettings(fresh, navprefix(panel));

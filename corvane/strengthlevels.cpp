@@ -32,6 +32,9 @@ bool parselevel(const std::string& text, int32_t& level) {
 std::string levelmeaning(int32_t level) {
     level = clamplevel(level);
     if (level == levelvariable) return "The key grows with the password: 20 bits for each character, at least 64 bits";
+    if (level == levelmodern)
+        return "Argon2id and XChaCha20-Poly1305: every byte of the password counts and any change to the file is "
+               "found; each run spends about half a second and 256 MB on the key once";
     return "A " + thousands(keybits(level, 0)) + "-bit key: step " + std::to_string(level + 1) +
            " of 5, from Nominal (the smallest) to Extreme (the largest)";
 }

@@ -246,7 +246,7 @@ TEST_F(repeatertest, CommandsClampTheirNumbers) {
         int32_t power;
         int32_t size;
     };
-    const tcase cases[] = {{"power.9", 4, 5}, {"power.-5", -1, 5}, {"POWER.2", 2, 5},
+    const tcase cases[] = {{"power.9", 5, 5}, {"power.-5", -1, 5}, {"POWER.2", 2, 5},
                            {"setsize.12", 2, 7}, {"setsize.-3", 2, 0}, {"setsize.x", 2, 0}};
     for (const tcase& c : cases) {
         EXPECT_TRUE(rep->dispatch(nullptr, c.command));
@@ -284,8 +284,12 @@ TEST_F(repeatertest, MenusAndPasswordBoxesRunTheirCommands) {
     tstr8 menu;
     rep->buildmenu("power", menu);
     finishmenu(menu);
-    EXPECT_EQ(menucount(menu), 7);
+    // The heading, the six classic levels and "Modern" last.
+    EXPECT_EQ(menucount(menu), 8);
     tmenuitem item;
+    ASSERT_TRUE(menuitem(menu, 7, item));
+    EXPECT_EQ(item.caption, "Modern - Argon2id, authenticated");
+    EXPECT_EQ(item.command, "power.5");
     ASSERT_TRUE(menuitem(menu, 1, item));
     EXPECT_EQ(item.caption, "Variable - 240 bit key");
     EXPECT_EQ(item.icon, 61);
@@ -329,10 +333,13 @@ TEST_F(repeatertest, ASettingsFileTooLargeIsReportedOnceAndKeptAside) {
 
 TEST_F(repeatertest, SettingsAreClampedOnLoadAndWrittenBackClamped) {
     writefile(prgfile("ini"),
-               "power3: 7\r\nshowsize: 12\r\npromptclose: 0\r\ncompress2: 0\r\nunknown: 1\r\n");
+               "power3: 7\r\npower4: 5\r\npower5: -2\r\nshowsize: 12\r\npromptclose: 0\r\ncompress2: 0\r\nunknown: 1\r\n");
     loadsettings();
     open();
-    EXPECT_EQ(rep->powerof(3), 4);
+    // A level this version does not know is the default, not its neighbour.
+    EXPECT_EQ(rep->powerof(3), 0);
+    EXPECT_EQ(rep->powerof(4), 5);
+    EXPECT_EQ(rep->powerof(5), 0);
     EXPECT_EQ(rep->sizelimitof(0), 7);
     EXPECT_FALSE(rep->compressof(2));
     EXPECT_TRUE(rep->compressof(0));
@@ -344,7 +351,8 @@ TEST_F(repeatertest, SettingsAreClampedOnLoadAndWrittenBackClamped) {
     settle(3);
     rep.reset();
     const std::string saved = readfile(prgfile("ini"));
-    EXPECT_NE(saved.find("power3: 4\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("power3: 0\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("power4: 5\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("power: -1\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("showsize: 7\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("folder0: " + work + "\r\n"), std::string::npos) << saved;
@@ -408,6 +416,26 @@ TEST_F(repeatertest, EncryptsAndDecryptsTheSelectionByMouseAndKeys) {
     EXPECT_EQ(home.read("work/a.txt"), "alpha alpha alpha");
     EXPECT_EQ(home.read("work/b.txt"), "bravo");
     EXPECT_FALSE(home.exists("work/a.txt.vrex"));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(repeatertest, TheModernLevelSealsFromTheWindowAndSaysArgon2id) {
+    home.write("work/a.txt", "alpha");
+    open();
+    typepassword("correct horse");
+    EXPECT_TRUE(rep->dispatch(nullptr, "power.5"));
+    rep->refreshstatusfull();
+    EXPECT_EQ(cell(4), "Argon2id");
+    clickrow("a.txt");
+    clicklink("encrypt");
+    EXPECT_EQ(logtext(), "---< Encryption Log >---\nEncrypted: a.txt\n1 encrypted, 0 skipped, 0 failed\n");
+    EXPECT_EQ(home.read("work/a.txt.vrex").substr(0, 4), "CVM1");
+    // Decrypting needs only the password, whatever level the panel shows.
+    EXPECT_TRUE(rep->dispatch(nullptr, "power.0"));
+    settle();
+    clickrow("a.txt.vrex");
+    clicklink("decrypt");
+    EXPECT_EQ(home.read("work/a.txt"), "alpha");
     EXPECT_TRUE(messages.empty());
 }
 
@@ -763,7 +791,7 @@ TEST_F(repeatertest, TheJobLeavesTheProgramsOwnFilesAlone) {
     selectrows(nameof(prgfile("ini")), 1);
     ASSERT_TRUE(rep->dispatch(nullptr, "encrypt"));
     EXPECT_EQ(logtext(), "---< Encryption Log >---\nSkipped: " + nameof(prgfile("ini")) +
-                             " (a settings file of this program)\n");
+                             " (a settings file of this program)\n0 encrypted, 1 skipped, 0 failed\n");
 }
 
 TEST_F(repeatertest, ReadOnlySettingsAreNeverWritten) {
