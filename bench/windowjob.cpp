@@ -6,7 +6,10 @@
 // program's does, so the window pays for what the program pays for. Two
 // workloads: 1,000 small files and one file of 100 Mb (102,400,000 bytes).
 // Relisting the folder between the two directions is not timed. The window
-// runs also count the frames painted per job ("paints").
+// runs also count the frames painted per job ("paints"). The command-line
+// job runs once more at the "Modern" level: its figures include the one key
+// derivation per run (half a second and 256 MiB by design), and its
+// "rssgrowthmb" counter says how much of that memory the process kept.
 #include "corvane/trepeater.h"
 
 #include "corvane/strengthlevels.h"
@@ -169,7 +172,17 @@ void windowjob(benchmark::State& state, const fs::path& folder, int32_t files) {
     if (jobs > 0) state.counters["paints"] = static_cast<double>(paints) / static_cast<double>(jobs);
 }
 
-void clijob(benchmark::State& state, const fs::path& folder, int32_t files) {
+// Resident memory of the process in MB.
+double residentmb() {
+    long pages = 0, resident = 0;
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr) return 0;
+    const bool read = std::fscanf(f, "%ld %ld", &pages, &resident) == 2;
+    std::fclose(f);
+    return read ? static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6 : 0;
+}
+
+void clijob(benchmark::State& state, const fs::path& folder, int32_t files, bool modern = false) {
     scene();
     tquietsink sink;
     ttasksink* saved = tasksink();
@@ -177,7 +190,9 @@ void clijob(benchmark::State& state, const fs::path& folder, int32_t files) {
     settings.password = password;
     settings.strength = keybytes(keybits(levelnominal, passwordchars(password)));
     settings.maxsize = 100 * megabyte;
+    settings.modern = modern;
     tbatchjob job;
+    const double residentbefore = residentmb();
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<tjobentry> plain = entriesof(folder);
@@ -207,18 +222,23 @@ void clijob(benchmark::State& state, const fs::path& folder, int32_t files) {
             break;
         }
     }
+    state.counters["rssgrowthmb"] = residentmb() - residentbefore;
 }
 
 void BM_window_1000files(benchmark::State& state) { windowjob(state, scene().many, smallfiles); }
 void BM_cli_1000files(benchmark::State& state) { clijob(state, scene().many, smallfiles); }
 void BM_window_100mb(benchmark::State& state) { windowjob(state, scene().one, 1); }
 void BM_cli_100mb(benchmark::State& state) { clijob(state, scene().one, 1); }
+void BM_cli_1000files_modern(benchmark::State& state) { clijob(state, scene().many, smallfiles, true); }
+void BM_cli_100mb_modern(benchmark::State& state) { clijob(state, scene().one, 1, true); }
 
 } // namespace
 
 BENCHMARK(BM_cli_1000files)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_window_1000files)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_cli_100mb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_cli_1000files_modern)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_cli_100mb_modern)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_window_100mb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 BENCHMARK_MAIN();
