@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential dpkg-dev cmake g++ lld pkg-config python3 zlib1g-dev libdeflate-dev
+packages=(build-essential dpkg-dev cmake g++ lld pkg-config python3 zlib1g-dev libdeflate-dev libsodium-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
           libsdl2-dev libsdl2-image-dev libgif-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-dejavu-extra fonts-font-awesome
           xvfb xauth x11-apps xdotool imagemagick libx11-dev x11-utils librsvg2-bin shared-mime-info libxml2-utils)

@@ -84,6 +84,13 @@ protected:
         sys = rep->system();
         ASSERT_NE(sys, nullptr);
         sys->messagehook = [this](const std::string& text) { messages.push_back(text); };
+        // The second entry of a new password: what `again` holds, or when it
+        // is empty the password as typed in the box.
+        rep->confirmhook = [this](std::string& answer) {
+            ++confirms;
+            answer = again.empty() ? rep->currentpassbox()->text() : again;
+            return !cancelconfirm;
+        };
         driver.setvisible(true);
         sys->paintcycle(false);
         rep->openfile(folder.empty() ? work : folder);
@@ -159,6 +166,9 @@ protected:
     std::unique_ptr<trepeater> rep;
     tbasicsystem* sys = nullptr;
     std::vector<std::string> messages;
+    int32_t confirms = 0;
+    std::string again;
+    bool cancelconfirm = false;
 };
 
 TEST_F(repeatertest, StatusAndLinksFollowThePasswordAndTheSelection) {
