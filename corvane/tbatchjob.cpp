@@ -44,10 +44,10 @@ std::string filepart(const std::string& path) {
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 
-// The name a log line shows: the file name, or the whole path when the path
-// ends in a separator. A name may hold any byte but "/" and NUL, so control
-// characters are shown as escapes ("\n", "\x1b"): one entry stays one line,
-// and a name cannot move the cursor of a terminal that shows the log.
+// A name as a log line shows it. A name may hold any byte but "/" and NUL,
+// so control characters are shown as escapes ("\n", "\x1b"): one entry stays
+// one line, and a name cannot move the cursor of a terminal that shows the
+// log.
 std::string escaped(const std::string& text) {
     static const char hex[] = "0123456789abcdef";
     std::string shown;
@@ -70,9 +70,15 @@ std::string escaped(const std::string& text) {
     return shown;
 }
 
+// The name a log line shows for a path: its last step (a folder's too), or
+// the whole path when it has none ("/").
 std::string logname(const std::string& path) {
-    const std::string n = filepart(path);
-    return escaped(n.empty() ? path : n);
+    // A folder from a listing ends in a separator; it is named by its last
+    // step all the same.
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == pathsep) trimmed.pop_back();
+    const std::string n = filepart(trimmed);
+    return escaped(n.empty() ? trimmed : n);
 }
 
 // An entry's name in the log: its path below a walked folder, or its file
