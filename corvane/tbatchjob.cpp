@@ -612,7 +612,7 @@ namespace {
 // A group of small files shares its flushes; it ends at this many files or
 // bytes, so that a large file is a group of its own and the memory and open
 // files a group holds stay small.
-constexpr size_t groupfiles = 64;
+constexpr size_t groupfiles = 128;
 constexpr int64_t groupbytes = 8 * 1024 * 1024;
 
 } // namespace

@@ -309,7 +309,16 @@ tfilehandle platformcreatetemp(const std::string& target, std::string& tempname,
     const std::string base = folderpart(target) + tempprefix(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = base;
-        for (size_t i = 0; i < temprandomlen; ++i) name += tempchars[platformrandom(sizeof tempchars - 1)];
+        // One call of the system for the whole name: bytes below the largest
+        // multiple of the alphabet's size pick a character evenly, and the
+        // rare byte above it is drawn again one at a time.
+        constexpr size_t alphabet = sizeof tempchars - 1;
+        unsigned char bytes[temprandomlen];
+        const bool drawn = platformrandombytes(bytes, sizeof bytes);
+        for (size_t i = 0; i < temprandomlen; ++i) {
+            const bool even = drawn && bytes[i] < 256 / alphabet * alphabet;
+            name += tempchars[even ? bytes[i] % alphabet : platformrandom(alphabet)];
+        }
         int fd = -1;
         do {
             fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
