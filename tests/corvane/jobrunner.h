@@ -3,11 +3,20 @@
 #include "corvane/strengthlevels.h"
 #include "corvane/tbatchjob.h"
 #include "fenncore/data/tstr8.h"
+#include "tests/support/testfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+// The entry of a file in the folder, with its size.
+inline tjobentry fileentry(const testfolder& dir, const std::string& name) {
+    tjobentry e;
+    e.path = dir.file(name);
+    e.size = static_cast<int64_t>(dir.read(name).size());
+    return e;
+}
 
 // Runs the job with these settings and answers its log with "\n" line ends,
 // the header and the summary line (both checked here: the summary must
