@@ -528,7 +528,6 @@ tbatchjob::toutcome tbatchjob::finishentry(const tjobentry& entry, tpending& pen
     const bool known = platformstampname(pending.target, made);
     if (onsaved) onsaved(pending.target);
     tfilestamp now;
-    work->clear();
     if (!verifytarget(pending.target, pending.expected, sealed, settings.password, work)) {
         pending.failure = "Verify failed";
     } else if (!platformstampname(entry.path, now) || !now.unchanged(pending.loaded)) {
