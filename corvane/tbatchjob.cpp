@@ -19,14 +19,14 @@
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/paths.h"
 #include "fenncore/platform/platformfiles.h"
+#include "fenncore/platform/tplatformfolder.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/taskreport.h"
-
-#include "fenncore/platform/tplatformfolder.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <thread>
 

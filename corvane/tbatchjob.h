@@ -1,11 +1,7 @@
 #pragma once
 
-#include "fenncore/crypt/contentcheck.h"
-#include "fenncore/platform/platformfiles.h"
-
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
