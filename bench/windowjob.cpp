@@ -3,11 +3,14 @@
 // modal status window on the null driver, the log put into the panel's log
 // viewer, the status refresh at the end) and through the job core as the
 // quiet command line runs it, without a window. The loop idles as the
-// program's does, so the window pays for what the program pays for. Two
-// workloads: 1,000 small files and one file of 100 Mb (102,400,000 bytes).
-// Relisting the folder between the two directions is not timed. The window
-// runs also count the frames painted per job ("paints"). The command-line
-// job runs once more at the "Modern" level: its figures include the one key
+// program's does, so the window pays for what the program pays for.
+// Workloads: 1,000 small files of 1,000 to 4,000 bytes, one file of 100 Mb
+// (102,400,000 bytes), and 1,000 and 10,000 files of 4 KiB each in a folder
+// of their own, whose times show whether the cost grows in line with the
+// count. Relisting the folder between the two directions is not timed. The
+// window runs also count the frames painted per job ("paints"); every run
+// counts the files per second each way ("files/s"). The command-line job
+// runs once more at the "Modern" level: its figures include the one key
 // derivation per run (half a second and 256 MiB by design), and its
 // "rssgrowthmb" counter says how much of that memory the process kept.
 #include "corvane/trepeater.h"
@@ -47,6 +50,9 @@ namespace {
 const std::string password = "correct horse battery staple";
 constexpr int32_t smallfiles = 1000;
 constexpr int64_t largesize = 102'400'000;
+constexpr int32_t pagefiles = 1000;
+constexpr int32_t manypagefiles = 10000;
+constexpr int64_t pagesize = 4096;
 
 void writenoise(const fs::path& path, int64_t size, uint64_t seed) {
     std::mt19937_64 gen(seed);
@@ -70,6 +76,8 @@ struct tjobscene {
     fs::path root;
     fs::path many;
     fs::path one;
+    fs::path pages;
+    fs::path manypages;
     tnulldriver driver;
     std::unique_ptr<trepeater> rep;
 
@@ -85,6 +93,10 @@ struct tjobscene {
             writenoise(many / name, 1000 + (i * 37) % 3000, static_cast<uint64_t>(i));
         }
         writenoise(one / "large.bin", largesize, 99);
+        pages = root / "pages";
+        manypages = root / "manypages";
+        fillpages(pages, pagefiles);
+        fillpages(manypages, manypagefiles);
 
         setrootoverride(root.string());
         prgvars()->clear();
@@ -105,13 +117,22 @@ struct tjobscene {
     tjobscene(const tjobscene&) = delete;
     tjobscene& operator=(const tjobscene&) = delete;
 
+    static void fillpages(const fs::path& folder, int32_t files) {
+        fs::create_directories(folder);
+        for (int32_t i = 0; i < files; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "p%05d.bin", i);
+            writenoise(folder / name, pagesize, 1000000 + static_cast<uint64_t>(i));
+        }
+    }
+
     // Shows the folder in the navigator and selects every file in it.
     bool showandselect(const fs::path& folder, int32_t files) {
         setplatformdriver(&driver);
         tbasicnav* nav = rep->currentnav();
         rep->openfile(folder.string() + "/");
         rep->currentnav()->refresh();
-        const int64_t until = msclock() + 10000;
+        const int64_t until = msclock() + 120000;
         while (msclock() < until) {
             pumpmessages();
             rep->system()->timerpass();
@@ -138,6 +159,13 @@ std::vector<tjobentry> entriesof(const fs::path& folder) {
         entries.push_back(e);
     }
     return entries;
+}
+
+// Files per second through one direction: each iteration encrypts and
+// decrypts every file once.
+void countfiles(benchmark::State& state, int32_t files) {
+    state.counters["files/s"] =
+        benchmark::Counter(static_cast<double>(files) * 2, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void windowjob(benchmark::State& state, const fs::path& folder, int32_t files) {
@@ -170,6 +198,7 @@ void windowjob(benchmark::State& state, const fs::path& folder, int32_t files) {
         }
     }
     if (jobs > 0) state.counters["paints"] = static_cast<double>(paints) / static_cast<double>(jobs);
+    countfiles(state, files);
 }
 
 // Resident memory of the process in MB.
@@ -223,6 +252,7 @@ void clijob(benchmark::State& state, const fs::path& folder, int32_t files, bool
         }
     }
     state.counters["rssgrowthmb"] = residentmb() - residentbefore;
+    countfiles(state, files);
 }
 
 void BM_window_1000files(benchmark::State& state) { windowjob(state, scene().many, smallfiles); }
@@ -231,6 +261,10 @@ void BM_window_100mb(benchmark::State& state) { windowjob(state, scene().one, 1)
 void BM_cli_100mb(benchmark::State& state) { clijob(state, scene().one, 1); }
 void BM_cli_1000files_modern(benchmark::State& state) { clijob(state, scene().many, smallfiles, true); }
 void BM_cli_100mb_modern(benchmark::State& state) { clijob(state, scene().one, 1, true); }
+void BM_cli_1000pages(benchmark::State& state) { clijob(state, scene().pages, pagefiles); }
+void BM_window_1000pages(benchmark::State& state) { windowjob(state, scene().pages, pagefiles); }
+void BM_cli_10000pages(benchmark::State& state) { clijob(state, scene().manypages, manypagefiles); }
+void BM_window_10000pages(benchmark::State& state) { windowjob(state, scene().manypages, manypagefiles); }
 
 } // namespace
 
@@ -240,5 +274,9 @@ BENCHMARK(BM_cli_100mb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 BENCHMARK(BM_cli_1000files_modern)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_cli_100mb_modern)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_window_100mb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_cli_1000pages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_window_1000pages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_cli_10000pages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_window_10000pages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,6 @@
 // Section index (trepeater, continued):
 //   the dispatcher and its command table
-//   the "settings" and "power" menus
+//   the "settings" and "power" menus, the Test item
 //   queries behind the links and the status line
 //   selection size
 //   the status refresh and the window title
@@ -131,8 +131,17 @@ bool trepeater::runcommand(const std::string& command, std::string& message) {
             windowsystem->refreshall();
         }
         savesystem();
+    } else if (command == "toggle.confirmpass") {
+        confirmnew = !confirmnew;
+    } else if (command == "toggle.subfolders") {
+        subfolders = !subfolders;
     } else if (command == "encrypt") {
+        // A cancelled question encrypts nothing and is no failure; a second
+        // entry that differs is one, and the user is told.
+        if (!passwordconfirmed(message)) return message.empty();
         return runjob(true, compress[panel], message);
+    } else if (command == "test") {
+        return runtest(message);
     } else if (command == "decrypt") {
         return runjob(false, false, message);
     } else if (command == "pass.clear") {
@@ -146,7 +155,7 @@ bool trepeater::runcommand(const std::string& command, std::string& message) {
     return true;
 }
 
-// ---- the "settings" and "power" menus ------------------------------------------------
+// ---- the "settings" and "power" menus, the Test item ------------------------------------------------
 
 std::string trepeater::buildmenu(const std::string& name, tstr8& menu) {
     if (name == "power") powermenu(menu);
@@ -186,6 +195,10 @@ void trepeater::settingsmenu(tstr8& menu) {
             "Ticked: Compress encrypted message");
     additem(menu, tickicon(promptclose), "Close Prompt", true, menunoshortcut, itemcode, "toggle.promptclose",
             "Ticked: Prompt before closing");
+    additem(menu, tickicon(confirmnew), "Confirm new passwords", true, menunoshortcut, itemcode, "toggle.confirmpass",
+            "Ticked: Type a password not used before a second time before encrypting");
+    additem(menu, tickicon(subfolders), "Include subfolders", true, menunoshortcut, itemcode, "toggle.subfolders",
+            "Ticked: A selected folder stands for every file below it");
     addheading(menu, 0, "Maximum File Size", "Set maximum file size");
     for (int32_t choice = 0; choice <= 7; ++choice) {
         const std::string mb = thousands(sizelimitmb(choice));
@@ -197,6 +210,14 @@ void trepeater::settingsmenu(tstr8& menu) {
             "toggle.selectall", "Ticked: Show \"Select All\" link on toolbar");
     additem(menu, tickicon(showontop), "Show \"On Top\" link", true, menunoshortcut, itemcode, "toggle.ontop",
             "Ticked: Show \"On Top\" link on toolbar");
+}
+
+// The job's own item below the navigator's list menu (the toolbar's "Menu"
+// and the list's context menu).
+void trepeater::addtestitem(tstr8& menu) {
+    addheading(menu, 0, "Encrypted Files", "Encrypted files");
+    additem(menu, 101, "Test", canrun(), menunoshortcut, itemcode, "test",
+            "Open the selected encrypted files in memory and check them, changing nothing");
 }
 
 // ---- queries behind the links and the status line --------------------------------------

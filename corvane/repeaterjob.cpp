@@ -1,9 +1,11 @@
 // Section index (trepeater, continued):
 //   the selection as job entries
 //   running the job
+//   confirming a new password
 #include "corvane/strengthlevels.h"
 #include "corvane/trepeater.h"
 
+#include "fenncore/controls/dialogs.h"
 #include "fenncore/controls/tbasicedit.h"
 #include "fenncore/controls/tbasickel.h"
 #include "fenncore/controls/tbasicmenu.h"
@@ -60,6 +62,21 @@ private:
 // ---- running the job -------------------------------------------------------------------
 
 bool trepeater::runjob(bool encrypt, bool compressing, std::string& message) {
+    tjobsettings settings;
+    settings.encrypt = encrypt;
+    settings.compress = encrypt && compressing;
+    return startjob(settings, message);
+}
+
+bool trepeater::runtest(std::string& message) {
+    tjobsettings settings;
+    settings.encrypt = false;
+    settings.compress = false;
+    settings.test = true;
+    return startjob(settings, message);
+}
+
+bool trepeater::startjob(tjobsettings settings, std::string& message) {
     message = "Task failed";
     if (busy) return false;
     busy = true;
@@ -69,17 +86,15 @@ bool trepeater::runjob(bool encrypt, bool compressing, std::string& message) {
         tbasicnav* n = currentnav();
         const tbasicedit* box = currentpassbox();
         const int32_t panel = currentpanel();
-        tjobsettings settings;
-        settings.encrypt = encrypt;
-        settings.compress = encrypt && compressing;
         // Exactly the bytes typed: the password is UTF-8 as the box holds it.
         settings.password = box != nullptr ? box->text() : std::string();
         settings.strength = keybytes(keybits());
         settings.modern = clamplevel(power[panel]) == levelmodern;
         settings.maxsize = sizelimitmb(sizelimit[panel]) * megabyte;
         settings.protectedpaths = programpaths();
+        settings.recursive = subfolders;
         const std::vector<tjobentry> entries = n != nullptr ? selectionentries(*n) : std::vector<tjobentry>{};
-        jobencrypt = encrypt;
+        jobverb = settings.test ? "Testing" : settings.encrypt ? "Encrypting" : "Decrypting";
         jobentries = static_cast<int32_t>(entries.size());
         refreshstatus(true);
         paintstatusnow();
@@ -87,6 +102,9 @@ bool trepeater::runjob(bool encrypt, bool compressing, std::string& message) {
             tsinkscope scope(windowsystem.get());
             ran = job.run(entries, settings, log, message);
         }
+        // A password that opened or sealed a file is the one the user
+        // means; it is not asked again until it changes.
+        if (ran && job.donecount > 0) proven.remember(panel, settings.password);
         platformwipe(settings.password);
         // A listing that lost or gained files is read again.
         if (ran && job.savedcount > 0 && n != nullptr && nav(panel) == n) n->refresh();
@@ -103,7 +121,7 @@ std::string trepeater::activitytext() const {
     // one it works on; that share names the entry.
     const double done = windowsystem->taskpercent() * jobentries / 100.0;
     const int32_t at = std::clamp(static_cast<int32_t>(done + 1e-6) + 1, 1, jobentries);
-    return std::string(jobencrypt ? "Encrypting " : "Decrypting ") + thousands(at) + " of " + thousands(jobentries);
+    return jobverb + " " + thousands(at) + " of " + thousands(jobentries);
 }
 
 void trepeater::finishjob(tstr8* log) {
@@ -120,4 +138,26 @@ void trepeater::finishjob(tstr8* log) {
     } catch (...) {
     }
     busy = false;
+}
+
+// ---- confirming a new password ----------------------------------------------------------
+
+bool trepeater::passwordconfirmed(std::string& message) {
+    message.clear();
+    const tbasicedit* box = currentpassbox();
+    if (!confirmnew || box == nullptr) return true;
+    const std::string password = box->text();
+    if (proven.knows(currentpanel(), password)) return true;
+    std::string again;
+    bool answered = false;
+    if (confirmhook) {
+        answered = confirmhook(again);
+    } else if (windowsystem) {
+        answered = askpassword(*windowsystem, again, "Type the password again to confirm it", "Confirm Password");
+    }
+    const bool same = again == password;
+    platformwipe(again);
+    if (!answered) return false;
+    if (!same) message = "The passwords do not match";
+    return same;
 }

@@ -74,6 +74,8 @@ void trepeater::readsettings() {
         const bool showpass = keepbool(*store, fresh, "showpass", false);
         showselectall = keepbool(*store, fresh, "showselectall", false);
         showontop = keepbool(*store, fresh, "showontop", false);
+        confirmnew = keepbool(*store, fresh, "confirmpass", true);
+        subfolders = keepbool(*store, fresh, "subfolders", false);
         for (int32_t panel = 0; panel < panelcount; ++panel) {
             tbasicnav* n = nav(panel);
             if (n == nullptr) break;
@@ -115,6 +117,8 @@ void trepeater::writesettings() {
         fresh.setb("showpass", first != nullptr && first->shown());
         fresh.setb("showselectall", showselectall);
         fresh.setb("showontop", showontop);
+        fresh.setb("confirmpass", confirmnew);
+        fresh.setb("subfolders", subfolders);
         for (int32_t panel = 0; panel < panelcount; ++panel) {
             tbasicnav* n = nav(panel);
             if (n == nullptr) break;
@@ -148,7 +152,8 @@ void trepeater::checksettings() {
     const tbasictoolbar* bar = toolbar();
     const tbasicedit* first = passbox(0);
     std::string sig = (bar != nullptr ? bar->shownstring() : std::string()) + "_" + panels + "_";
-    for (const bool flag : {first != nullptr && first->shown(), showselectall, showontop, promptclose})
+    for (const bool flag :
+         {first != nullptr && first->shown(), showselectall, showontop, promptclose, confirmnew, subfolders})
         sig += flag ? "1" : "0";
     if (sig == settingssig) return;
     settingssig = std::move(sig);

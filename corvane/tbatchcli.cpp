@@ -22,14 +22,20 @@ namespace {
 const char* const usage =
     "Usage: corvane --encrypt [OPTIONS] PATH...\n"
     "       corvane --decrypt [OPTIONS] PATH...\n"
+    "       corvane --test [OPTIONS] PATH...\n"
     "       corvane [FILE OR FOLDER]            (the desktop program)\n"
     "\n"
     "Encrypts each file into NAME.vrex and deletes the plain file, or decrypts each\n"
     ".vrex file back to its plain name and deletes the encrypted one. The job log\n"
     "goes to standard output, one line per PATH and a summary line at the end;\n"
     "a PATH that is passed over says why (\"Skipped: a.txt (a.txt.vrex already\n"
-    "exists)\"). An existing file is never replaced.\n"
+    "exists)\"). An existing file is never replaced. --test opens each .vrex file in\n"
+    "memory and checks it (\"OK: a.txt.vrex\", \"Access Denied: ...\", \"Data corrupt:\n"
+    "...\") without writing or removing anything.\n"
     "\n"
+    "  -r, --recursive    a folder stands for every file below it (symbolic links\n"
+    "                     and other file systems are not entered); without it a\n"
+    "                     folder is skipped\n"
     "  --strength LEVEL   Variable, Nominal, Low, Medium, High, Extreme or Modern\n"
     "                     (any case), or -1..5; default Nominal. Modern is Argon2id\n"
     "                     with XChaCha20-Poly1305: every byte of the password counts\n"
@@ -43,10 +49,11 @@ const char* const usage =
     "  --quiet            no progress on standard error\n"
     "  --help, --version\n"
     "\n"
-    "Without --password-file or --password-fd the password is asked on the terminal.\n"
-    "It is never taken from the command line or the environment.\n"
+    "Without --password-file or --password-fd the password is asked on the terminal,\n"
+    "twice when encrypting. It is never taken from the command line or the\n"
+    "environment.\n"
     "Exit status: 0 all done or skipped, 1 a file failed or the run was cancelled,\n"
-    "2 usage error.\n";
+    "2 usage error. --test: 0 only when every file tested OK.\n";
 
 constexpr int32_t minpassword = 3;
 constexpr int32_t maxpassword = 1000;
@@ -180,14 +187,18 @@ bool tbatchcli::parse(const std::vector<std::string>& args, std::string& error) 
         std::string v;
         if (a == "--") {
             optionsdone = true;
-        } else if (a == "--encrypt" || a == "--decrypt") {
+        } else if (a == "--encrypt" || a == "--decrypt" || a == "--test") {
             const bool e = a == "--encrypt";
-            if (modegiven && e != encrypt) {
-                error = "Give either --encrypt or --decrypt, not both";
+            const bool t = a == "--test";
+            if (modegiven && (e != encrypt || t != test)) {
+                error = "Give one of --encrypt, --decrypt or --test";
                 return false;
             }
             encrypt = e;
+            test = t;
             modegiven = true;
+        } else if (a == "--recursive" || a == "-r") {
+            recursive = true;
         } else if (a == "--strength") {
             if (!value(v)) return false;
             if (!parselevel(v, level)) {
@@ -238,7 +249,7 @@ bool tbatchcli::parse(const std::vector<std::string>& args, std::string& error) 
     }
     if (showhelp || showversion) return true;
     if (!modegiven) {
-        error = "Give --encrypt or --decrypt";
+        error = "Give --encrypt, --decrypt or --test";
         return false;
     }
     if (paths.empty()) {
@@ -335,6 +346,8 @@ int tbatchcli::run(int argc, char** argv) {
 
     tjobsettings settings;
     settings.encrypt = encrypt;
+    settings.test = test;
+    settings.recursive = recursive;
     settings.compress = encrypt && compress;
     settings.password = password;
     settings.strength = keybytes(keybits(level, passwordchars(password)));
@@ -364,5 +377,6 @@ int tbatchcli::run(int argc, char** argv) {
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
+    if (test && job.skippedcount > 0) return 1;
     return job.failedcount > 0 || job.cancelled ? 1 : 0;
 }

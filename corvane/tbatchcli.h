@@ -6,6 +6,7 @@
 // The command-line batch mode:
 //   corvane --encrypt [OPTIONS] PATH...
 //   corvane --decrypt [OPTIONS] PATH...
+//   corvane --test [OPTIONS] PATH...
 // The job log goes to standard output, progress to standard error.
 class tbatchcli {
 public:
@@ -14,8 +15,9 @@ public:
     static bool wants(int argc, char** argv);
 
     // Runs the batch mode; answers the process exit status: 0 when every
-    // entry was encrypted, decrypted or skipped, 1 when any failed or the
-    // run was cancelled, 2 for a usage error (nothing touched).
+    // entry was encrypted, decrypted or skipped (a test: when every file
+    // tested OK), 1 when any failed or the run was cancelled (a test: also
+    // when one was skipped), 2 for a usage error (nothing touched).
     int run(int argc, char** argv);
 
 private:
@@ -23,7 +25,9 @@ private:
     bool readpassword(std::string& error);
 
     bool encrypt = true;
+    bool test = false;
     bool modegiven = false;
+    bool recursive = false;
     bool compress = true;
     bool quiet = false;
     bool showhelp = false;

@@ -3,8 +3,9 @@
 //   progress through a file
 //   checking a saved target
 //   one entry: the checks before the work
-//   one entry: finishing
-//   one entry: encrypting and decrypting
+//   folders walked for their files
+//   one entry: testing, encrypting and decrypting
+//   a group: flushing, naming, checking, removing the sources
 //   the run
 #include "tbatchjob.h"
 
@@ -20,12 +21,17 @@
 #include "fenncore/files/progfolders.h"
 #include "fenncore/platform/platformfiles.h"
 #include "fenncore/platform/platformshell.h"
+#include "fenncore/platform/tplatformfolder.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/taskreport.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
+#include <thread>
 
 // ---- names, log lines and options ----------------------------------------------------
 
@@ -41,15 +47,28 @@ std::string filepart(const std::string& path) {
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 
-// The name a log line shows: the file name, or the whole path when the path
-// ends in a separator. A name may hold any byte but "/" and NUL, so it is
-// escaped (escapedname): one entry stays one line, a name cannot move the
-// cursor of a terminal that shows the log or turn its own text round, and a
-// real newline reads differently from a backslash and an "n".
-std::string logname(const std::string& path) {
-    const std::string n = filepart(path);
-    return escapedname(n.empty() ? path : n);
+// A name as a log line shows it. A name may hold any byte but "/" and NUL,
+// so it is escaped (escapedname): one entry stays one line, a name cannot
+// move the cursor of a terminal that shows the log or turn its own text
+// round, and a real newline reads differently from a backslash and an "n".
+std::string escaped(const std::string& text) {
+    return escapedname(text);
 }
+
+// The name a log line shows for a path: its last step (a folder's too), or
+// the whole path when it has none ("/").
+std::string logname(const std::string& path) {
+    // A folder from a listing ends in a separator; it is named by its last
+    // step all the same.
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == pathsep) trimmed.pop_back();
+    const std::string n = filepart(trimmed);
+    return escaped(n.empty() ? trimmed : n);
+}
+
+// An entry's name in the log: its path below a walked folder, or its file
+// name.
+std::string logname(const tjobentry& entry) { return entry.shown.empty() ? logname(entry.path) : escaped(entry.shown); }
 
 // A failure line: the failure text ("Error" when there is none), ": " and
 // the name.
@@ -255,20 +274,23 @@ bool headerfits(const std::string& path, tstr8* work, std::string& message) {
 // Why an entry is passed over before anything is read, or empty when it is
 // to be worked on. The target must not be there already, and no other job
 // may hold the source; the lock is taken last, so that it is held only by an
-// entry that is worked on.
+// entry that is worked on. A test writes nothing, so it needs neither.
 std::string skipreason(const tjobentry& entry, const tjobsettings& settings, const std::string& target, tsourcelock& lock) {
+    if (!entry.skip.empty()) return entry.skip;
     // Working through a symbolic link would seal or open the bytes it leads
     // to and then delete only the link, leaving the file it leads to in
     // place while the log says "Encrypted".
     if (platformislink(entry.path)) return "a symbolic link";
     if (entry.region != tjobregion::file) return "a folder";
     const bool sealed = extlower(entry.path) == vrexext;
-    if (settings.encrypt && sealed) return "already encrypted";
-    if (!settings.encrypt && !sealed) return "not encrypted";
-    if (settings.encrypt && sameignoringcase(filepart(entry.path), folderpicture)) return "a folder picture";
+    const bool encrypt = settings.encrypt && !settings.test;
+    if (encrypt && sealed) return "already encrypted";
+    if (!encrypt && !sealed) return "not encrypted";
+    if (settings.test) return std::string();
+    if (encrypt && sameignoringcase(filepart(entry.path), folderpicture)) return "a folder picture";
     // An encrypted file is opened whatever its size: the limit guards
     // against sealing a large file by mistake, not against getting one back.
-    if (settings.encrypt && settings.maxsize >= 0 && entry.size > settings.maxsize)
+    if (encrypt && settings.maxsize >= 0 && entry.size > settings.maxsize)
         return "larger than the size limit of " + limittext(settings.maxsize);
     if (platformnametaken(target)) return logname(target) + " already exists";
     if (!lock.take(entry.path)) return "in use by another job";
@@ -297,6 +319,60 @@ std::string protectedreason(const tjobentry& entry, const tjobsettings& settings
     return {};
 }
 
+// ---- folders walked for their files ---------------------------------------------------
+
+// Adds what lies below `folder` to `out`, depth first in name order. `below`
+// is the path of `folder` below the selected folder ("" for the selected
+// folder itself). A folder on another device is another mount and is not
+// entered, nor is one already on the way down (a bind mount of a folder
+// above it).
+void walkfolder(const std::string& folder, const std::string& below, uint64_t device,
+                std::vector<std::pair<uint64_t, uint64_t>>& way, std::vector<tjobentry>& out) {
+    tplatformfolder listing;
+    std::string message;
+    if (!listing.read(folder, message)) {
+        tjobentry unreadable;
+        unreadable.path = folder;
+        unreadable.shown = below.empty() ? logname(folder) : below;
+        unreadable.region = tjobregion::folder;
+        unreadable.skip = "cannot be read: " + message;
+        out.push_back(std::move(unreadable));
+        return;
+    }
+    listing.sortbyname();
+    for (int32_t i = 0; i < listing.count(); ++i) {
+        const std::string name(listing.name(i));
+        // A temporary is a save in progress (or the orphan of a killed one,
+        // which the run sweeps), never a file of the user's.
+        if (platformistempname(name)) continue;
+        tjobentry entry;
+        entry.path = folder + pathsep + name;
+        entry.shown = below + name;
+        tfilestamp stamp;
+        const bool stamped = platformstampname(entry.path, stamp);
+        if (listing.islink(i)) {
+            // Listed as what it leads to; the job itself says why it passes
+            // it over.
+            entry.size = stamp.size;
+        } else if (listing.isfolder(i)) {
+            if (!stamped) continue;
+            const std::pair<uint64_t, uint64_t> id(stamp.device, stamp.inode);
+            if (stamp.device != device || std::find(way.begin(), way.end(), id) != way.end()) {
+                entry.region = tjobregion::folder;
+                entry.skip = "on another file system";
+            } else {
+                way.push_back(id);
+                walkfolder(entry.path, entry.shown + pathsep, device, way, out);
+                way.pop_back();
+                continue;
+            }
+        } else {
+            entry.size = stamped ? stamp.size : -1;
+        }
+        out.push_back(std::move(entry));
+    }
+}
+
 } // namespace
 
 std::vector<tprotectedpath> programpaths() {
@@ -307,130 +383,266 @@ std::vector<tprotectedpath> programpaths() {
     return paths;
 }
 
-// ---- one entry: finishing ---------------------------------------------------------------------
+std::vector<tjobentry> tbatchjob::expand(const std::vector<tjobentry>& entries, bool recursive) {
+    if (!recursive) return entries;
+    std::vector<tjobentry> out;
+    out.reserve(entries.size());
+    for (const tjobentry& entry : entries) {
+        tfilestamp stamp;
+        std::string folder = entry.path;
+        while (folder.size() > 1 && folder.back() == pathsep) folder.pop_back();
+        if (!entry.known || entry.region != tjobregion::folder || folder.empty() || platformislink(folder) ||
+            !platformstampname(folder, stamp)) {
+            out.push_back(entry);
+            continue;
+        }
+        std::vector<std::pair<uint64_t, uint64_t>> way{{stamp.device, stamp.inode}};
+        walkfolder(folder, std::string(), stamp.device, way, out);
+    }
+    return out;
+}
 
-tbatchjob::toutcome tbatchjob::finishentry(const tjobentry& entry, const tfilestamp& loaded, const std::string& target,
-                                           const tcontentcheck& expected, bool sealed, const tjobsettings& settings,
-                                           tstr8* work, std::string& line, std::string& message) {
-    const std::string name = logname(entry.path);
-    ++savedcount;
+// ---- one entry: testing, encrypting and decrypting ----------------------------------------
+
+struct tbatchjob::tpending {
+    std::string line;                    // the log line, once the entry has ended
+    std::string failure;                 // its failure text
+    std::string target;
+    tstagedsave save;                    // the target's temporary, while staged
+    tfilestamp loaded;                   // the source as it was loaded
+    tcontentcheck expected;              // what the target must hold once opened (or as it is)
+    std::unique_ptr<tsourcelock> lock = std::make_unique<tsourcelock>();
+    toutcome outcome = toutcome::skipped;
+};
+
+tbatchjob::toutcome tbatchjob::prepareentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work,
+                                            tpending& pending) {
+    if (settings.test) return testentry(entry, settings, work, pending);
+    return settings.encrypt ? encryptentry(entry, settings, work, pending) : decryptentry(entry, settings, work, pending);
+}
+
+tbatchjob::toutcome tbatchjob::testentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work,
+                                         tpending& pending) {
+    const std::string name = logname(entry);
+    const std::string why = skipreason(entry, settings, std::string(), *pending.lock);
+    if (!why.empty()) {
+        pending.line = skipline(name, why);
+        return toutcome::skipped;
+    }
+    // Read as a test must: the file keeps its bytes, its name and its times,
+    // the time it was last read included where the system allows it.
+    tfileoptions quiet = foundname();
+    quiet.keepaccesstime = true;
+    int64_t from = 0;
+    int64_t size = 0;
+    bool ok = loadrange(entry.path, work, pending.failure, fileheaderbytes, from, size, quiet) &&
+              checkfileheader(work->memory, work->len, size, pending.failure);
+    work->clear();
+    ok = ok && loadfile(entry.path, work, pending.failure, quiet, pending.loaded) &&
+         openbuffer(work, settings.password, pending.failure, -1, keys.get());
+    if (!ok) {
+        pending.line = failline(pending.failure, name);
+        return toutcome::failed;
+    }
+    pending.line = "OK: " + name;
+    return toutcome::done;
+}
+
+tbatchjob::toutcome tbatchjob::stagetarget(const tjobentry& entry, const std::string& target, tstr8* work,
+                                           tpending& pending) {
+    pending.target = target;
+    if (stagefile(target, work, pending.failure, targetoptions(pending.loaded), pending.save)) return toutcome::staged;
+    if (pending.failure == fileexiststext) {
+        pending.line = skipline(logname(entry), logname(target) + " already exists");
+        return toutcome::skipped;
+    }
+    pending.line = failline(pending.failure, logname(target));
+    return toutcome::failed;
+}
+
+tbatchjob::toutcome tbatchjob::encryptentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work,
+                                            tpending& pending) {
+    const std::string name = logname(entry);
+    const std::string target = entry.path + "." + vrexext;
+    const std::string why = skipreason(entry, settings, target, *pending.lock);
+    if (!why.empty()) {
+        pending.line = skipline(name, why);
+        return toutcome::skipped;
+    }
+    if (!loadfile(entry.path, work, pending.failure, foundname(), pending.loaded)) {
+        pending.line = failline(pending.failure, name);
+        return toutcome::failed;
+    }
+    // The fingerprint of the plain bytes is kept until the saved target has
+    // been opened again and checked against it; a second copy of a large
+    // file would cost more in fresh memory than the whole cipher run.
+    pending.expected = contentcheck(work);
+    if (!sealbuffer(work, settings.password, settings.strength, settings.compress, pending.failure,
+                    settings.modern ? keys.get() : nullptr)) {
+        pending.line = failline(pending.failure, name);
+        return toutcome::failed;
+    }
+    return stagetarget(entry, target, work, pending);
+}
+
+tbatchjob::toutcome tbatchjob::decryptentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work,
+                                            tpending& pending) {
+    const std::string name = logname(entry);
+    const std::string target = noext(entry.path);
+    const std::string why = skipreason(entry, settings, target, *pending.lock);
+    if (!why.empty()) {
+        pending.line = skipline(name, why);
+        return toutcome::skipped;
+    }
+    if (!headerfits(entry.path, work, pending.failure) ||
+        !loadfile(entry.path, work, pending.failure, foundname(), pending.loaded) ||
+        !openbuffer(work, settings.password, pending.failure, -1, keys.get())) {
+        pending.line = failline(pending.failure, name);
+        return toutcome::failed;
+    }
+    pending.expected = contentcheck(work);
+    return stagetarget(entry, target, work, pending);
+}
+
+// ---- a group: flushing, naming, checking, removing the sources ----------------------------
+
+namespace {
+
+// Flushes the staged temporaries, several at once: a flush waits on the
+// disk, and the disk takes many at once about as fast as one. Answers per
+// temporary whether it is on the disk.
+std::vector<uint8_t> flushall(std::vector<tstagedsave*>& saves) {
+    std::vector<uint8_t> flushed(saves.size(), 0);
+    constexpr size_t flushers = 16;
+    std::atomic<size_t> next{0};
+    auto flushsome = [&] {
+        for (size_t i = next++; i < saves.size(); i = next++) {
+            std::string message;
+            flushed[i] = flushstaged(*saves[i], message) ? 1 : 0;
+        }
+    };
+    std::vector<std::thread> threads;
+    const size_t helpers = std::min(flushers, saves.size()) - (saves.empty() ? 0 : 1);
+    try {
+        for (size_t t = 0; t < helpers; ++t) threads.emplace_back(flushsome);
+    } catch (...) {
+        // Fewer helpers: this thread does the rest.
+    }
+    flushsome();
+    for (std::thread& t : threads) t.join();
+    return flushed;
+}
+
+} // namespace
+
+tbatchjob::toutcome tbatchjob::finishentry(const tjobentry& entry, tpending& pending, const tjobsettings& settings,
+                                           tstr8* work) {
+    const std::string name = logname(entry);
+    const bool sealed = settings.encrypt;
     // Which file the job made, so that it removes no other one that took the
     // name meanwhile.
     tfilestamp made;
-    const bool known = platformstampname(target, made);
-    if (onsaved) onsaved(target);
+    const bool known = platformstampname(pending.target, made);
+    if (onsaved) onsaved(pending.target);
     tfilestamp now;
-    if (!verifytarget(target, expected, sealed, settings.password, keys.get(), work)) {
-        message = "Verify failed";
-    } else if (!platformstampname(entry.path, now) || !now.unchanged(loaded)) {
+    if (!verifytarget(pending.target, pending.expected, sealed, settings.password, keys.get(), work)) {
+        pending.failure = "Verify failed";
+    } else if (!platformstampname(entry.path, now) || !now.unchanged(pending.loaded)) {
         // Something wrote to the source while it was being worked on; what it
         // wrote is not in the target, so the source has to stay.
-        message = "File changed";
+        pending.failure = "File changed";
     } else if (!filedelete(entry.path, foundname())) {
-        message = "Delete failed";
+        pending.failure = "Delete failed";
     } else {
-        line = (settings.encrypt ? "Encrypted: " : "Decrypted: ") + name;
+        pending.line = (settings.encrypt ? "Encrypted: " : "Decrypted: ") + name;
         return toutcome::done;
     }
     // The target is the job's own and does not hold the source as it is now;
     // left behind, a stale .vrex could later be opened over a newer plain
     // file. It goes, and the source stays as the only copy.
     tfilestamp still;
-    if (known && platformstampname(target, still) && still.device == made.device && still.inode == made.inode)
-        filedelete(target, foundname());
-    line = failline(message, name);
+    if (known && platformstampname(pending.target, still) && still.device == made.device && still.inode == made.inode)
+        filedelete(pending.target, foundname());
+    pending.line = failline(pending.failure, name);
     return toutcome::failed;
 }
 
-// Saves the target of an entry; a name that was taken meanwhile skips the
-// entry as the check before the work would have.
-tbatchjob::toutcome tbatchjob::savetarget(const tjobentry& entry, const std::string& target, const tfilestamp& loaded,
-                                          tstr8* work, std::string& line, std::string& message) {
-    if (savefile(target, work, message, targetoptions(loaded))) return toutcome::done;
-    if (message == fileexiststext) {
-        line = skipline(logname(entry.path), logname(target) + " already exists");
-        return toutcome::skipped;
-    }
-    line = failline(message, logname(target));
-    return toutcome::failed;
-}
+void tbatchjob::finishgroup(const tjobentry* entries, std::vector<tpending>& group,
+                            const tjobsettings& settings, tstr8* work) {
+    std::vector<tstagedsave*> saves;
+    for (tpending& p : group)
+        if (p.outcome == toutcome::staged) saves.push_back(&p.save);
+    if (saves.empty()) return;
+    // The slowest step of a small file, so the state line says it.
+    int64_t now = msclock();
+    reportline(now, tjobprogress::statusstate, "Flushing\t-");
+    const std::vector<uint8_t> flushed = flushall(saves);
 
-// ---- one entry: encrypting and decrypting -----------------------------------------------------
+    // The temporaries take their names; each folder is flushed once for all
+    // of them, before any source goes.
+    std::set<std::string> folders;
+    size_t at = 0;
+    for (tpending& p : group) {
+        if (p.outcome != toutcome::staged) continue;
+        const bool onthedisk = flushed[at++] != 0;
+        std::string message = "Out of disk space";
+        if (onthedisk && placestaged(p.save, message, false)) {
+            folders.insert(folderpart(p.target));
+            ++savedcount;
+            continue;
+        }
+        discardstaged(p.save);
+        p.failure = message;
+        const tjobentry& entry = entries[static_cast<size_t>(&p - group.data())];
+        if (message == fileexiststext) {
+            p.line = skipline(logname(entry), logname(p.target) + " already exists");
+            p.outcome = toutcome::skipped;
+        } else {
+            p.line = failline(message, logname(p.target));
+            p.outcome = toutcome::failed;
+        }
+    }
+    for (const std::string& folder : folders) platformflushfolder(folder);
 
-tbatchjob::toutcome tbatchjob::encryptentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work, std::string& line, std::string& message) {
-    const std::string name = logname(entry.path);
-    const std::string target = entry.path + "." + vrexext;
-    tsourcelock lock;
-    const std::string why = skipreason(entry, settings, target, lock);
-    if (!why.empty()) {
-        line = skipline(name, why);
-        return toutcome::skipped;
+    for (size_t i = 0; i < group.size(); ++i) {
+        tpending& p = group[i];
+        if (p.outcome != toutcome::staged) continue;
+        p.outcome = finishentry(entries[i], p, settings, work);
+        p.lock.reset();
     }
-    tfilestamp loaded;
-    if (!loadfile(entry.path, work, message, foundname(), loaded)) {
-        line = failline(message, name);
-        return toutcome::failed;
-    }
-    // The fingerprint of the plain bytes is kept until the saved target has
-    // been opened again and checked against it; a second copy of a large
-    // file would cost more in fresh memory than the whole cipher run.
-    const tcontentcheck plain = contentcheck(work);
-    if (!sealbuffer(work, settings.password, settings.strength, settings.compress, message,
-                    settings.modern ? keys.get() : nullptr)) {
-        line = failline(message, name);
-        return toutcome::failed;
-    }
-    const toutcome saved = savetarget(entry, target, loaded, work, line, message);
-    if (saved != toutcome::done) return saved;
-    const toutcome outcome = finishentry(entry, loaded, target, plain, true, settings, work, line, message);
-    // Another name of the same file still shows the plain bytes; the job
-    // cannot reach it, but the user has to know.
-    if (outcome == toutcome::done && loaded.links > 1) {
-        const int64_t others = loaded.links - 1;
-        warnings.push_back("Warning: " + name + " has " + std::to_string(loaded.links) +
-                           " hard links; the plain content stays under the other " +
-                           (others == 1 ? std::string("name") : std::to_string(others) + " names"));
-    }
-    return outcome;
-}
-
-tbatchjob::toutcome tbatchjob::decryptentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work, std::string& line, std::string& message) {
-    const std::string name = logname(entry.path);
-    const std::string target = noext(entry.path);
-    tsourcelock lock;
-    const std::string why = skipreason(entry, settings, target, lock);
-    if (!why.empty()) {
-        line = skipline(name, why);
-        return toutcome::skipped;
-    }
-    tfilestamp loaded;
-    if (!headerfits(entry.path, work, message) || !loadfile(entry.path, work, message, foundname(), loaded) ||
-        !openbuffer(work, settings.password, message, -1, keys.get())) {
-        line = failline(message, name);
-        return toutcome::failed;
-    }
-    const toutcome saved = savetarget(entry, target, loaded, work, line, message);
-    if (saved != toutcome::done) return saved;
-    const tcontentcheck opened = contentcheck(work);
-    return finishentry(entry, loaded, target, opened, false, settings, work, line, message);
+    // The removals are made durable too, so that a crash does not bring
+    // back sources whose targets the user has already been told of.
+    for (const std::string& folder : folders) platformflushfolder(folder);
 }
 
 // ---- the run ----------------------------------------------------------------------------------
 
 std::string tbatchjob::summary(bool encrypt) const {
-    return std::to_string(donecount) + (encrypt ? " encrypted, " : " decrypted, ") + std::to_string(skippedcount) +
-           " skipped, " + std::to_string(failedcount) + " failed";
+    const char* const done = tested ? " OK, " : encrypt ? " encrypted, " : " decrypted, ";
+    return std::to_string(donecount) + done + std::to_string(skippedcount) + " skipped, " +
+           std::to_string(failedcount) + " failed";
 }
 
 tbatchjob::tbatchjob() = default;
 tbatchjob::~tbatchjob() = default;
 
-bool tbatchjob::run(const std::vector<tjobentry>& entries, const tjobsettings& settings, tstr8* log, std::string& message) {
+namespace {
+
+// A group of small files shares its flushes; it ends at this many files or
+// bytes, so that a large file is a group of its own and the memory and open
+// files a group holds stay small.
+constexpr size_t groupfiles = 128;
+constexpr int64_t groupbytes = 8 * 1024 * 1024;
+
+} // namespace
+
+bool tbatchjob::run(const std::vector<tjobentry>& selected, const tjobsettings& settings, tstr8* log, std::string& message) {
     message = "Task failed";
     if (busy || log == nullptr) return false;
     busy = true;
     donecount = skippedcount = failedcount = savedcount = 0;
     cancelled = false;
+    tested = settings.test;
     warnings.clear();
 
     ttasksink* sink = tasksink();
@@ -446,10 +658,15 @@ bool tbatchjob::run(const std::vector<tjobentry>& entries, const tjobsettings& s
     if (settings.modernpasses > 0) keys->passes = settings.modernpasses;
     if (settings.modernmemorykib > 0) keys->memorykib = settings.modernmemorykib;
     tstr8* work = str8new();
-    const std::string verb = settings.encrypt ? "Encrypting" : "Decrypting";
-    log->addtext(std::string("---< ") + (settings.encrypt ? "Encryption" : "Decryption") + " Log >---\r\n");
+    const std::string verb = settings.test ? "Testing" : settings.encrypt ? "Encrypting" : "Decrypting";
+    const std::string title = settings.test ? "Test" : settings.encrypt ? "Encryption" : "Decryption";
+    log->addtext("---< " + title + " Log >---\r\n");
     int64_t nexttime = msclock();
     reportline(nexttime, tjobprogress::statusstate, "State\t-");
+
+    // Every file is found before the work starts, so that the bar counts
+    // them all.
+    const std::vector<tjobentry> entries = expand(selected, settings.recursive);
 
     // Temporaries left by saves that were killed are swept once per folder
     // here: a sweep lists the whole folder, and one per file would make a
@@ -461,58 +678,92 @@ bool tbatchjob::run(const std::vector<tjobentry>& entries, const tjobsettings& s
 
     const size_t total = entries.size();
     size_t shownwarnings = 0;
-    for (size_t i = 0; i < total; ++i) {
-        progress.startentry(i, total);
-        const double percent = static_cast<double>(i) * 100.0 / static_cast<double>(total);
-        if (sink) sink->updatetask(verb, percent);
-        if (sink && sink->taskcancelled()) {
-            cancelled = true;
-            break;
-        }
-        work->clear();
-        const tjobentry& entry = entries[i];
-        if (const std::string kept = protectedreason(entry, settings); !kept.empty()) {
-            ++skippedcount;
-            log->addtext("Skipped: " + logname(entry.path) + " (" + kept + ")\r\n");
-            continue;
-        }
-        std::string line;
-        toutcome outcome = toutcome::skipped;
-        if (!entry.known) {
-            line = entry.path.empty() ? "Skipped" : skipline(logname(entry.path), "no longer listed");
-        } else if (entry.region == tjobregion::place) {
-            continue;
-        } else if (entry.path.empty()) {
-            line = "Skipped";
-        } else {
-            if (sink) {
-                sink->setstatusline(0, "File\t" + logname(entry.path));
-                sink->setstatusline(1, "Size\t" + (entry.size >= 0 ? sizetext(entry.size) : std::string("-")));
-                sink->updatetask(verb, percent);
-            }
-            std::string failure;
-            outcome = settings.encrypt ? encryptentry(entry, settings, work, line, failure)
-                                       : decryptentry(entry, settings, work, line, failure);
-            if (outcome == toutcome::failed) message = failure;
-            // A cancel ends the entry in hand with its own line, and the run
-            // with it; the entry is neither done nor failed.
-            if (outcome == toutcome::failed && failure == "Task cancelled") {
-                log->addtext(line + "\r\n");
+    size_t first = 0;
+    std::vector<tpending> group;
+    while (first < total && !cancelled) {
+        group.clear();
+        group.resize(std::min(groupfiles, total - first));
+        int64_t bytes = 0;
+        size_t count = 0;
+        for (; count < group.size(); ++count) {
+            const size_t i = first + count;
+            const tjobentry& entry = entries[i];
+            if (count > 0 && entry.size > 0 && bytes + entry.size > groupbytes) break;
+            progress.startentry(i, total);
+            const double percent = static_cast<double>(i) * 100.0 / static_cast<double>(total);
+            if (sink) sink->updatetask(verb, percent);
+            if (sink && sink->taskcancelled()) {
                 cancelled = true;
                 break;
             }
+            tpending& pending = group[count];
+            if (!entry.known) {
+                pending.line = entry.path.empty() ? "Skipped" : skipline(logname(entry), "no longer listed");
+                continue;
+            }
+            if (entry.region == tjobregion::place) {
+                pending.line.clear();
+                continue;
+            }
+            if (const std::string kept = protectedreason(entry, settings); !kept.empty()) {
+                pending.line = skipline(logname(entry), kept);
+                continue;
+            }
+            if (entry.path.empty()) {
+                pending.line = "Skipped";
+                continue;
+            }
+            if (sink) {
+                sink->setstatusline(0, "File\t" + logname(entry));
+                sink->setstatusline(1, "Size\t" + (entry.size >= 0 ? sizetext(entry.size) : std::string("-")));
+                sink->updatetask(verb, percent);
+            }
+            bytes += std::max<int64_t>(entry.size, 0);
+            work->clear();
+            pending.outcome = prepareentry(entry, settings, work, pending);
+            // A cancel ends the entry in hand with its own line, and the run
+            // with it; the entry is neither done nor failed.
+            if (pending.outcome == toutcome::failed && pending.failure == "Task cancelled") {
+                cancelled = true;
+                ++count;
+                break;
+            }
         }
-        switch (outcome) {
-            case toutcome::done: ++donecount; break;
-            case toutcome::skipped: ++skippedcount; break;
-            case toutcome::failed: ++failedcount; break;
+        group.resize(count);
+        finishgroup(entries.data() + first, group, settings, work);
+        for (size_t k = 0; k < group.size(); ++k) {
+            const tpending& p = group[k];
+            const tjobentry& entry = entries[first + k];
+            if (entry.known && entry.region == tjobregion::place) continue;
+            const bool cancelledhere = p.outcome == toutcome::failed && p.failure == "Task cancelled";
+            if (p.outcome == toutcome::failed) message = p.failure;
+            if (!cancelledhere) {
+                switch (p.outcome) {
+                    case toutcome::done:
+                        ++donecount;
+                        // Another name of the same file still shows the plain
+                        // bytes; the job cannot reach it, but the user has to
+                        // know.
+                        if (settings.encrypt && !settings.test && p.loaded.links > 1) {
+                            const int64_t others = p.loaded.links - 1;
+                            warnings.push_back("Warning: " + logname(entry) + " has " + std::to_string(p.loaded.links) +
+                                               " hard links; the plain content stays under the other " +
+                                               (others == 1 ? std::string("name") : std::to_string(others) + " names"));
+                        }
+                        break;
+                    case toutcome::skipped: ++skippedcount; break;
+                    case toutcome::failed:
+                    case toutcome::staged: ++failedcount; break;
+                }
+            }
+            log->addtext(p.line + "\r\n");
+            // A warning follows its entry's line, unless the caller shows
+            // warnings apart (the command line writes them to standard error).
+            if (!warningsapart)
+                for (size_t w = shownwarnings; w < warnings.size(); ++w) log->addtext(warnings[w] + "\r\n");
+            shownwarnings = warnings.size();
         }
-        log->addtext(line + "\r\n");
-        // A warning follows its entry's line, unless the caller shows
-        // warnings apart (the command line writes them to standard error).
-        if (!warningsapart)
-            for (size_t w = shownwarnings; w < warnings.size(); ++w) log->addtext(warnings[w] + "\r\n");
-        shownwarnings = warnings.size();
+        first += count;
     }
     if (cancelled) log->addtext("Cancelled\r\n");
     log->addtext(summary(settings.encrypt) + "\r\n");

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "fenncore/crypt/contentcheck.h"
-#include "fenncore/platform/platformfiles.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +17,8 @@ struct tjobentry {
     int64_t size = -1;                    // bytes, -1 when the entry has none
     tjobregion region = tjobregion::file;
     bool known = true;                    // false when the listing could not answer for it
+    std::string shown;                    // the name its log line shows; empty: the file name
+    std::string skip;                     // set when the entry is passed over for this reason
 };
 
 // A path the job never works on, with the reason its log line gives. A path
@@ -45,6 +44,11 @@ struct tjobsettings {
     uint32_t modernmemorykib = 0;
     int64_t maxsize = -1;                 // larger files are skipped (-1: no limit), except .vrex when decrypting
     std::vector<tprotectedpath> protectedpaths;  // skipped with their reason, whichever the direction
+    // Only reads each .vrex, opens it in memory and checks it ("OK: name");
+    // nothing is written or removed. `encrypt` is then ignored.
+    bool test = false;
+    // A selected folder stands for every file below it (see run).
+    bool recursive = false;
 };
 
 // The batch job: encrypts each selected file into <name>.vrex and deletes
@@ -73,6 +77,16 @@ struct tjobsettings {
 //
 // A cancel ends the entry in hand with its own line ("Task cancelled"),
 // after which "Cancelled" ends the entries.
+//
+// Small files are worked on in groups, so that the durability work is
+// shared: each target of a group is written to its temporary, the
+// temporaries are flushed together (the flushes wait on the disk, not on
+// the processor, so several run at once), given their names, their folders
+// flushed once, and only then is each target read back and checked and its
+// source removed; the folders are flushed once more at the end of the
+// group. A source therefore still goes only after its target is complete,
+// on the disk and checked, and a kill at any moment leaves at least one of
+// the two. The log keeps the order of the selection.
 class tbatchjob {
 public:
     tbatchjob();
@@ -81,18 +95,22 @@ public:
     tbatchjob& operator=(const tbatchjob&) = delete;
 
     // Runs over all entries and appends the log to `log` (lines ended by
-    // "\r\n"). First removes the temporaries of killed saves from the
-    // folders of the entries, once per folder. False only when a job is
+    // "\r\n"). With `recursive`, a selected folder is first replaced by the
+    // files below it, depth first in name order, each named in the log by
+    // its path below that folder; symbolic links and folders on another
+    // file system are not entered. First removes the temporaries of killed
+    // saves from the folders of the entries, once per folder. False only when a job is
     // already running; `message` then stays "Task failed", otherwise it
     // holds the last failure text.
     bool run(const std::vector<tjobentry>& entries, const tjobsettings& settings, tstr8* log, std::string& message);
 
     // What the last run did.
-    int32_t donecount = 0;      // "Encrypted" or "Decrypted"; a cancelled entry counts nowhere
+    int32_t donecount = 0;      // "Encrypted", "Decrypted" or "OK"; a cancelled entry counts nowhere
     int32_t skippedcount = 0;
     int32_t failedcount = 0;
     int32_t savedcount = 0;     // targets written, so a listing needs a reload
     bool cancelled = false;
+    bool tested = false;        // the last run was a test
     // Warnings of the last run, one line each: a file encrypted under one of
     // several hard links, whose other names still show the plain bytes.
     std::vector<std::string> warnings;
@@ -105,12 +123,19 @@ public:
     // the check catches it and both files stay.
     std::function<void(const std::string&)> onsaved;
 
-    // The summary line of the last run.
+    // The summary line of the last run ("3 OK, 1 skipped, 0 failed" after a
+    // test, whatever `encrypt` says).
     std::string summary(bool encrypt) const;
 
     // Pass keys of "Modern" files derived by the last run; a test counts
     // them. Wiped when a run ends.
     int32_t modernderivations = 0;
+    // The entries a run works on: with `recursive`, each selected folder
+    // replaced by what lies below it.
+    static std::vector<tjobentry> expand(const std::vector<tjobentry>& entries, bool recursive);
+
+    // One entry in the making, from its checks to its log line.
+    struct tpending;
 
 private:
     bool busy = false;
@@ -118,14 +143,18 @@ private:
     // run that shares its salt and costs.
     std::unique_ptr<tmodernkeys> keys;
 
-    enum class toutcome { done, skipped, failed };
-    toutcome encryptentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work, std::string& line, std::string& message);
-    // Counts the saved target, checks it and the source, and deletes the
-    // source: the part both directions share once the target is saved.
-    toutcome finishentry(const tjobentry& entry, const tfilestamp& loaded, const std::string& target,
-                         const tcontentcheck& expected, bool sealed, const tjobsettings& settings, tstr8* work,
-                         std::string& line, std::string& message);
-    toutcome decryptentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work, std::string& line, std::string& message);
-    toutcome savetarget(const tjobentry& entry, const std::string& target, const tfilestamp& loaded, tstr8* work,
-                        std::string& line, std::string& message);
+    enum class toutcome { done, skipped, failed, staged };
+    toutcome prepareentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work, tpending& pending);
+    toutcome testentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work, tpending& pending);
+    toutcome encryptentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work, tpending& pending);
+    toutcome decryptentry(const tjobentry& entry, const tjobsettings& settings, tstr8* work, tpending& pending);
+    // Writes the target's temporary; a name that was taken meanwhile skips
+    // the entry as the check before the work would have.
+    toutcome stagetarget(const tjobentry& entry, const std::string& target, tstr8* work, tpending& pending);
+    // Flushes, names and checks the staged targets of a group and removes
+    // their sources.
+    // `entries` are those of the group, in its order.
+    void finishgroup(const tjobentry* entries, std::vector<tpending>& group, const tjobsettings& settings, tstr8* work);
+    // Checks a placed target and the source, and deletes the source.
+    toutcome finishentry(const tjobentry& entry, tpending& pending, const tjobsettings& settings, tstr8* work);
 };

@@ -176,7 +176,19 @@ void trepeater::addcolumns() {
             nav->setbrowser();
             nav->selectnamed = true;
             nav->fill = true;
-            if (tbasicmenu* list = nav->filelist()) list->setrangelist();
+            if (tbasicmenu* list = nav->filelist()) {
+                list->setrangelist();
+                // The list menu ends with the job's Test item.
+                list->onmenulast = [this](tbasiccontrol&, const std::string&, std::string&, int32_t&, tstr8& menu) {
+                    addtestitem(menu);
+                };
+                list->onmenuchosen2 = [this](tbasiccontrol&, const std::string&, int32_t, const std::string& command,
+                                             int32_t) {
+                    if (command != "test") return false;
+                    dispatch(nullptr, command);
+                    return true;
+                };
+            }
             nav->setsizewindow(-tbasicnav::nolimit, startlimit);
             nav->setalwaysmask("*.vrex");
             tagpanel(nav, n);

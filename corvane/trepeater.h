@@ -9,10 +9,12 @@
 //   repeaterjob.cpp       the batch job in the window
 
 #include "corvane/tbatchjob.h"
+#include "corvane/tpasswordmemo.h"
 #include "fenncore/system/tbasicprg2.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class tbasiccontrol;
@@ -99,10 +101,17 @@ public:
     // panel's password, strength and size limit and puts the log into the
     // panel's log viewer. False (message "Task failed") while a job runs.
     bool runjob(bool encrypt, bool compress, std::string& message);
+    // Tests the selected .vrex files with the current password: each is
+    // opened in memory and checked, nothing is written ("OK: name").
+    bool runtest(std::string& message);
     bool isbusy() const { return busy; }
     // What the status line says the program does: "Ready", or while a job
     // runs the file it is at, "Encrypting 3 of 10".
     std::string activitytext() const;
+    // Asks for the password a second time before an encrypt with a password
+    // the panel has not used with success; false when the user cancelled.
+    // Empty: the password dialog. Tests answer here.
+    std::function<bool(std::string& again)> confirmhook;
     const tbatchjob& lastjob() const { return job; }
 
     // ---- Panel options, for the menus and for tests ----------------------------
@@ -112,6 +121,8 @@ public:
     bool promptsclose() const { return promptclose; }
     bool showsselectall() const { return showselectall; }
     bool showsontop() const { return showontop; }
+    bool confirmsnewpasswords() const { return confirmnew; }
+    bool includessubfolders() const { return subfolders; }
 
 private:
     // trepeater.cpp
@@ -129,8 +140,15 @@ private:
     void powermenu(tstr8& menu);
     void settingsmenu(tstr8& menu);
     void setwindowtitle();
+    void addtestitem(tstr8& menu);
     // repeaterjob.cpp
+    bool startjob(tjobsettings settings, std::string& message);
     void finishjob(tstr8* log);
+    // Whether an encrypt may go ahead: the password is one the panel has
+    // used with success, or the user typed it again alike (else `message`
+    // says they differ), or confirming is off. False also when the user
+    // cancelled the question; `message` is then empty.
+    bool passwordconfirmed(std::string& message);
 
     bool quickstatus = false;
     bool building = false;
@@ -152,11 +170,14 @@ private:
     tbasictitle* passtitle = nullptr;
     bool busy = false;
     // The running job's direction and number of entries, for the status line.
-    bool jobencrypt = true;
+    std::string jobverb = "Encrypting";  // what the status line says the running job does
     int32_t jobentries = 0;
     bool promptclose = false;
     bool showselectall = false;
     bool showontop = false;
+    bool confirmnew = true;       // ask a new password twice before encrypting
+    bool subfolders = false;      // a selected folder stands for the files below it
+    tpasswordmemo proven;         // the password each panel last used with success
 
     // The one batch job core, shared with the command line.
     tbatchjob job;

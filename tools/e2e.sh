@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop program end to end on a private Xvfb display, driven as a person
 # would: it types a password, selects three files with a click and a
-# shift-click, encrypts them with the toolbar link, selects the encrypted
+# shift-click, encrypts them with the toolbar link (typing the new password
+# a second time, first wrongly, then alike), selects the encrypted
 # files with the list menu's "Select All" and decrypts them back, drops a
 # file of another folder on the window, and closes the window through its
 # prompt (no, then yes). After
@@ -51,8 +52,24 @@ waitfor 5 "three files selected" selectedis 3
 waitfor 5 "the Encrypt link enabled" linkenabled encrypt
 shot "selected"
 
-# ---- Encrypt ---------------------------------------------------------------
+# ---- Encrypt: a new password is typed twice --------------------------------
+# A second entry that differs encrypts nothing and says so.
 click "$(linkat encrypt)"
+waitfor 10 "the question for the password again" shows "Type the password again to confirm it"
+shot "confirm-password"
+xdotool type --delay 30 "open sesame 8"
+xdotool key Return
+waitfor 10 "the error for a different second entry" shows "The passwords do not match"
+shot "passwords-differ"
+xdotool key Return
+waitfor 10 "the error closed" hides "The passwords do not match"
+for f in alpha.txt beta.bin "gamma notes.txt"; do
+    [ -e "$files/$f" ] && [ ! -e "$files/$f.vrex" ] || fail "$f was encrypted after a different second entry"
+done
+click "$(linkat encrypt)"
+waitfor 10 "the question for the password again" shows "Type the password again to confirm it"
+xdotool type --delay 30 "$password"
+xdotool key Return
 allencrypted() {
     for f in alpha.txt beta.bin "gamma notes.txt"; do
         [ -s "$files/$f.vrex" ] && [ ! -e "$files/$f" ] || return 1

@@ -58,7 +58,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || bad "no Maintainer"
 field Description | grep -q 'name.vrex' || bad "the description does not say what the program does"
 depends=$(field Depends)
-for lib in 'libsdl2-2\.0-[0-9]+' 'libfreetype[0-9]+' 'libfontconfig[0-9]+' 'zlib1g' 'libdeflate[0-9]+' 'libstdc\+\+6' 'libc6' 'fonts-font-awesome'; do
+for lib in 'libsdl2-2\.0-[0-9]+' 'libfreetype[0-9]+' 'libfontconfig[0-9]+' 'zlib1g' 'libdeflate[0-9]+' 'libsodium[0-9]+' 'libstdc\+\+6' 'libc6' 'fonts-font-awesome'; do
     echo "$depends" | tr ',' '\n' | grep -Eq "^ *$lib( |$)" || bad "Depends lacks $lib: $depends"
 done
 echo "$depends" | grep -q -- '-dev' && bad "Depends names a -dev package: $depends"

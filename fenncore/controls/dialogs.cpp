@@ -96,6 +96,26 @@ bool askinput(tbasicsystem& sys, std::string& value, int32_t titlepicture, int32
     return true;
 }
 
+bool askpassword(tbasicsystem& sys, std::string& value, const std::string& message, const std::string& title) {
+    tdialogwindow dialog(sys, dialogrect(sys, 450, 240), 506, title.empty() ? std::string("Password") : title);
+    if (!dialog.made()) return false;
+    tbasicscroll& window = *dialog.window();
+    if (tbasictitle* caption = window.addlabel(message, message)) caption->fullwidth = true;
+    tbasicedit* box = window.addpassword("Password", message);
+    if (box == nullptr) return false;
+    box->setmaxlength(1000);
+    box->settexttools(false);
+    if (dialog.addbutton(okbutton("")) < 0 || dialog.addbutton(cancelbutton("", 120)) < 0) return false;
+    dialog.focuson(box);
+    const bool confirmed = dialog.run();
+    // A window the system closed took the box with it.
+    if (dialog.window() == nullptr) return false;
+    if (confirmed) value = box->text();
+    // The box goes with the dialog; what was typed does not stay in it.
+    box->settext("");
+    return confirmed;
+}
+
 bool edittext(tbasicsystem& sys, std::string& text, const ttexteditoptions& options, const std::string& okcaption,
               const std::string& cancelcaption, const std::string& help, const std::string& title, bool readonly,
               bool plain) {

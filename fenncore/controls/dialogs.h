@@ -36,6 +36,12 @@ bool askinput(tbasicsystem& sys, std::string& value, int32_t titlepicture = 0, i
               const std::string& okcaption = "", const std::string& cancelcaption = "",
               const std::string& help = "", const std::string& label = "", const std::string& title = "");
 
+// One password, typed into a password box that hides it; `message` says
+// what to type (above the box). On OK `value` holds the typed password.
+// Cancel runs by itself after 120 seconds. The caption is the title or
+// "Password".
+bool askpassword(tbasicsystem& sys, std::string& value, const std::string& message, const std::string& title = "");
+
 // How the text dialog's editor behaves.
 struct ttexteditoptions {
     int32_t wrapstyle = 0;   // as the text viewer's wrap styles: 0 words, 1 none, 2 characters

@@ -187,7 +187,7 @@ bool loadpart(const std::string& name, tstr8* buffer, std::string& message, int6
     }
 
     message = "File in use / access denied";
-    tfilehandle file = platformopenread(name);
+    tfilehandle file = platformopenread(name, options.keepaccesstime);
     if (file == nofile) return false;
     tcloser closer{file};
     if (!platformstampfile(file, stamp) || stamp.size < 0) {
@@ -261,6 +261,15 @@ bool savefile(const std::string& name, tstr8* buffer, std::string& message) {
 }
 
 bool savefile(const std::string& name, tstr8* buffer, std::string& message, const tfileoptions& options) {
+    tstagedsave staged;
+    if (!stagefile(name, buffer, message, options, staged)) return false;
+    if (flushstaged(staged, message) && placestaged(staged, message, true)) return true;
+    discardstaged(staged);
+    return false;
+}
+
+bool stagefile(const std::string& name, tstr8* buffer, std::string& message, const tfileoptions& options,
+               tstagedsave& staged) {
     tstr8lease lease(buffer);
     int64_t nexttime = msclock();
     message = "Out of memory";
@@ -338,24 +347,32 @@ bool savefile(const std::string& name, tstr8* buffer, std::string& message, cons
         done += piece;
     }
 
-    if (!platformflushtemp(file, options.mode, options.mtimens)) {
-        platformdiscardtemp(file, tempname);
-        return false;
-    }
-    message = "File in use / access denied";
-    if (options.replace) {
-        if (platformrenametemp(file, tempname, name)) return true;
-    } else {
-        // Whether the name was taken is known only here, in the one step
-        // that gives the new file its name: a look before writing could be
-        // overtaken by a file made meanwhile.
-        const tplaceresult placed = platformplacetemp(file, tempname, name);
-        if (placed == tplaceresult::placed) return true;
-        if (placed == tplaceresult::exists) message = fileexiststext;
-    }
-    platformdiscardtemp(file, tempname);
-    return false;
+    staged.file = file;
+    staged.tempname = tempname;
+    staged.target = name;
+    staged.options = options;
+    return true;
 }
+
+bool flushstaged(tstagedsave& staged, std::string& message) {
+    message = "Out of disk space";
+    return platformflushtemp(staged.file, staged.options.mode, staged.options.mtimens);
+}
+
+bool placestaged(tstagedsave& staged, std::string& message, bool flushfolder) {
+    message = "File in use / access denied";
+    // A replacing save always flushes its folder: it is the one save of
+    // its file, never one of a group.
+    if (staged.options.replace) return platformrenametemp(staged.file, staged.tempname, staged.target);
+    // Whether the name was taken is known only here, in the one step that
+    // gives the new file its name: a look before writing could be overtaken
+    // by a file made meanwhile.
+    const tplaceresult placed = platformplacetemp(staged.file, staged.tempname, staged.target, flushfolder);
+    if (placed == tplaceresult::exists) message = fileexiststext;
+    return placed == tplaceresult::placed;
+}
+
+void discardstaged(tstagedsave& staged) { platformdiscardtemp(staged.file, staged.tempname); }
 
 bool loadtext(const std::string& name, std::string& text, std::string& message) {
     text.clear();

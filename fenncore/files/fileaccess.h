@@ -41,6 +41,9 @@ struct tfileoptions {
     // caller that sweeps whole folders once (sweeptemporaries) turns it off,
     // since every sweep lists the folder.
     bool sweep = true;
+    // load: leaves the file's access time as it was where the system allows
+    // it, for reads that must leave no trace (a test of a file).
+    bool keepaccesstime = false;
 };
 
 // The failure text of a save that would have replaced a file it must not.
@@ -95,6 +98,26 @@ bool loadrange(const std::string& name, tstr8* buffer, std::string& message, int
 // too long".
 bool savefile(const std::string& name, tstr8* buffer, std::string& message);
 bool savefile(const std::string& name, tstr8* buffer, std::string& message, const tfileoptions& options);
+
+// A save in steps, for a caller that saves many files and makes them
+// durable together: stagefile writes the temporary (nothing flushed yet),
+// flushstaged flushes its content, placestaged gives it the target's name
+// (with `flushfolder` false, a save that does not replace leaves the folder
+// to the caller: platformflushfolder), and
+// discardstaged abandons it. savefile is the three steps in one. Until it
+// is placed, a staged save holds its temporary open and locked, so no sweep
+// takes it for an orphan.
+struct tstagedsave {
+    tfilehandle file = nofile;
+    std::string tempname;
+    std::string target;
+    tfileoptions options;
+};
+bool stagefile(const std::string& name, tstr8* buffer, std::string& message, const tfileoptions& options,
+               tstagedsave& staged);
+bool flushstaged(tstagedsave& staged, std::string& message);
+bool placestaged(tstagedsave& staged, std::string& message, bool flushfolder);
+void discardstaged(tstagedsave& staged);
 
 // loadfile and savefile with a string.
 bool loadtext(const std::string& name, std::string& text, std::string& message);

@@ -113,13 +113,7 @@ mode_t currentumask() {
 
 // Makes a new name in the folder durable; the content behind it was flushed
 // before. The new content is in place whatever this answers.
-void flushfolderof(const std::string& target) {
-    int dirfd = -1;
-    if (openfolderfd(folderpart(target), dirfd)) {
-        fsync(dirfd);
-        close(dirfd);
-    }
-}
+void flushfolderof(const std::string& target) { platformflushfolder(folderpart(target)); }
 
 tnoreplace noreplacestart = tnoreplace::best;
 
@@ -228,22 +222,34 @@ bool platformclearreadonly(const std::string& name) {
     return fchmodat(AT_FDCWD, name.c_str(), (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-tfilehandle platformopenread(const std::string& name) {
+tfilehandle platformopenread(const std::string& name, bool keepaccesstime) {
     if (name.empty()) return nofile;
     int fd = -1;
     // O_NONBLOCK keeps a pipe swapped in for the file from blocking the open;
     // the check below then refuses it.
-    do {
-        fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+#ifdef O_NOATIME
+    // The system takes O_NOATIME only for the file's owner; anyone else
+    // reads the file the ordinary way.
+    if (keepaccesstime) {
+        do {
+            fd = open(name.c_str(), flags | O_NOATIME);
+        } while (fd < 0 && errno == EINTR);
+    }
+#endif
+    if (fd < 0) {
+        do {
+            fd = open(name.c_str(), flags);
+        } while (fd < 0 && errno == EINTR);
+    }
     if (fd < 0) return nofile;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return nofile;
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const int now = fcntl(fd, F_GETFL);
+    if (now >= 0) fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
     return fd;
 }
 
@@ -318,7 +324,16 @@ tfilehandle platformcreatetemp(const std::string& target, std::string& tempname,
     const std::string base = folderpart(target) + tempprefix(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = base;
-        for (size_t i = 0; i < temprandomlen; ++i) name += tempchars[platformrandom(sizeof tempchars - 1)];
+        // One call of the system for the whole name: bytes below the largest
+        // multiple of the alphabet's size pick a character evenly, and the
+        // rare byte above it is drawn again one at a time.
+        constexpr size_t alphabet = sizeof tempchars - 1;
+        unsigned char bytes[temprandomlen];
+        const bool drawn = platformrandombytes(bytes, sizeof bytes);
+        for (size_t i = 0; i < temprandomlen; ++i) {
+            const bool even = drawn && bytes[i] < 256 / alphabet * alphabet;
+            name += tempchars[even ? bytes[i] % alphabet : platformrandom(alphabet)];
+        }
         int fd = -1;
         do {
             fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
@@ -388,12 +403,21 @@ bool platformrenametemp(tfilehandle& file, const std::string& tempname, const st
     return true;
 }
 
-tplaceresult platformplacetemp(tfilehandle& file, const std::string& tempname, const std::string& target) {
+void platformflushfolder(const std::string& folder) {
+    int dirfd = -1;
+    if (openfolderfd(folder, dirfd)) {
+        fsync(dirfd);
+        close(dirfd);
+    }
+}
+
+tplaceresult platformplacetemp(tfilehandle& file, const std::string& tempname, const std::string& target,
+                               bool flushfolder) {
     if (file < 0 || tempname.empty() || target.empty()) return tplaceresult::failed;
     tnoreplace way = noreplacestart;
     if (way == tnoreplace::best) {
         if (renameat2(AT_FDCWD, tempname.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-            flushfolderof(target);
+            if (flushfolder) flushfolderof(target);
             platformclosefile(file);
             return tplaceresult::placed;
         }
@@ -408,7 +432,7 @@ tplaceresult platformplacetemp(tfilehandle& file, const std::string& tempname, c
         // rename without replacing would; the temporary's name then goes.
         if (link(tempname.c_str(), target.c_str()) == 0) {
             unlink(tempname.c_str());
-            flushfolderof(target);
+            if (flushfolder) flushfolderof(target);
             platformclosefile(file);
             return tplaceresult::placed;
         }

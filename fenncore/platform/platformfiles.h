@@ -81,8 +81,9 @@ bool platformdeletefile(const std::string& name);
 bool platformclearreadonly(const std::string& name);
 
 // Opens a regular file for reading. Other processes may go on reading and
-// writing it meanwhile.
-tfilehandle platformopenread(const std::string& name);
+// writing it meanwhile. With `keepaccesstime` the read leaves the file's
+// access time as it was where the system allows it (the owner's files).
+tfilehandle platformopenread(const std::string& name, bool keepaccesstime = false);
 
 // An advisory lock on a file that a job works on, so that a job in another
 // process passes the file over. `locked`: the answered handle holds the lock
@@ -146,13 +147,20 @@ bool platformflushtemp(tfilehandle file, int32_t mode = -1, int64_t mtimens = -1
 // holds the temporary and discards it.
 bool platformrenametemp(tfilehandle& file, const std::string& tempname, const std::string& target);
 
+// Flushes a folder's list of names to the disk, so that names made or
+// removed in it survive a crash.
+void platformflushfolder(const std::string& folder);
+
 // Gives a flushed temporary the target's name only when nothing has that
 // name, in one step that no other process can come between where the file
 // system allows it: `placed` (the folder flushed and the file closed, as
 // above), `exists` (the other file stays as it is) or `failed`; on the last
 // two the caller still holds the temporary and discards it.
+// A caller that places many files in one folder passes `flushfolder` false
+// and flushes the folder once (platformflushfolder) when all are placed.
 enum class tplaceresult { placed, exists, failed };
-tplaceresult platformplacetemp(tfilehandle& file, const std::string& tempname, const std::string& target);
+tplaceresult platformplacetemp(tfilehandle& file, const std::string& tempname, const std::string& target,
+                               bool flushfolder = true);
 
 // The ways platformplacetemp can keep an existing target, best first:
 // renameat2 with RENAME_NOREPLACE; a hard link under the target's name and

@@ -281,6 +281,28 @@ TEST_F(dialogtest, InputReturnsTheTypedTextOnlyWhenConfirmed) {
     EXPECT_EQ(width, dialogrect(*sys, 385, 320).width());
 }
 
+// The password question hides what is typed, answers it on Enter and keeps
+// the value on Escape.
+TEST_F(dialogtest, ThePasswordDialogHidesWhatIsTypedAndAnswersIt) {
+    std::string value = "kept";
+    script({check([](tbasiccontrol& w) {
+                auto* box = findchild<tbasicedit>(&w);
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->mode(), teditmode::password);
+                EXPECT_TRUE(box->isfocus());
+            }),
+            type("s3cret"), press(pkenter)});
+    EXPECT_TRUE(askpassword(*sys, value, "Type the password again to confirm it", "Confirm Password"));
+    EXPECT_EQ(value, "s3cret");
+    EXPECT_EQ(seen.front(), "Confirm Password");
+
+    value = "kept";
+    script({type("lost"), press(pkescape)});
+    EXPECT_FALSE(askpassword(*sys, value, "Type it"));
+    EXPECT_EQ(value, "kept");
+    EXPECT_EQ(seen.front(), "Password");
+}
+
 TEST_F(dialogtest, EnterInTheTextDialogBreaksTheLineInsteadOfConfirming) {
     std::string text = "first";
     script({check([](tbasiccontrol& w) {

@@ -149,6 +149,7 @@ TEST(batchcli, UsageErrorsTouchNothing) {
         {{"--encrypt", "--strength", "mighty", "--password-fd", "0", a}, password},
         {{"--encrypt", "--max-size", "7", "--password-fd", "0", a}, password},
         {{"--encrypt", "--decrypt", "--password-fd", "0", a}, password},
+        {{"--test", "--encrypt", "--password-fd", "0", a}, password},
         {{"--password-fd", "0", a}, password},
         {{"--encrypt", "--password-file", dir.file("missing"), a}, ""},
         {{"--encrypt", "--password-file", dir.file("missing"), "--password-file", pw, a}, ""},
@@ -185,20 +186,14 @@ std::string opened(const std::string& sealed) {
     return out;
 }
 
-TEST(batchcli, KilledRunsNeverLoseAFile) {
-    testfolder dir;
-    std::mt19937 rng(20261216);
-    const std::vector<std::string> names = {"one.txt", "two.bin", "three.doc", "four.dat"};
-    std::vector<std::string> originals;
-    for (size_t i = 0; i < names.size(); ++i) {
-        std::string content(100000 + i * 700000, '\0');
-        for (char& ch : content) ch = static_cast<char>(rng() % 7 == 0 ? rng() : 'a' + i);
-        originals.push_back(content);
-        dir.write(names[i], content);
-    }
-    std::uniform_int_distribution<long> delay(0, 60000);
+// Runs the program over the files and kills it at a random moment, again
+// and again, until `wanted` runs were killed; after each, every file is
+// there whole, plain or sealed.
+void killruns(const testfolder& dir, const std::vector<std::string>& names, const std::vector<std::string>& originals,
+              long maxdelay, int wanted, std::mt19937& rng) {
+    std::uniform_int_distribution<long> delay(0, maxdelay);
     int kills = 0;
-    for (int round = 0; kills < 100 && round < 400; ++round) {
+    for (int round = 0; kills < wanted && round < wanted * 4; ++round) {
         const bool encrypt = round % 2 == 0;
         std::vector<std::string> args = {CORVANE_BINARY, encrypt ? "--encrypt" : "--decrypt", "--quiet", "--password-fd", "0"};
         for (const auto& n : names) {
@@ -228,7 +223,72 @@ TEST(batchcli, KilledRunsNeverLoseAFile) {
             if (plain && sealed) std::remove(dir.file(names[i] + ".vrex").c_str());
         }
     }
-    EXPECT_GE(kills, 100);
+    EXPECT_GE(kills, wanted);
+}
+
+TEST(batchcli, KilledRunsNeverLoseAFile) {
+    testfolder dir;
+    std::mt19937 rng(20261216);
+    const std::vector<std::string> names = {"one.txt", "two.bin", "three.doc", "four.dat"};
+    std::vector<std::string> originals;
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string content(100000 + i * 700000, '\0');
+        for (char& ch : content) ch = static_cast<char>(rng() % 7 == 0 ? rng() : 'a' + i);
+        originals.push_back(content);
+        dir.write(names[i], content);
+    }
+    killruns(dir, names, originals, 60000, 100, rng);
+}
+
+// Many small files are worked on in groups that share their flushes: a kill
+// while a group is written, named, checked or its sources removed loses
+// nothing either.
+TEST(batchcli, KilledRunsOverManySmallFilesNeverLoseAFile) {
+    testfolder dir;
+    std::mt19937 rng(20261217);
+    std::vector<std::string> names;
+    std::vector<std::string> originals;
+    for (int i = 0; i < 300; ++i) {
+        names.push_back("s" + std::to_string(i));
+        std::string content(static_cast<size_t>(1 + rng() % 4096), '\0');
+        for (char& ch : content) ch = static_cast<char>(rng());
+        originals.push_back(content);
+        dir.write(names.back(), content);
+    }
+    killruns(dir, names, originals, 400000, 40, rng);
+}
+
+// A test reads and checks, and changes nothing; its exit status is 0 only
+// when every file tested OK. With --recursive a folder stands for the files
+// below it, named by their path below it.
+TEST(batchcli, TestAndRecursiveRuns) {
+    testfolder dir;
+    ASSERT_EQ(mkdir(dir.file("tree").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("tree/sub").c_str(), 0755), 0);
+    dir.write("tree/a.txt", "alpha");
+    dir.write("tree/sub/b.txt", "bravo");
+    runresult r = runcli(dir, {"--encrypt", "-r", "--password-fd", "0", dir.file("tree")}, password + "\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "---< Encryption Log >---\nEncrypted: a.txt\nEncrypted: sub/b.txt\n2 encrypted, 0 skipped, 0 failed\n");
+
+    const std::string sealed = dir.read("tree/sub/b.txt.vrex");
+    r = runcli(dir, {"--test", "--recursive", "--password-fd", "0", dir.file("tree")}, password + "\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "---< Test Log >---\nOK: a.txt.vrex\nOK: sub/b.txt.vrex\n2 OK, 0 skipped, 0 failed\n");
+    EXPECT_EQ(dir.read("tree/sub/b.txt.vrex"), sealed);
+
+    r = runcli(dir, {"--test", "--password-fd", "0", dir.file("tree/a.txt.vrex")}, "wrong password\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "---< Test Log >---\nAccess Denied: a.txt.vrex\n0 OK, 0 skipped, 1 failed\n");
+
+    dir.write("tree/plain.txt", "not sealed");
+    r = runcli(dir, {"--test", "--password-fd", "0", dir.file("tree/a.txt.vrex"), dir.file("tree/plain.txt")},
+               password + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "---< Test Log >---\nOK: a.txt.vrex\nSkipped: plain.txt (not encrypted)\n1 OK, 1 skipped, 0 failed\n");
+    EXPECT_EQ(dir.listing(), "tree");
+    EXPECT_TRUE(dir.exists("tree/a.txt.vrex"));
+    EXPECT_TRUE(dir.exists("tree/sub/b.txt.vrex"));
 }
 
 } // namespace

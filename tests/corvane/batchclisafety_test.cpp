@@ -119,18 +119,18 @@ std::string readall(const std::string& path) {
 // The password prompt on a real terminal: Ctrl+C while it waits ends the
 // program with the echo switched back on. The running program has core
 // dumps switched off by then.
-TEST(batchclisafety, CtrlCAtThePromptGivesTheTerminalItsEchoBack) {
-    testfolder dir;
-    dir.write("a.txt", "keep");
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
+// Starts the program with a new terminal as its controlling terminal,
+// standard input and standard error (standard output goes nowhere); answers
+// its process and the terminal's master side in `master`.
+pid_t startonterminal(const std::vector<std::string>& args, int& master) {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
     const std::string slavename = ptsname(master);
-    const std::string target = dir.file("a.txt");
-
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(CORVANE_BINARY));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
         setsid();
         const int slave = open(slavename.c_str(), O_RDWR);  // becomes the controlling terminal
@@ -139,9 +139,53 @@ TEST(batchclisafety, CtrlCAtThePromptGivesTheTerminalItsEchoBack) {
         dup2(slave, 2);
         const int out = open("/dev/null", O_WRONLY);
         dup2(out, 1);
-        execl(CORVANE_BINARY, CORVANE_BINARY, "--encrypt", "--quiet", target.c_str(), static_cast<char*>(nullptr));
+        execv(CORVANE_BINARY, argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+// A password from a file or a descriptor is taken as it is, also when a
+// person sits at the terminal: only a password typed there is asked twice.
+TEST(batchclisafety, APasswordFromAFileOrADescriptorIsNeverAskedAgain) {
+    testfolder dir;
+    dir.write("pw", password + "\n");
+    dir.write("a.txt", "by file");
+    dir.write("b.txt", "by descriptor");
+    const int fd = open(dir.file("pw").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const std::vector<std::vector<std::string>> runs = {
+        {"--encrypt", "--quiet", "--password-file", dir.file("pw"), dir.file("a.txt")},
+        {"--encrypt", "--quiet", "--password-fd", std::to_string(fd), dir.file("b.txt")},
+    };
+    for (const auto& args : runs) {
+        int master = -1;
+        const pid_t pid = startonterminal(args, master);
+        ASSERT_GT(pid, 0);
+        std::string seen;
+        // Whatever the program says on the terminal until it ends.
+        waitfor(master, "\x01never", seen);
+        int status = 0;
+        // A program that still waits for a second entry is ended here.
+        if (waitpid(pid, &status, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        close(master);
+        EXPECT_EQ(seen.find("assword"), std::string::npos) << seen;
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << args[2];
+    }
+    close(fd);
+    EXPECT_EQ(dir.listing(), "a.txt.vrex b.txt.vrex pw");
+}
+
+TEST(batchclisafety, CtrlCAtThePromptGivesTheTerminalItsEchoBack) {
+    testfolder dir;
+    dir.write("a.txt", "keep");
+    int master = -1;
+    const pid_t pid = startonterminal({"--encrypt", "--quiet", dir.file("a.txt")}, master);
+    ASSERT_GT(pid, 0);
     std::string seen;
     const bool prompted = waitfor(master, "Password: ", seen);
     termios during{};

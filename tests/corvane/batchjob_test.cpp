@@ -22,13 +22,6 @@ namespace {
 
 const std::string password = "correct horse";
 
-tjobentry fileentry(const testfolder& dir, const std::string& name) {
-    tjobentry e;
-    e.path = dir.file(name);
-    e.size = static_cast<int64_t>(dir.read(name).size());
-    return e;
-}
-
 std::string runjob(tbatchjob& job, const std::vector<tjobentry>& entries, bool encrypt) {
     return runjob(job, entries, encrypt, password);
 }

@@ -94,6 +94,13 @@ protected:
         sys = rep->system();
         ASSERT_NE(sys, nullptr);
         sys->messagehook = [this](const std::string& text) { messages.push_back(text); };
+        // The second entry of a new password: what `again` holds, or when it
+        // is empty the password as typed in the box.
+        rep->confirmhook = [this](std::string& answer) {
+            ++confirms;
+            answer = again.empty() ? rep->currentpassbox()->text() : again;
+            return !cancelconfirm;
+        };
         driver.setvisible(true);
         sys->paintcycle(false);
         rep->openfile(folder.empty() ? work : folder);
@@ -186,6 +193,9 @@ protected:
     std::unique_ptr<trepeater> rep;
     tbasicsystem* sys = nullptr;
     std::vector<std::string> messages;
+    int32_t confirms = 0;
+    std::string again;
+    bool cancelconfirm = false;
 };
 
 TEST_F(repeatertest, StatusAndLinksFollowThePasswordAndTheSelection) {
@@ -826,4 +836,90 @@ TEST_F(repeatertest, ASettingsSaveDuringAJobIsNotPartOfTheJob) {
     EXPECT_TRUE(rep->dispatch(nullptr, "encrypt"));
     ASSERT_TRUE(changed);
     EXPECT_NE(readfile(prgfile("ini")).find("power: 2\r\n"), std::string::npos) << readfile(prgfile("ini"));
+}
+
+// A password the panel has not used with success is typed twice before it
+// encrypts; a second entry that differs encrypts nothing, a cancel neither,
+// and a password that worked is not asked again until it changes. The tick
+// in Settings turns the question off and is kept in the settings.
+TEST_F(repeatertest, ANewPasswordIsAskedTwiceBeforeEncrypting) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) home.write(std::string("work/") + name, name);
+    open();
+    rep->currentpassbox()->settext("first password");
+    selectrows("a.txt", 1);
+    again = "first passwrod";
+    EXPECT_FALSE(rep->dispatch(nullptr, "encrypt"));
+    EXPECT_EQ(messages, std::vector<std::string>{"The passwords do not match"});
+    EXPECT_EQ(confirms, 1);
+    EXPECT_EQ(home.read("work/a.txt"), "a.txt");
+    EXPECT_FALSE(home.exists("work/a.txt.vrex"));
+
+    again.clear();
+    EXPECT_TRUE(rep->dispatch(nullptr, "encrypt"));
+    EXPECT_EQ(confirms, 2);
+    EXPECT_TRUE(home.exists("work/a.txt.vrex"));
+    settle();
+    selectrows("b.txt", 1);
+    EXPECT_TRUE(rep->dispatch(nullptr, "encrypt"));
+    EXPECT_EQ(confirms, 2) << "a password that worked is not asked again";
+    EXPECT_TRUE(home.exists("work/b.txt.vrex"));
+
+    settle();
+    rep->currentpassbox()->settext("second password");
+    selectrows("c.txt", 1);
+    cancelconfirm = true;
+    EXPECT_TRUE(rep->dispatch(nullptr, "encrypt"));
+    EXPECT_EQ(confirms, 3);
+    EXPECT_FALSE(home.exists("work/c.txt.vrex"));
+    EXPECT_EQ(messages.size(), 1u) << "a cancel is no failure";
+
+    rep->dispatch(nullptr, "toggle.confirmpass");
+    EXPECT_TRUE(rep->dispatch(nullptr, "encrypt"));
+    EXPECT_EQ(confirms, 3);
+    EXPECT_TRUE(home.exists("work/c.txt.vrex"));
+    rep->checksettings();
+    EXPECT_FALSE(prgvars()->getbdef("confirmpass", true));
+    rep->dispatch(nullptr, "toggle.confirmpass");
+    settle();
+    selectrows("d.txt", 1);
+    EXPECT_TRUE(rep->dispatch(nullptr, "encrypt"));
+    EXPECT_EQ(confirms, 3) << "the password worked while the question was off";
+    rep->checksettings();
+    EXPECT_TRUE(prgvars()->getbdef("confirmpass", false));
+}
+
+// "Test" below the list menu checks the selected files and writes nothing;
+// with "Include subfolders" a selected folder stands for the files below it.
+TEST_F(repeatertest, TestFromTheMenuAndSubfoldersFromTheSettings) {
+    ASSERT_EQ(mkdir(home.file("work/sub").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(home.file("work/sub/deeper").c_str(), 0755), 0);
+    home.write("work/sub/a.txt", "alpha");
+    home.write("work/sub/deeper/b.txt", "bravo");
+    open();
+    rep->currentpassbox()->settext("a password");
+    selectrows("sub", 1);
+    EXPECT_TRUE(rep->dispatch(nullptr, "encrypt"));
+    EXPECT_EQ(logtext(), "---< Encryption Log >---\nSkipped: sub (a folder)\n0 encrypted, 1 skipped, 0 failed\n");
+    EXPECT_FALSE(rep->includessubfolders());
+    rep->dispatch(nullptr, "toggle.subfolders");
+    rep->checksettings();
+    EXPECT_TRUE(prgvars()->getbdef("subfolders", false));
+    EXPECT_TRUE(rep->dispatch(nullptr, "encrypt"));
+    EXPECT_EQ(logtext(), "---< Encryption Log >---\nEncrypted: a.txt\nEncrypted: deeper/b.txt\n"
+                         "2 encrypted, 0 skipped, 0 failed\n");
+
+    settle();
+    const std::string sealed = home.read("work/sub/deeper/b.txt.vrex");
+    selectrows("sub", 1);
+    std::string chosen = "test";
+    sys->menushower = [&](tbasiccontrol&, const std::string&, int32_t&, std::string& command, int32_t& code) {
+        command = chosen;
+        code = 100;
+        return true;
+    };
+    clicklink("edit");
+    EXPECT_EQ(logtext(), "---< Test Log >---\nOK: a.txt.vrex\nOK: deeper/b.txt.vrex\n2 OK, 0 skipped, 0 failed\n");
+    EXPECT_EQ(home.read("work/sub/deeper/b.txt.vrex"), sealed);
+    EXPECT_FALSE(home.exists("work/sub/deeper/b.txt"));
+    EXPECT_TRUE(messages.empty());
 }
