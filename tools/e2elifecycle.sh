@@ -31,6 +31,10 @@ waitfor 5 "the Encrypt link enabled" linkenabled encrypt
 
 # ---- During the job ------------------------------------------------------------
 click "$(linkat encrypt)"
+# A password new to the panel is typed a second time first.
+waitfor 10 "the question for the password again" shows "Type the password again to confirm it"
+xdotool type --delay 30 "open sesame"
+xdotool key Return
 working() { grep -qE $'\tEncrypting [1-6] of 8$' "$layout"; }
 waitfor 20 "the status line naming the file the job is at" working
 waitfor 5 "the status window's Close button" buttonat x

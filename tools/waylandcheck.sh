@@ -24,6 +24,7 @@ xvfbsession
 wpid=""
 trap '[ -n "$wpid" ] && kill "$wpid" 2>/dev/null; xvfbcleanup' EXIT
 chmod 700 "$work"
+ownprogram
 started=$(date +%s%N)
 if [ "$backend" = x11-backend.so ]; then
     startxvfb

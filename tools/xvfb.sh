@@ -30,6 +30,15 @@ xvfbsession() {
     cpid=""
     trap xvfbcleanup EXIT
 }
+# ownprogram: copies the program "$bin" into the session's folder and
+# points "$bin" at the copy, so that it keeps its settings beside itself
+# there: two checks that run at once never share a settings folder, where
+# the second start would hand over to the first and end.
+ownprogram() {
+    mkdir -p "$work/prog"
+    cp "$bin" "$work/prog/" || return 1
+    bin="$work/prog/$(basename "$bin")"
+}
 xvfbcleanup() {
     [ -n "$cpid" ] && kill -KILL "$cpid" 2>/dev/null
     [ -n "$xpid" ] && kill "$xpid" 2>/dev/null

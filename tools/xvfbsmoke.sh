@@ -10,6 +10,7 @@ bin=$1
 . "$(dirname "$0")/xvfb.sh"
 
 xvfbsession
+ownprogram
 
 startxvfb
 
