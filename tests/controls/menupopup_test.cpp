@@ -68,6 +68,21 @@ protected:
         pump();
         advance(400);
     }
+    // Opens a menu of `count` items with a right click at (x, y), notes
+    // where its window was placed and whether its list scrolls, and closes
+    // it again.
+    trect placepopup(int32_t x, int32_t y, int32_t count, bool& scrolls) {
+        items = count;
+        trect placed;
+        scrolls = false;
+        steps = {[&](tbasiccontrol& window, tbasicmenu& list) {
+            placed = window.bounds();
+            scrolls = list.bar().needed;
+            driver.key(pkescape);
+        }};
+        rightclick(x, y);
+        return placed;
+    }
     // Script steps.
     tstep press(tplatformkey key) {
         return [this, key](tbasiccontrol&, tbasicmenu&) { driver.key(key); };
@@ -148,15 +163,8 @@ TEST_F(tpopuptest, PopupStaysInsideTheClientAtItsEdges) {
     };
     for (const tcase& c : cases) {
         SCOPED_TRACE(c.name);
-        items = c.items;
-        trect placed;
         bool scrolls = false;
-        steps = {[&](tbasiccontrol& window, tbasicmenu& list) {
-            placed = window.bounds();
-            scrolls = list.bar().needed;
-            driver.key(pkescape);
-        }};
-        rightclick(c.x, c.y);
+        const trect placed = placepopup(c.x, c.y, c.items, scrolls);
         ASSERT_FALSE(placed.isempty());
         EXPECT_GE(placed.left, 0);
         EXPECT_GE(placed.top, 0);
@@ -190,15 +198,8 @@ TEST_F(tpopuptest, PopupStaysOnTheScreenWhenTheWindowRunsPastItsEdge) {
     };
     for (const tcase& c : cases) {
         SCOPED_TRACE(c.name);
-        items = c.items;
-        trect placed;
         bool scrolls = false;
-        steps = {[&](tbasiccontrol& window, tbasicmenu& list) {
-            placed = window.bounds();
-            scrolls = list.bar().needed;
-            driver.key(pkescape);
-        }};
-        rightclick(c.x, c.y);
+        const trect placed = placepopup(c.x, c.y, c.items, scrolls);
         ASSERT_FALSE(placed.isempty());
         EXPECT_GE(placed.left, 0);
         EXPECT_GE(placed.top, 0);
