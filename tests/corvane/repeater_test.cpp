@@ -169,6 +169,16 @@ protected:
     void selectrows(const std::string& first, int32_t count) {
         rep->currentnav()->filelist()->select(rowof(first), count);
     }
+    // The usual set-up of a job: `count` files of noise (a.txt, b.txt, ...)
+    // in the work folder, the program open on it with a password typed and
+    // all of them selected.
+    void readyjob(int32_t count) {
+        for (int32_t i = 0; i < count; ++i)
+            home.write(std::string("work/") + static_cast<char>('a' + i) + ".txt", noise(20000, static_cast<uint32_t>(i + 1)));
+        open();
+        rep->currentpassbox()->settext("password");
+        selectrows("a.txt", count);
+    }
     std::string logtext() {
         tstr8 text;
         rep->currentlog()->getcontent(text, "txt");
@@ -478,10 +488,7 @@ TEST_F(repeatertest, AWrongPasswordLeavesTheFileAlone) {
 }
 
 TEST_F(repeatertest, ASecondEncryptDuringAJobFails) {
-    home.write("work/a.txt", noise(20000, 1));
-    open();
-    rep->currentpassbox()->settext("password");
-    selectrows("a.txt", 1);
+    readyjob(1);
     bool nested = true;
     std::function<void(tbasicsystem&)> programtick = sys->tickhook;
     sys->tickhook = [&](tbasicsystem& s) {
@@ -495,12 +502,7 @@ TEST_F(repeatertest, ASecondEncryptDuringAJobFails) {
 }
 
 TEST_F(repeatertest, CancelDuringTheSecondOfThreeFiles) {
-    home.write("work/a.txt", noise(20000, 1));
-    home.write("work/b.txt", noise(20000, 2));
-    home.write("work/c.txt", noise(20000, 3));
-    open();
-    rep->currentpassbox()->settext("password");
-    selectrows("a.txt", 3);
+    readyjob(3);
     // The user clicks Cancel once the status window names the second file.
     bool clicked = false;
     std::function<void(tbasicsystem&)> programtick = sys->tickhook;
@@ -676,10 +678,7 @@ TEST_F(repeatertest, NothingIsSelectedOnEnteringAFolder) {
 }
 
 TEST_F(repeatertest, TheStatusLineNamesTheEntryTheJobIsAt) {
-    for (const char* name : {"a.txt", "b.txt", "c.txt"}) home.write(std::string("work/") + name, noise(20000, 1));
-    open();
-    rep->currentpassbox()->settext("password");
-    selectrows("a.txt", 3);
+    readyjob(3);
     std::vector<std::string> seen;
     aftertick([&](tbasicsystem&) {
         if (!rep->isbusy()) return;
@@ -700,12 +699,7 @@ TEST_F(repeatertest, ClosingOrASignalDuringAJobStopsItAndEnds) {
         for (tplatformevent event; driver.pollevent(event);) {
         }
         beginloop();
-        home.write("work/a.txt", noise(20000, 1));
-        home.write("work/b.txt", noise(20000, 2));
-        home.write("work/c.txt", noise(20000, 3));
-        open();
-        rep->currentpassbox()->settext("password");
-        selectrows("a.txt", 3);
+        readyjob(3);
         int32_t asked = 0;
         bool sent = false;
         sys->stopquery = [&](tbasicsystem&) { return ++asked > 0; };
@@ -820,11 +814,7 @@ TEST_F(repeatertest, ReadOnlySettingsAreNeverWritten) {
 TEST_F(repeatertest, ASettingsSaveDuringAJobIsNotPartOfTheJob) {
     // The tick saves a change made while a job runs; the job's Cancel must
     // not cancel that save, or the change is lost (it is saved only once).
-    home.write("work/a.txt", noise(20000, 1));
-    home.write("work/b.txt", noise(20000, 2));
-    open();
-    rep->currentpassbox()->settext("password");
-    selectrows("a.txt", 2);
+    readyjob(2);
     bool changed = false;
     aftertick([&](tbasicsystem& s) {
         if (changed || !rep->isbusy() || s.statuswindow() == nullptr) return;
