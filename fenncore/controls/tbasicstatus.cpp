@@ -4,6 +4,7 @@
 //   timer work and paint
 #include "fenncore/controls/tbasicstatus.h"
 
+#include "fenncore/imaging/tfont.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 // ---- creation and setters ------------------------------------------------------
 
@@ -68,9 +71,12 @@ int32_t tbasicstatus::lastcell() const {
 // Cells run from the frame plus 4 pixels rightwards, each its width in font
 // units; cell 0 without a width and the last cell with one take the rest of
 // the line, and nothing reaches past the right edge. When the cells do not
-// fit (a large zoom or font on a narrow window) they all shrink by the same
-// share, so that every cell keeps a place on the line instead of the last
-// ones dropping off it.
+// fit (a large zoom or font on a narrow window) the room a cell has beyond
+// its text goes first, the cells with the most spare room first (down to a
+// common level of spare room), so that "Selected: 12" keeps its number while
+// a wide, short-texted cell gives way; when that is not enough, every cell shrinks by the same share of
+// what its text needs, so that each keeps a place on the line instead of
+// the last ones dropping off it. A cell without text has no spare room.
 trect tbasicstatus::cellrect(int32_t cell) const {
     if (cell < 0 || cell >= maxcells) return {};
     const int32_t z = zoom();
@@ -85,19 +91,51 @@ trect tbasicstatus::cellrect(int32_t cell) const {
     const auto natural = [&](int32_t i) -> int64_t {
         return cells[i].width >= 1 ? std::max<int64_t>(std::llround(cells[i].width * z * f), 1) : 0;
     };
+    // What each cell's text needs, with the gap it is drawn at.
+    const tpaintinfo pi = paintinfo();
+    const auto wanted = [&](int32_t i) -> int64_t {
+        if (cells[i].text.empty() || pi.font == nullptr) return natural(i);
+        return std::min<int64_t>(natural(i), textwidth(*pi.font, cells[i].text) + 4 * z);
+    };
     double share = 1.0;
+    bool shrinking = false;
+    double sparelevel = 0.0;   // while shrinking, the spare room a cell keeps at most
     if (!(cells[0].width <= 0)) {
         // The separators keep their width; the cells share the rest.
         // Every cell keeps at least a pixel, which is set aside first.
         int64_t need = 0;
+        int64_t spare = 0;
         int64_t reserved = 0;
+        std::vector<int64_t> spares;
         for (int32_t i = 0; i <= last; ++i) {
             if (natural(i) <= 0) continue;
             need += natural(i);
+            spares.push_back(natural(i) - wanted(i));
+            spare += spares.back();
             reserved += 1 + (i < last ? separator : 0);
         }
         const int64_t room = static_cast<int64_t>(right) - start + 1;
-        if (need > room && room > reserved) share = static_cast<double>(room - reserved) / static_cast<double>(need);
+        if (need > room && room > reserved) {
+            shrinking = true;
+            const int64_t over = need - (room - reserved);
+            if (spare >= over) {
+                // The level that the cells above it, brought down to it,
+                // free exactly the room that is missing.
+                std::sort(spares.begin(), spares.end(), std::greater<int64_t>());
+                const auto count = static_cast<int64_t>(spares.size());
+                int64_t above = 0;
+                for (int64_t k = 0; k < count; ++k) {
+                    above += spares[static_cast<size_t>(k)];
+                    const int64_t next = k + 1 < count ? spares[static_cast<size_t>(k + 1)] : 0;
+                    if (above - (k + 1) * next >= over) {
+                        sparelevel = static_cast<double>(above - over) / static_cast<double>(k + 1);
+                        break;
+                    }
+                }
+            } else {
+                share = static_cast<double>(room - reserved) / static_cast<double>(need - spare);
+            }
+        }
     }
     int32_t x = start;
     for (int32_t i = 0; i <= last && x <= right; ++i) {
@@ -106,8 +144,10 @@ trect tbasicstatus::cellrect(int32_t cell) const {
         if ((i == 0 && c.width <= 0) || i == last) {
             w = right - x + 1;
         } else if (c.width >= 1) {
-            w = share < 1.0 ? static_cast<int32_t>(static_cast<int64_t>(natural(i) * share) + 1)
-                            : static_cast<int32_t>(natural(i));
+            const double kept =
+                static_cast<double>(wanted(i)) + std::min(static_cast<double>(natural(i) - wanted(i)), sparelevel);
+            w = static_cast<int32_t>(natural(i));
+            if (shrinking) w = std::min(w, static_cast<int32_t>(static_cast<int64_t>(kept * share)) + 1);
         }
         w = std::min(w, right - x + 1);
         if (i == cell) return w > 0 ? trect{x, top, x + w - 1, bottom} : trect{};

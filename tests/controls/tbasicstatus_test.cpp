@@ -83,6 +83,22 @@ TEST_F(tstatustest, CellsThatDoNotFitAllShrinkAndTheLastStillShows) {
     guisettings().zoom = 1;
 }
 
+TEST_F(tstatustest, ACellsRoomBeyondItsTextGivesWayFirst) {
+    // The line is too short for the three widths; the first cell holds a
+    // short text and far more room than it needs, so it alone gives way and
+    // the tight middle cell keeps its whole width and so its number.
+    status->setcellwidth(0, 300);
+    status->setcelltext(0, "a");
+    status->setcellwidth(1, 100);
+    status->setcelltext(1, "Selected: 12");
+    status->setcellwidth(2, 60);
+    status->setcelltext(2, "Ready");
+    EXPECT_EQ(status->cellrect(1).width(), px(100));
+    EXPECT_LT(status->cellrect(0).width(), px(300));
+    EXPECT_FALSE(status->cellrect(2).isempty());
+    EXPECT_EQ(status->cellrect(2).right, status->width() - 1 - status->borderwidth());
+}
+
 TEST_F(tstatustest, PercentIsClampedAndFillsItsCell) {
     status->setcellwidth(0, 100);
     status->setcellwidth(1, 100);
