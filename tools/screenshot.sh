@@ -52,6 +52,10 @@ click "$(rowat "Passport scan.pdf")"
 click "$(rowat "Recovery codes.txt")" shift
 waitfor 5 "the Encrypt link enabled" linkenabled encrypt
 click "$(linkat encrypt)"
+# A password new to the panel is typed a second time first.
+waitfor 10 "the question for the password again" shows "Type the password again to confirm it"
+xdotool type --delay 20 "correct horse battery"
+xdotool key Return
 waitfor 20 "the log of the job" shows "Encrypted: Recovery codes.txt"
 waitfor 5 "the encrypted file listed" rowat "Passport scan.pdf.vrex"
 click "$(rowat "Tax return 2025.pdf")"
