@@ -46,9 +46,16 @@ done
 ready=$(date +%s%N)
 
 # A private home, so nothing of the user's is read or written. SDL may fall
-# back to no other video driver, and the program sees no X display.
+# back to no other video driver, and the program sees no X display. Under
+# the leak checker (the sanitizer build) leaks are not looked for here: the
+# Wayland, libdecor and Mesa modules that SDL opens keep blocks of their own
+# at exit and are unloaded before the checker could name them; the
+# program's own code is checked for leaks by every other test.
 mkdir -p "$work/home"
-run() { env -u DISPLAY HOME="$work/home" WAYLAND_DISPLAY="$socket" SDL_VIDEODRIVER=wayland "$@"; }
+run() {
+    env -u DISPLAY HOME="$work/home" WAYLAND_DISPLAY="$socket" SDL_VIDEODRIVER=wayland \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$@"
+}
 
 run CORVANE_FIRSTFRAME=1 timeout 20 "$bin" >/dev/null 2>"$work/err.log"
 status=$?
