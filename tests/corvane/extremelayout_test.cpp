@@ -46,6 +46,16 @@ protected:
         prgvars()->clear();
         loopfixture::TearDown();
     }
+    // Starts the program window on the settings as they stand and shows the
+    // home folder in it.
+    void openprogram() {
+        rep = std::make_unique<trepeater>(750, 1100, &driver);
+        ASSERT_NE(rep->system(), nullptr);
+        driver.setvisible(true);
+        rep->system()->paintcycle(false);
+        rep->openfile(home.path());
+        settle();
+    }
     void settle() {
         for (int32_t i = 0; i < 4; ++i) {
             fakeloop::tick += 300;
@@ -77,12 +87,7 @@ TEST_F(extremelayouttest, TheProgramWindowKeepsItsControlsApart) {
     store.setb("touch", true);
     applysettings(&driver);
     ASSERT_EQ(guisettings().zoom, 4);
-    rep = std::make_unique<trepeater>(750, 1100, &driver);
-    ASSERT_NE(rep->system(), nullptr);
-    driver.setvisible(true);
-    rep->system()->paintcycle(false);
-    rep->openfile(home.path());
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openprogram());
     tbasiccontrol* root = rep->rootcontainer();
     ASSERT_NE(root, nullptr);
     tbasictoolbar* bar = rep->toolbar();
@@ -142,11 +147,7 @@ TEST_F(extremelayouttest, AZoomChosenWhileRunningLaysTheWindowOutAgain) {
     driver.setscreen(tplatformrect{0, 0, 1280, 1024}, tplatformrect{0, 0, 1280, 1024});
     normalisesettings(*sysvars());
     applysettings(&driver);
-    rep = std::make_unique<trepeater>(750, 1100, &driver);
-    driver.setvisible(true);
-    rep->system()->paintcycle(false);
-    rep->openfile(home.path());
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openprogram());
     sysvars()->seti("zoom", 2);
     markforapply();
     settle();
@@ -174,11 +175,7 @@ TEST_F(extremelayouttest, TheWindowKeepsAMinimumSizeThatFollowsTheZoom) {
     driver.setscreen(tplatformrect{0, 0, 1920, 1200}, tplatformrect{0, 0, 1920, 1200});
     normalisesettings(*sysvars());
     applysettings(&driver);
-    rep = std::make_unique<trepeater>(750, 1100, &driver);
-    driver.setvisible(true);
-    rep->system()->paintcycle(false);
-    rep->openfile(home.path());
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openprogram());
     const int32_t width1 = driver.minimumwidth;
     const int32_t height1 = driver.minimumheight;
     EXPECT_GT(width1, 200);
