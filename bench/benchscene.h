@@ -27,7 +27,7 @@ struct tbenchscene {
         driver.setvisible(true);
         base = new tbasiccontrol(sys.get());
         base->setmargin(0);
-        base->setlayer(1);
+        base->setlayer(layerbase);
     }
     ~tbenchscene() {
         sys.reset();

@@ -37,7 +37,7 @@ struct tscene {
         driver.setvisible(true);
         auto* base = new tbasiccontrol(system.get());
         base->framestyle = 1;
-        base->setlayer(1);
+        base->setlayer(layerbase);
         system->paintcycle(false);
         for (int32_t p = 0; p < 20; ++p) {
             auto* panel = new tbasiccontrol(base);

@@ -30,7 +30,7 @@ constexpr int32_t shotheight = 400;
 // frame style around it.
 tbasiccontrol* buildwindow(tbasicsystem& sys, int32_t left, int32_t top) {
     auto* window = new tbasiccontrol(&sys);
-    window->setlayer(2);
+    window->setlayer(layerwindow);
     window->framestyle = 1;
     window->setbounds(trect{left, top, left + shotwidth - 1, top + shotheight - 1});
     const int32_t bw = window->borderwidth();

@@ -235,7 +235,7 @@ void navigator(tbasiccontrol* owner, const std::string& folder) {
 // frees it.
 tbasicscroll* pickerwindow(tbasicsystem& sys, tbasicsetcolor*& panel) {
     auto* window = new tbasicscroll(&sys);
-    window->setlayer(2);
+    window->setlayer(layerwindow);
     window->framestyle = 1;
     window->help = "Colour controls";
     static_cast<tbasichead*>(window->titlebar())->setcaption("Colour controls");
@@ -280,7 +280,7 @@ void tgallery::build() {
     base->framestyle = 1;
     base->resizable = true;
     base->help = "The control gallery";
-    base->setlayer(1);
+    base->setlayer(layerbase);
 
     // The fixed parts come from the container, made by the standard part
     // makers, as every window gets them.

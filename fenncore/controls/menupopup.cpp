@@ -38,7 +38,7 @@ bool showpopupmenu(tbasicsystem& sys, const tstr8& menu, const tpopupoptions& op
         return false;
     }
     window->setvisible(false);
-    window->setlayer(4);
+    window->setlayer(layermodal);
     window->setmargin(0);
     window->resizable = false;
     window->closeondeactivate = true;

@@ -72,7 +72,7 @@ tbasiccontrol::~tbasiccontrol() {
     isreadyflag = false;
     if (picturetimeron) unregistertimer(this, ttimercallback{picturetimer, this});
     if (sys != nullptr && slot >= 0) {
-        if (layerno > 0) setlayer(0);
+        if (layerno > 0) setlayer(layercontrol);
         try {
             freechildren();
         } catch (...) {
@@ -163,8 +163,8 @@ void tbasiccontrol::setcaption(const std::string& text) {
     requestpaint();
 }
 
-void tbasiccontrol::setlayer(int32_t value) {
-    value = std::clamp(value, 0, 4);
+void tbasiccontrol::setlayer(tlayer value) {
+    value = static_cast<tlayer>(std::clamp<int32_t>(value, layercontrol, layermodal));
     if (value == layerno) return;
     layerno = value;
     if (sys != nullptr) sys->insertwindow(this);
@@ -479,6 +479,8 @@ void tbasiccontrol::timerstep() {
 }
 
 // ---- input, frame drag and the popup menu ---------------------------------------
+
+bool tbasiccontrol::input(const tinput&) { return input(); }
 
 bool tbasiccontrol::input() {
     if (oninput) return oninput(*sys);

@@ -9,6 +9,7 @@
 //                         picture holder
 
 #include "fenncore/imaging/trect.h"
+#include "fenncore/system/tlayer.h"
 #include "fenncore/system/tslotlist.h"
 
 #include <cstdint>
@@ -31,6 +32,7 @@ class tbasicsystem;
 class tbasictitle;
 class tbasictoolbar;
 enum class ttitlestyle : int32_t;
+struct tinput;
 class tstr8;
 class tvars8;
 struct tfont;
@@ -137,6 +139,9 @@ public:
     virtual void paint();
     virtual void arrange();
     virtual bool shortcut(int32_t code);
+    // One routed action (see tinput): true when the control handled it, so
+    // that its parents are not asked.
+    virtual bool input(const tinput& event);
     virtual bool input();
     virtual void focuschanged() {}
     // Keyboard focus. Tab and Shift+Tab move the focus from tab stop to tab
@@ -169,7 +174,7 @@ public:
     void setvisible(bool value);
     void setenabled(bool value);
     void setcaption(const std::string& text);
-    void setlayer(int32_t value);
+    void setlayer(tlayer value);
     void setmargin(int32_t value);
     bool isready() const;
     bool isdisplayed() const;
@@ -180,7 +185,7 @@ public:
     bool visible() const { return isvisible; }
     bool enabled() const { return isenabled; }
     bool ready() const { return isreadyflag; }
-    int32_t layer() const { return layerno; }
+    tlayer layer() const { return layerno; }
     int32_t margin() const { return marginunits; }
     const std::string& caption() const { return captiontext; }
 
@@ -385,7 +390,7 @@ private:
     trect boundsrect{0, 0, 7, 7};
     trect clip{0, 0, -1, -1};
     std::string captiontext;
-    int32_t layerno = 0;
+    tlayer layerno = layercontrol;
     int32_t marginunits = 1;
     int64_t touchtime = 0;
     int64_t nextflick = 0;

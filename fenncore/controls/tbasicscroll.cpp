@@ -361,7 +361,7 @@ void tbasicscroll::fittocontent() {
 
 void tbasicscroll::makedialog(const trect& rect, int32_t titlepicture, int32_t okcountdown, int32_t cancelcountdown,
                               bool scrollingoff, bool withtitle, const std::string& caption) {
-    setlayer(4);
+    setlayer(layermodal);
     rounding = 1;
     framestyle = 1;
     resizable = true;

@@ -3,6 +3,7 @@
 #include "fenncore/controls/tbasiccontrol.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tinput.h"
 
 namespace {
 
@@ -38,6 +39,39 @@ bool tpress::update(tbasiccontrol& owner, const trect& hit) {
     const bool click = held && inside && sys->releasedafterpress();
     setstate(owner, *this, inside, false);
     return click;
+}
+
+bool tpress::update(tbasiccontrol& owner, const tinput& event, const trect& hit) {
+    if (owner.system() == nullptr || !owner.enabled() || !owner.isdisplayed()) {
+        reset(owner);
+        return false;
+    }
+    // Keys and the wheel say nothing about the pointer.
+    if (event.iskey() || event.kind == tinputkind::wheel) return false;
+    const bool inside = event.over && hit.contains(event.at.x, event.at.y);
+    switch (event.kind) {
+    case tinputkind::press: setstate(owner, *this, inside, inside && event.button == 1); return false;
+    case tinputkind::drag:
+        if (event.button == 1) {
+            setstate(owner, *this, inside && held, held);
+            return false;
+        }
+        break;
+    case tinputkind::release: {
+        // A part that was held sees its release now.
+        const bool click = held && inside;
+        setstate(owner, *this, inside, false);
+        return click;
+    }
+    default: break;
+    }
+    setstate(owner, *this, inside, false);
+    return false;
+}
+
+bool tpress::keyclick(const tbasiccontrol& owner, const tinput& event) {
+    if (!owner.enabled() || !owner.isfocus() || !event.plainkey()) return false;
+    return event.keyonly() == keycode::enter || event.keyonly() == ' ';
 }
 
 bool tpress::keyclick(tbasiccontrol& owner) {

@@ -15,6 +15,7 @@
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tinput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,12 +162,14 @@ void tbasicsystem::runone(const taction& action) {
         if (shiftnow != shift) {
             shift = shiftnow;
             currentkey = (shiftnow ? keycode::shiftdown : keycode::shiftup) | modifiers;
+            routedkind = tinputkind::key;
             routeaction('k');
         }
         ctrl = (code & keycode::ctrlbit) != 0;
         alt = (code & keycode::altbit) != 0;
         currentkey = code;
         currentchar = action.data;
+        routedkind = currentchar != 0 ? tinputkind::typed : tinputkind::key;
         routeaction('k');
         currentkey = keycode::none;
         currentchar = 0;
@@ -184,6 +187,7 @@ void tbasicsystem::runone(const taction& action) {
         currentchar = 0;
         if (action.style == 'w') {
             currentwheel = action.value;
+            routedkind = tinputkind::wheel;
             routeaction('w');
             currentwheel = 0;
         } else if (action.style == 'd') {
@@ -260,6 +264,7 @@ void tbasicsystem::press(const taction& action) {
     focusrectatpress = target != nullptr ? target->bounds() : trect{};
     const tplatformrect h = hostdriver->bounds();
     hostrectatpress = trect{h.left, h.top, h.left + h.width - 1, h.top + h.height - 1};
+    routedkind = tinputkind::press;
     routeaction('m');
     pressdispatched = true;
 }
@@ -272,6 +277,7 @@ void tbasicsystem::release(const taction& action) {
     updatepointerwindow();
     held = false;
     presstime = 0;
+    routedkind = tinputkind::release;
     routeaction('m');
     held = false;
     presstime = 0;
@@ -309,6 +315,7 @@ void tbasicsystem::move(const taction& action) {
         controlsat(curx, cury, deepest, enabled);
         hoverto(deepest);
     }
+    routedkind = held ? tinputkind::drag : tinputkind::hover;
     routeaction('m');
     movingguard = false;
 }
@@ -457,7 +464,7 @@ void tbasicsystem::eventchain(tbasiccontrol* target) {
         }
         bool handled = false;
         try {
-            handled = c->input();
+            handled = c->input(inputfor(*c, routedkind));
         } catch (...) {
         }
         // A control may change its help for the part now under the pointer
@@ -482,6 +489,28 @@ void tbasicsystem::eventchain(tbasiccontrol* target) {
         }
     }
     if (helpkept) helpline = help;
+}
+
+tinput tbasicsystem::inputfor(const tbasiccontrol& control, tinputkind kind) const {
+    const trect& b = control.bounds();
+    tinput event;
+    event.kind = kind;
+    event.key = currentkey;
+    event.character = currentchar;
+    event.wheel = currentwheel;
+    event.button = button;
+    event.at = tpoint{curx - b.left, cury - b.top};
+    event.pressedat = tpoint{pressposx - b.left, pressposy - b.top};
+    event.screen = tpoint{curscrx, curscry};
+    event.modifiers = tmodifiers{shift, ctrl, alt};
+    event.over = control.pointerover();
+    event.doubleclick = isdouble;
+    event.dragstarted = dragstart;
+    event.draghorizontal = dragh;
+    event.dragvertical = dragv;
+    event.moved = movestart;
+    event.lefttarget = lefttarget;
+    return event;
 }
 
 // ---- focus, hover and the active window --------------------------------------
@@ -563,7 +592,7 @@ void tbasicsystem::hoverto(int32_t index) {
     // The control the pointer left hears of it once more.
     if (old != nullptr) {
         try {
-            old->input();
+            old->input(inputfor(*old, tinputkind::leave));
         } catch (...) {
         }
     }

@@ -67,7 +67,7 @@ tbasicprg2::tbasicprg2(int32_t minimumversion, int32_t height, int32_t width, tp
     base->framestyle = 1;
     base->resizable = true;
     base->help = tbasicsystem::productname + " by tarnwell.works";
-    base->setlayer(1);
+    base->setlayer(layerbase);
     root = base;
     if (auto* head = dynamic_cast<tbasichead*>(root->titlebar())) {
         head->setbuttonstyle(2);

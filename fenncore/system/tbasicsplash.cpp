@@ -178,7 +178,7 @@ void tbasicsplash::panelsize(bool hasbase, int32_t basewidth, int32_t baseheight
     height = std::max(1, static_cast<int32_t>(std::lround(static_cast<double>(width) * room / designwidth)));
 }
 
-void tbasicsplash::prepare(int32_t formvalue, int32_t layer, int32_t margin, int32_t round) {
+void tbasicsplash::prepare(int32_t formvalue, tlayer layer, int32_t margin, int32_t round) {
     formnumber = formvalue;
     signature.clear();
     tbasicsystem* s = system();
@@ -209,7 +209,7 @@ void tbasicsplash::boxsize(int32_t& width, int32_t& height) const {
 void tbasicsplash::showsplash() {
     tbasicsystem* s = system();
     if (s == nullptr || failed()) return;
-    prepare(splashform, 3, 0, 0);
+    prepare(splashform, layerabove, 0, 0);
     int32_t width = 0;
     int32_t height = 0;
     boxsize(width, height);
@@ -226,7 +226,7 @@ void tbasicsplash::showsplash() {
 void tbasicsplash::showabout() {
     tbasicsystem* s = system();
     if (s == nullptr || failed()) return;
-    prepare(aboutform, 4, 30, 1);
+    prepare(aboutform, layermodal, 30, 1);
     const tpartmakers& makers = partmakers();
     tbasiccontrol* head = titlebar();
     if (head != nullptr) {

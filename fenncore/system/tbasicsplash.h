@@ -77,7 +77,7 @@ private:
     // Takes the form and remembers whose window and focus to give back;
     // puts the panel on the layer, with no frame on it or its picture, its
     // margin and both roundings as given.
-    void prepare(int32_t formvalue, int32_t layer, int32_t margin, int32_t round);
+    void prepare(int32_t formvalue, tlayer layer, int32_t margin, int32_t round);
     // The picture for the current base window at the zoom, with the
     // panel's borders around it, in pixels.
     void boxsize(int32_t& width, int32_t& height) const;

@@ -14,6 +14,7 @@
 #include "fenncore/imaging/trect.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/taskreport.h"
+#include "fenncore/system/tinput.h"
 #include "fenncore/system/tmenumemory.h"
 #include "fenncore/system/tlivesystem.h"
 #include "fenncore/system/tslotlist.h"
@@ -399,6 +400,8 @@ private:
     // Input helpers.
     void runone(const taction& action);
     void routeaction(char style);
+    // The event a control along the chain hears for the action being routed.
+    tinput inputfor(const tbasiccontrol& control, tinputkind kind) const;
     void eventchain(tbasiccontrol* target);
     // The topmost visible modal window, nullptr when none shows.
     tbasiccontrol* topmodal() const;
@@ -501,6 +504,7 @@ private:
     int32_t currentkey = keycode::none;
     int32_t currentchar = 0;
     int32_t currentwheel = 0;
+    tinputkind routedkind = tinputkind::hover;   // what routeaction hands the controls
     int32_t focusindex = notarget;
     bool tabbingnow = false;
     int32_t hoverindex = notarget;

@@ -52,7 +52,7 @@ std::unique_ptr<tstatuswindow> tstatuswindow::build(tbasicsystem& system, int32_
     frame->closeonescape = true;
     frame->closeonenter = false;
     frame->resultcode = 0;
-    frame->setlayer(4);
+    frame->setlayer(layermodal);
 
     auto* head = new tbasichead(frame);
     auto* list = new tbasicmenu(frame);

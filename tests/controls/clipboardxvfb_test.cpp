@@ -31,7 +31,7 @@ TEST(realclipboard, PastesIntoAPasswordBoxAndCopiesFromTheLogViewer) {
         tbasicsystem sys(10020420, 300, 400, &driver);
         driver.setvisible(true);
         auto* base = new tbasiccontrol(&sys);
-        base->setlayer(1);
+        base->setlayer(layerbase);
         tbasicedit* box = base->addpassword("Password", "");
         ASSERT_NE(box, nullptr);
         box->setbounds(trect{10, 10, 300, 40});

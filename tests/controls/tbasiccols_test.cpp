@@ -113,7 +113,7 @@ TEST_F(tcols, HiddenColumnsReversedOrderAndRows) {
 TEST_F(tcols, FillModeSizesThePanelToItsTallestNonScrollingColumn) {
     auto* w = new tbasicscroll(sys.get(), true, false);
     w->setmargin(0);
-    w->setlayer(2);
+    w->setlayer(layerwindow);
     w->setbounds(trect{0, 0, 299, 199});
     tbasiccols* cols = w->columns();
     ASSERT_NE(cols, nullptr);

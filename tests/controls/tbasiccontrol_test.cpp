@@ -85,7 +85,7 @@ TEST_F(tcontrol, OwnershipAndParentSlot) {
     EXPECT_EQ(window->child(0), child);
     EXPECT_EQ(window->childchanges, 1);
     EXPECT_EQ(child->windowof(), nullptr);   // no window above a parentless child layer 0
-    window->setlayer(2);
+    window->setlayer(layerwindow);
     EXPECT_EQ(child->windowof(), window);
 }
 

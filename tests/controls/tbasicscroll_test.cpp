@@ -22,7 +22,7 @@ protected:
     tbasicscroll* window(bool scrollbar = true) {
         auto* w = new tbasicscroll(sys.get(), true, scrollbar);
         w->setmargin(0);
-        w->setlayer(2);
+        w->setlayer(layerwindow);
         w->setbounds(trect{0, 0, 199, 99});
         return w;
     }

@@ -57,7 +57,7 @@ protected:
         base = new probe(sys.get());
         base->name = "base";
         base->setmargin(0);
-        base->setlayer(1);
+        base->setlayer(layerbase);
         sys->paintcycle(false);
     }
     void TearDown() override {
@@ -82,7 +82,7 @@ protected:
     probe* addwindow(int32_t layer, trect r) {
         auto* w = new probe(sys.get());
         w->name = "window";
-        w->setlayer(layer);
+        w->setlayer(static_cast<tlayer>(layer));
         w->setbounds(r);
         return w;
     }

@@ -47,9 +47,9 @@ TEST(keytranslator, TableOfNamedKeysAndModifiers) {
     EXPECT_FALSE(t.character('e', code));   // ctrl held: no character
 }
 
-using tinput = guifixture;
+using inputrouting = guifixture;
 
-TEST_F(tinput, ShiftAloneIsRoutedAsShiftDownThenNone) {
+TEST_F(inputrouting, ShiftAloneIsRoutedAsShiftDownThenNone) {
     base->takefocus();
     driver.keydown(pkshift, pmshift);
     pump();
@@ -58,7 +58,7 @@ TEST_F(tinput, ShiftAloneIsRoutedAsShiftDownThenNone) {
     EXPECT_EQ(sys->keycodenow(), keycode::none);
 }
 
-TEST_F(tinput, PointerRoutingBubblesFocusesAndTracksHover) {
+TEST_F(inputrouting, PointerRoutingBubblesFocusesAndTracksHover) {
     std::vector<std::string> log;
     auto* panel = addprobe(base, "panel", {10, 10, 199, 199});
     auto* button = addprobe(panel, "button", {20, 20, 59, 39});
@@ -87,7 +87,7 @@ TEST_F(tinput, PointerRoutingBubblesFocusesAndTracksHover) {
     EXPECT_EQ(button->focuschanges, 2);
 }
 
-TEST_F(tinput, SecondButtonWhileOneIsPendingIsIgnored) {
+TEST_F(inputrouting, SecondButtonWhileOneIsPendingIsIgnored) {
     driver.press(50, 50, 1);
     driver.press(50, 50, 3);
     driver.release(50, 50, 3);   // not the pending button: ignored, pending cleared
@@ -97,7 +97,7 @@ TEST_F(tinput, SecondButtonWhileOneIsPendingIsIgnored) {
     EXPECT_TRUE(sys->leftheld());
 }
 
-TEST_F(tinput, DoubleClickWindowIs350Milliseconds) {
+TEST_F(inputrouting, DoubleClickWindowIs350Milliseconds) {
     for (const uint32_t gap : {350u, 351u}) {
         driver.press(50, 50, 1);
         driver.release(50, 50, 1);
@@ -112,7 +112,7 @@ TEST_F(tinput, DoubleClickWindowIs350Milliseconds) {
     }
 }
 
-TEST_F(tinput, DragStartsOnlyBeyondTwentyPixelsAndMoveBeyondOne) {
+TEST_F(inputrouting, DragStartsOnlyBeyondTwentyPixelsAndMoveBeyondOne) {
     driver.press(100, 100, 1);
     driver.move(101, 100);
     pump();
@@ -132,7 +132,7 @@ TEST_F(tinput, DragStartsOnlyBeyondTwentyPixelsAndMoveBeyondOne) {
     EXPECT_TRUE(sys->lastclickdragged());
 }
 
-TEST_F(tinput, ShortcutsGoToTheFocusFirstThenEveryControlInSlotOrder) {
+TEST_F(inputrouting, ShortcutsGoToTheFocusFirstThenEveryControlInSlotOrder) {
     std::vector<std::string> log;
     auto* a = addprobe(base, "a", {0, 0, 9, 9});
     auto* b = addprobe(base, "b", {20, 0, 29, 9});
@@ -156,7 +156,7 @@ TEST_F(tinput, ShortcutsGoToTheFocusFirstThenEveryControlInSlotOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"c.shortcut", "base.shortcut", "a.shortcut", "b.shortcut"}));
 }
 
-TEST_F(tinput, EnterAndEscapeCloseTheTopmostModalWindow) {
+TEST_F(inputrouting, EnterAndEscapeCloseTheTopmostModalWindow) {
     auto* dialog = addwindow(4, {50, 50, 200, 200});
     dialog->closeonenter = true;
     dialog->closeonescape = true;
@@ -174,7 +174,7 @@ TEST_F(tinput, EnterAndEscapeCloseTheTopmostModalWindow) {
     EXPECT_EQ(dialog->resultcode, 1);
 }
 
-TEST_F(tinput, AKeyThatAlreadyEndedTheTopWindowLeavesTheWindowBelowOpen) {
+TEST_F(inputrouting, AKeyThatAlreadyEndedTheTopWindowLeavesTheWindowBelowOpen) {
     auto* below = addwindow(4, {20, 20, 300, 250});
     below->closeonenter = true;
     below->closeonescape = true;
@@ -205,7 +205,7 @@ TEST_F(tinput, AKeyThatAlreadyEndedTheTopWindowLeavesTheWindowBelowOpen) {
     }
 }
 
-TEST_F(tinput, ModalLoopEndsOnEnterOnAClickOutsideAndAtItsDeadline) {
+TEST_F(inputrouting, ModalLoopEndsOnEnterOnAClickOutsideAndAtItsDeadline) {
     auto* dialog = addwindow(4, {50, 50, 200, 200});
     dialog->closeonenter = true;
     dialog->setvisible(false);
@@ -226,7 +226,7 @@ TEST_F(tinput, ModalLoopEndsOnEnterOnAClickOutsideAndAtItsDeadline) {
     EXPECT_EQ(sys->modaldepth(), 0);
 }
 
-TEST_F(tinput, HitTestStopsAtAVisibleModalWindow) {
+TEST_F(inputrouting, HitTestStopsAtAVisibleModalWindow) {
     auto* floating = addwindow(2, {0, 0, 99, 99});
     auto* dialog = addwindow(4, {200, 200, 299, 280});
     pump();
@@ -237,7 +237,7 @@ TEST_F(tinput, HitTestStopsAtAVisibleModalWindow) {
     EXPECT_EQ(sys->hittest(350, 10), base->slot);
 }
 
-TEST_F(tinput, DropsStopWhenTheHookDeclines) {
+TEST_F(inputrouting, DropsStopWhenTheHookDeclines) {
     auto* target = addprobe(base, "target", {10, 10, 99, 99});
     std::vector<std::string> names;
     target->ondropfile = [&](tbasicsystem&, tbasiccontrol&, const std::string&, int32_t count, int32_t index,
@@ -254,7 +254,7 @@ TEST_F(tinput, DropsStopWhenTheHookDeclines) {
     EXPECT_EQ(sys->droptarget(200, 200), nullptr);   // the base takes no files
 }
 
-TEST_F(tinput, ADropFromADeepFolderKeepsItsWholePath) {
+TEST_F(inputrouting, ADropFromADeepFolderKeepsItsWholePath) {
     auto* target = addprobe(base, "target", {10, 10, 99, 99});
     std::string folder;
     std::string name;
@@ -274,7 +274,7 @@ TEST_F(tinput, ADropFromADeepFolderKeepsItsWholePath) {
     EXPECT_EQ(folder, deep + "/");
 }
 
-TEST_F(tinput, WheelRoundsHalvesToEvenAndGoesToTheControlUnderThePointer) {
+TEST_F(inputrouting, WheelRoundsHalvesToEvenAndGoesToTheControlUnderThePointer) {
     auto* focused = addprobe(base, "focused", {10, 10, 99, 99});
     auto* under = addprobe(base, "under", {200, 10, 299, 99});
     std::vector<std::string> seen;
@@ -299,7 +299,7 @@ TEST_F(tinput, WheelRoundsHalvesToEvenAndGoesToTheControlUnderThePointer) {
 // Tab and Shift+Tab walk the tab stops of the focus's window in tree order,
 // skipping hidden and disabled ones and wrapping; a modal window keeps the
 // focus inside; a control that types Tab keeps a plain Tab but not Ctrl+Tab.
-TEST_F(tinput, TabWalksTheTabStopsOfTheWindowAndWraps) {
+TEST_F(inputrouting, TabWalksTheTabStopsOfTheWindowAndWraps) {
     auto* first = addprobe(base, "first", {10, 10, 49, 29});
     auto* hidden = addprobe(base, "hidden", {10, 40, 49, 59});
     auto* panel = addprobe(base, "panel", {60, 10, 199, 199});
@@ -348,7 +348,7 @@ TEST_F(tinput, TabWalksTheTabStopsOfTheWindowAndWraps) {
     EXPECT_EQ(tab(), "ok");
 }
 
-TEST_F(tinput, QueueHoldsAThousandActionsAndUnknownStylesAreReported) {
+TEST_F(inputrouting, QueueHoldsAThousandActionsAndUnknownStylesAreReported) {
     for (int i = 0; i < tbasicsystem::maxactions; ++i) ASSERT_TRUE(sys->queueaction('w', 0, 0, 1));
     EXPECT_FALSE(sys->queueaction('w', 0, 0, 1));
     sys->runactions();
@@ -358,7 +358,7 @@ TEST_F(tinput, QueueHoldsAThousandActionsAndUnknownStylesAreReported) {
     EXPECT_EQ(driver.lasterrortext(), "Unknown action style \"z\"");
 }
 
-TEST_F(tinput, PointerSpeedRisesWithMovementAndDecaysAtRest) {
+TEST_F(inputrouting, PointerSpeedRisesWithMovementAndDecaysAtRest) {
     for (int i = 1; i <= 10; ++i) {
         advance(10);
         sys->feedspeed(i * 100, 0);

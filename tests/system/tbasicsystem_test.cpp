@@ -82,7 +82,7 @@ TEST_F(tsys, FreeingAWindowFreesItsSubtreeLastAddedFirst) {
     freed.clear();
     const int64_t before = tbasiccontrol::livecount();
     auto* window = new logged(sys.get());
-    window->setlayer(2);
+    window->setlayer(layerwindow);
     auto* a = new logged(window);
     auto* b = new logged(window);
     auto* a1 = new logged(a);
@@ -114,11 +114,11 @@ TEST_F(tsys, RestackOrdersByLayerAndHonoursTheModes) {
     EXPECT_EQ(order(), (std::vector<int32_t>{base->slot, f1->slot, f2->slot, top->slot, modal->slot}));
     sys->insertwindow(f1);   // already placed: nothing moves
     EXPECT_EQ(order(), (std::vector<int32_t>{base->slot, f1->slot, f2->slot, top->slot, modal->slot}));
-    f2->setlayer(3);         // a new layer keeps its old relative place
+    f2->setlayer(layerabove);         // a new layer keeps its old relative place
     EXPECT_EQ(order(), (std::vector<int32_t>{base->slot, f1->slot, f2->slot, top->slot, modal->slot}));
     sys->bringtofront(f2);
     EXPECT_EQ(order(), (std::vector<int32_t>{base->slot, f1->slot, top->slot, f2->slot, modal->slot}));
-    modal->setlayer(0);
+    modal->setlayer(layercontrol);
     EXPECT_EQ(sys->stackcount(), 4);
 }
 
