@@ -9,6 +9,7 @@
 
 #include "fenncore/controls/menubuffer.h"
 #include "fenncore/controls/menupopup.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/controls/tbasictitle.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/imaging/tbasicimage.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 namespace {
 int32_t serialcounter = 0;
@@ -87,7 +89,6 @@ tbasiccontrol::~tbasiccontrol() {
         if (sys->controlat(slot) == this) sys->unregistercontrol(slot, false);
     }
     pictureimage.reset();
-    delete menubuffer;
     --live;
 }
 
@@ -196,13 +197,7 @@ void tbasiccontrol::boost() { ::boost(); }
 
 int64_t tbasiccontrol::idletime() const { return msclock() - touchtime; }
 
-void tbasiccontrol::changed() {
-    if (!onchange) return;
-    try {
-        onchange(*this);
-    } catch (...) {
-    }
-}
+void tbasiccontrol::changed() { callhook(*this, onchange, *this); }
 
 // ---- geometry and frame width --------------------------------------------------
 
@@ -414,13 +409,7 @@ void tbasiccontrol::layoutpass() {
     layoutguard = false;
 }
 
-void tbasiccontrol::arrange() {
-    if (!onarrange) return;
-    try {
-        onarrange(*this);
-    } catch (...) {
-    }
-}
+void tbasiccontrol::arrange() { callhook(*this, onarrange, *this); }
 
 bool tbasiccontrol::paintpass() {
     if (paintguard || !isready()) return false;
@@ -471,7 +460,7 @@ void tbasiccontrol::timerstep() {
     try {
         if (isreadyflag) {
             timerwork();
-            if (ontimer) ontimer(*this);
+            if (!callhook(*this, ontimer, *this)) return;
         }
     } catch (...) {
     }
@@ -533,52 +522,67 @@ bool tbasiccontrol::menuchosen(const std::string&, int32_t, const std::string&, 
 
 void tbasiccontrol::showmenunamed(const std::string& rawname) {
     if (sys == nullptr || !canmenu()) return;
-    sys->beginbusy();
+    tbasicsystem* system = sys;
+    system->beginbusy();
     std::string name = rawname;
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     std::string title;
     int32_t iconalign = 1;
-    menubuffer = new tstr8();
-    beginmenu(*menubuffer);
-    const int32_t focusbefore = sys->focus();
+    // The menu text belongs to this call: a hook may free the control while
+    // the menu is open, and the text must outlive it. The member only says
+    // that a menu is open.
+    const auto buffer = std::make_unique<tstr8>();
+    tstr8& menu = *buffer;
+    menubuffer = buffer.get();
+    beginmenu(menu);
+    const int32_t focusbefore = system->focus();
+    const tcontrolguard guard(*this);
+    const auto stillhere = [&](bool alive) { return alive && guard.alive(); };
+    bool alive = true;
+    // The hooks report their own failures; this catch keeps a failing menu
+    // from leaving the control with a menu it thinks is still open.
     try {
-        for (tmenuhook* hook : {&onmenubuild}) {
-            if (*hook) (*hook)(*this, name, title, iconalign, *menubuffer);
+        alive = callhook(*this, onmenubuild, *this, name, title, iconalign, menu);
+        if (alive) {
+            buildmenu(name, menu, title, iconalign);
+            alive = stillhere(callhook(*this, onmenuafter, *this, name, title, iconalign, menu));
         }
-        buildmenu(name, *menubuffer, title, iconalign);
-        if (onmenuafter) onmenuafter(*this, name, title, iconalign, *menubuffer);
-        if (onmenulast) onmenulast(*this, name, title, iconalign, *menubuffer);
-        finishmenu(*menubuffer);
-        int32_t value = unsetvalue;
-        std::string command;
-        int32_t code = 0;
-        bool chosen = false;
-        if (menucount(*menubuffer) > 0) {
-            if (sys->menushower) {
-                chosen = sys->menushower(*this, title, value, command, code);
-            } else {
-                tmenuchoice choice;
-                chosen = showpopupmenu(*sys, *menubuffer, title, tbasicmenu::tstyle::plain, iconalign, nullptr, "",
-                                       choice);
-                value = choice.value;
-                command = choice.command;
-                code = choice.code;
+        if (alive) alive = callhook(*this, onmenulast, *this, name, title, iconalign, menu);
+        if (alive) {
+            finishmenu(menu);
+            int32_t value = unsetvalue;
+            std::string command;
+            int32_t code = 0;
+            bool chosen = false;
+            if (menucount(menu) > 0) {
+                if (system->menushower) {
+                    chosen = callhookfor(*this, alive, false, system->menushower, *this, title, value, command, code);
+                } else {
+                    tmenuchoice choice;
+                    chosen = showpopupmenu(*system, menu, title, tbasicmenu::tstyle::plain, iconalign, nullptr, "",
+                                           choice);
+                    alive = guard.alive();
+                    value = choice.value;
+                    command = choice.command;
+                    code = choice.code;
+                }
+            }
+            if (chosen && alive) {
+                bool handled = callhookfor(*this, alive, false, onmenuchosen, *this, name, value, command, code);
+                if (!handled && alive) handled = menuchosen(name, value, command, code);
+                alive = stillhere(alive);
+                const auto other = [&](const tchosenhook& hook) {
+                    return callhookfor(*this, alive, false, hook, *this, name, value, command, code);
+                };
+                if (!handled && alive) handled = other(onmenuchosen2);
+                if (!handled && alive) other(onmenuchosen3);
             }
         }
-        if (chosen) {
-            bool handled = onmenuchosen && onmenuchosen(*this, name, value, command, code);
-            if (!handled) handled = menuchosen(name, value, command, code);
-            if (!handled) handled = onmenuchosen2 && onmenuchosen2(*this, name, value, command, code);
-            if (!handled && onmenuchosen3) onmenuchosen3(*this, name, value, command, code);
-        }
     } catch (...) {
+        alive = guard.alive();
     }
-    try {
-        if (onmenuclosed) onmenuclosed(*this);
-    } catch (...) {
-    }
-    sys->setfocus(focusbefore);
-    delete menubuffer;
-    menubuffer = nullptr;
-    sys->endbusy();
+    if (alive) alive = callhook(*this, onmenuclosed, *this);
+    if (alive) menubuffer = nullptr;
+    system->setfocus(focusbefore);
+    system->endbusy();
 }
