@@ -285,7 +285,7 @@ void trepeater::powermenu(tstr8& menu) {
     const tbasicedit* box = currentpassbox();
     const int32_t chars = box != nullptr ? passwordchars(box->text()) : 0;
     const tcommand* levels = commands.find("power.");
-    addheading(menu, 0, "Encryption Strength",
+    addheading(menu, iconnone, "Encryption Strength",
                "Set encryption strength | Larger keys from Nominal through Low, Medium and High to Extreme; Modern "
                "authenticates the file");
     for (int32_t level = levelvariable; level <= levelmodern; ++level) {
@@ -301,16 +301,16 @@ void trepeater::powermenu(tstr8& menu) {
 
 void trepeater::settingsmenu(tstr8& menu) {
     const int32_t panel = currentpanel();
-    addheading(menu, 0, "Password", "Password options");
+    addheading(menu, iconnone, "Password", "Password options");
     addrow(menu, "pass.paste");
     addrow(menu, "pass.clear");
     addrow(menu, "toggle.showpass");
-    addheading(menu, 0, "Options", "Options");
+    addheading(menu, iconnone, "Options", "Options");
     addrow(menu, "toggle.compress");
     addrow(menu, "toggle.promptclose");
     addrow(menu, "toggle.confirmpass");
     addrow(menu, "toggle.subfolders");
-    addheading(menu, 0, "Maximum File Size", "Set maximum file size");
+    addheading(menu, iconnone, "Maximum File Size", "Set maximum file size");
     if (const tcommand* sizes = commands.find("setsize.")) {
         for (int32_t choice = 0; choice <= 7; ++choice) {
             const std::string mb = thousands(sizelimitmb(choice));
@@ -318,7 +318,7 @@ void trepeater::settingsmenu(tstr8& menu) {
                           tickicon(choice == sizelimit[panel]));
         }
     }
-    addheading(menu, 0, "Toolbar Links - Show / Hide", "Toolbar links");
+    addheading(menu, iconnone, "Toolbar Links - Show / Hide", "Toolbar links");
     addrow(menu, "toggle.selectall");
     addrow(menu, "toggle.ontop");
 }
@@ -326,7 +326,7 @@ void trepeater::settingsmenu(tstr8& menu) {
 // The job's own item below the navigator's list menu (the toolbar's "Menu"
 // and the list's context menu).
 void trepeater::addtestitem(tstr8& menu) {
-    addheading(menu, 0, "Encrypted Files", "Encrypted files");
+    addheading(menu, iconnone, "Encrypted Files", "Encrypted files");
     addrow(menu, "test");
 }
 
