@@ -23,12 +23,9 @@
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/filelist.h"
 #include "fenncore/files/paths.h"
-#include "fenncore/files/settingsstores.h"
 #include "fenncore/files/strint.h"
 #include "fenncore/platform/tplatformdriver.h"
-#include "fenncore/system/systemsettings.h"
 #include "fenncore/system/tbasicsystem.h"
-#include "fenncore/system/tguisettings.h"
 
 #include <algorithm>
 

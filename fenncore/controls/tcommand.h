@@ -5,6 +5,7 @@
 //   tcommandtable   the program's commands by name, their refresh and the views told of it
 //   ontopcommand    the framework's one "stay on top" toggle
 
+#include "fenncore/controls/menubuffer.h"
 #include "fenncore/imaging/ticon.h"
 
 #include <cstdint>
@@ -27,8 +28,8 @@ public:
     std::string caption;
     ticon icon = iconnone;
     std::string hint;
-    // The menu shortcut code; the menus' "none" by default.
-    int32_t key = 100000;
+    // The menu shortcut code of its rows.
+    int32_t key = menunoshortcut;
     // Further names that run the same command, for keys that older settings,
     // menus or links still use.
     std::vector<std::string> aliases;
