@@ -97,7 +97,8 @@ public:
     const std::vector<tcommand>& commands() const { return entries; }
 
     // Views see every command once when they are added and then each
-    // command whose states changed at a refresh. The id unwatches.
+    // command whose states changed at a refresh. The id unwatches. A view
+    // is handed a command of the table, so it adds no commands itself.
     int32_t watch(tview view);
     void unwatch(int32_t id);
     // Evaluates every command's states and tells the views of the changed
