@@ -1,5 +1,6 @@
 // Section index (trepeater, continued):
-//   the dispatcher and its command table
+//   the command table
+//   the dispatcher
 //   the "settings" and "power" menus, the Test item
 //   queries behind the links and the status line
 //   selection size
@@ -22,12 +23,9 @@
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/filelist.h"
 #include "fenncore/files/paths.h"
-#include "fenncore/files/settingsstores.h"
 #include "fenncore/files/strint.h"
 #include "fenncore/platform/tplatformdriver.h"
-#include "fenncore/system/systemsettings.h"
 #include "fenncore/system/tbasicsystem.h"
-#include "fenncore/system/tguisettings.h"
 
 #include <algorithm>
 
@@ -36,30 +34,215 @@ namespace {
 // Every item of the program's menus: no shortcut, code 100.
 constexpr int32_t itemcode = 100;
 
-int32_t tickicon(bool on) { return on ? 5 : 4; }
-
-bool startsnocase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && sametext(text.substr(0, prefix.size()), prefix);
-}
+ticon tickicon(bool on) { return on ? iconyes20 : iconyesblank20; }
 
 } // namespace
 
-// ---- the dispatcher and its command table ----------------------------------------
+// ---- the command table ---------------------------------------------------------------
+
+void trepeater::addcommands() {
+    auto add = [this](const char* name, const char* caption, ticon icon, const char* hint) -> tcommand& {
+        tcommand command;
+        command.name = name;
+        command.caption = caption;
+        command.icon = icon;
+        command.hint = hint;
+        return commands.add(std::move(command));
+    };
+    // A toggle of one of the program's own settings, shown ticked in the
+    // settings menu.
+    auto toggle = [&](const char* name, const char* caption, const char* hint, bool trepeater::*setting) {
+        tcommand& command = add(name, caption, iconnone, hint);
+        command.checkedwhen = [this, setting] { return this->*setting; };
+        command.action = [this, setting](const std::string&, std::string&) {
+            this->*setting = !(this->*setting);
+            return true;
+        };
+    };
+
+    // The job.
+    tcommand& encrypt = add("encrypt", "Encrypt", iconencrypt20, "Encrypt File(s)");
+    encrypt.enabledwhen = [this] { return canrun(); };
+    encrypt.action = [this](const std::string&, std::string& message) {
+        const int32_t panel = currentpanel();
+        // A cancelled question encrypts nothing and is no failure; a second
+        // entry that differs is one, and the user is told.
+        if (!passwordconfirmed(message)) return message.empty();
+        return runjob(true, compress[panel], message);
+    };
+    tcommand& decrypt = add("decrypt", "Decrypt", icondecrypt20, "Decrypt File(s)");
+    decrypt.enabledwhen = [this] { return canrun(); };
+    decrypt.action = [this](const std::string&, std::string& message) { return runjob(false, false, message); };
+    tcommand& test = add("test", "Test", icondecrypt20,
+                         "Open the selected encrypted files in memory and check them, changing nothing");
+    test.enabledwhen = [this] { return canrun(); };
+    test.action = [this](const std::string&, std::string& message) { return runtest(message); };
+
+    // The menus the links open.
+    auto showsmenu = [this](const std::string& name) {
+        return [this, name](const std::string&, std::string&) {
+            if (root != nullptr) root->showmenunamed(name);
+            return true;
+        };
+    };
+    tcommand& strength = add("power", "", iconpower20, "Show Encryption Strength menu");
+    strength.captionnow = [this] { return levelname(power[currentpanel()]); };
+    strength.action = showsmenu("power");
+    add("settings", "Settings", iconsettings20, "Show settings").action = showsmenu("settings");
+    add("menu", "", iconnone, "").action = showsmenu("menu");
+    add("edit", "Menu", iconmenu20, "Show Edit menu").action = [this](const std::string&, std::string&) {
+        if (tbasicnav* n = currentnav()) n->showmenu();
+        return true;
+    };
+
+    // The navigator's links: the current navigator runs them.
+    auto navlink = [&](const char* name, const char* caption, ticon icon, const char* hint) -> tcommand& {
+        tcommand& command = add(name, caption, icon, hint);
+        command.action = [this, name = std::string(name)](const std::string&, std::string&) {
+            if (tbasicnav* n = currentnav()) n->command(name);
+            return true;
+        };
+        return command;
+    };
+    navlink("nav.fav", "Fav", iconfav20, "Show favourites list");
+    navlink("nav.prev", "Back", iconprev20, "Previous folder").enabledwhen = [this] {
+        const tbasicnav* n = currentnav();
+        return n != nullptr && n->hasprev();
+    };
+    navlink("nav.next", "Forward", iconnext20, "Next folder").enabledwhen = [this] {
+        const tbasicnav* n = currentnav();
+        return n != nullptr && n->hasnext();
+    };
+    navlink("nav.refresh", "Refresh", iconrefresh20, "Refresh list");
+    navlink("nav.selectall", "Select All", iconselectall20, "Select All").shownwhen = [this] { return showselectall; };
+
+    // The current panel's choices: families whose argument is the level or
+    // the size step.
+    add("power.", "", iconnone, "Set encryption strength").action = [this](const std::string& level, std::string&) {
+        power[currentpanel()] = clamplevel(strint(level));
+        return true;
+    };
+    add("setsize.", "", iconnone, "Set maximum file size").action = [this](const std::string& step, std::string&) {
+        sizelimit[currentpanel()] = std::clamp(strint(step), 0, 7);
+        return true;
+    };
+    tcommand& compressing = add("toggle.compress", "Compress", iconnone, "Ticked: Compress encrypted message");
+    compressing.checkedwhen = [this] { return compress[currentpanel()]; };
+    compressing.action = [this](const std::string&, std::string&) {
+        compress[currentpanel()] = !compress[currentpanel()];
+        return true;
+    };
+
+    // The password boxes.
+    tcommand& paste = add("pass.paste", "Replace Password", iconpaste20, "Replace password with text from Clipboard");
+    // Asking whether the clipboard holds text costs a round trip to the
+    // desktop, so only the menu row asks, when it is built.
+    paste.costlystates = true;
+    paste.enabledwhen = [this] {
+        const tbasicedit* box = currentpassbox();
+        return box != nullptr && box->canpaste();
+    };
+    paste.action = [this](const std::string&, std::string&) {
+        // Nothing to paste, or no box to take it, is a failure the user is
+        // told of; a clipboard that refuses its text is reported by the box.
+        tbasicedit* box = currentpassbox();
+        if (box == nullptr || !box->canpaste()) return false;
+        box->pastepassword();
+        return true;
+    };
+    tcommand& clear = add("pass.clear", "Clear Password", iconclose20, "Clear password and clear undo");
+    clear.enabledwhen = [this] {
+        const tbasicedit* box = currentpassbox();
+        return box != nullptr && box->canclearpassword();
+    };
+    clear.action = [this](const std::string&, std::string&) {
+        if (tbasicedit* box = currentpassbox()) box->clearpassword();
+        return true;
+    };
+    tcommand& showpass = add("toggle.showpass", "Show Password", iconnone, "Ticked: Show password characters");
+    showpass.checkedwhen = [this] {
+        const tbasicedit* box = currentpassbox();
+        return box != nullptr && box->shown();
+    };
+    showpass.action = [this](const std::string&, std::string&) {
+        if (tbasicedit* box = currentpassbox()) box->setshown(!box->shown());
+        return true;
+    };
+    // What one box's eye shows, every panel's box shows.
+    add("password.changed", "", iconnone, "").action = [this](const std::string&, std::string&) {
+        if (const tbasicedit* box = currentpassbox()) {
+            for (int32_t i = 0; i < panelcount; ++i)
+                if (tbasicedit* other = passbox(i)) other->setshown(box->shown());
+        }
+        return true;
+    };
+
+    // The program's settings.
+    toggle("toggle.promptclose", "Close Prompt", "Ticked: Prompt before closing", &trepeater::promptclose);
+    toggle("toggle.confirmpass", "Confirm new passwords",
+           "Ticked: Type a password not used before a second time before encrypting", &trepeater::confirmnew);
+    toggle("toggle.subfolders", "Include subfolders", "Ticked: A selected folder stands for every file below it",
+           &trepeater::subfolders);
+    toggle("toggle.selectall", "Show \"Select All\" link", "Ticked: Show \"Select All\" link on toolbar",
+           &trepeater::showselectall);
+    toggle("toggle.ontop", "Show \"On Top\" link", "Ticked: Show \"On Top\" link on toolbar", &trepeater::showontop);
+    // The framework's one stay-on-top toggle; its link shows while the
+    // setting above asks for it.
+    if (windowsystem) commands.add(ontopcommand(*windowsystem)).shownwhen = [this] { return showontop; };
+
+    // A path handed over by the command line or a drop.
+    add("lowopen", "", iconnone, "").action = [this](const std::string&, std::string&) {
+        tbasicnav* n = currentnav();
+        if (n != nullptr && !openpath.empty()) {
+            // A folder opens as itself; a file opens its folder with the
+            // file selected.
+            if (folderexists(openpath)) {
+                n->gofolder(asfolder(openpath));
+            } else {
+                n->gopath(openpath);
+            }
+        }
+        return true;
+    };
+}
+
+void trepeater::addrow(tstr8& menu, const std::string& name) const {
+    if (const tcommand* command = commands.find(name)) command->addrow(menu, itemcode);
+}
+
+void trepeater::watchselection() {
+    const tbasicnav* n = currentnav();
+    const tbasicmenu* list = n != nullptr ? n->filelist() : nullptr;
+    // Counters and the folder only: this runs on every tick.
+    std::string sig = std::to_string(currentpanel());
+    if (n != nullptr) sig += "|" + std::to_string(n->changes()) + "|" + std::to_string(n->total()) + "|" + n->currentfolder();
+    if (list != nullptr) sig += "|" + std::to_string(list->selectionchanges());
+    if (sig == selectionsig) return;
+    selectionsig = std::move(sig);
+    refreshcommands();
+}
+
+// ---- the dispatcher -----------------------------------------------------------------------
 
 bool trepeater::dispatch(tbasiccontrol* sender, const std::string& given) {
     std::string message = "Task failed";
     bool ok = true;
+    // A command's failure (the job's included) is the user's "Task failed",
+    // not the end of the event loop that ran it.
     try {
         std::string command = given;
-        bool done = false;
+        bool own = false;
         if (auto* bar = dynamic_cast<tbasictoolbar*>(sender)) {
             command = lowercase(bar->resultcommand);
-            // The navigator runs the links it knows ("Back", "Refresh", ...).
-            if (tbasicnav* n = currentnav()) done = n->toolbarcommand(*bar);
+            // Page, dialog and system links are the bar's own; they are
+            // reported too only so the program sees every click.
+            own = command.starts_with("page:") || command.starts_with("dlg:") || command.starts_with("sys:");
         } else if (auto* box = dynamic_cast<tbasicedit*>(sender); box != nullptr && box->mode() == teditmode::password) {
             command = "password.changed";
         }
-        if (!done) ok = runcommand(command, message);
+        bool found = false;
+        if (!own) ok = commands.run(command, message, found);
+        if (!found) ok = true;
     } catch (...) {
         ok = false;
         message = "Task failed";
@@ -74,85 +257,16 @@ bool trepeater::dispatch(tbasiccontrol* sender, const std::string& given) {
 
 void trepeater::tell(const std::string& message) {
     if (!windowsystem) return;
+    if (windowsystem->messagehook) {
+        if (root != nullptr) callhook(*root, windowsystem->messagehook, message);
+        return;
+    }
+    // The platform's own box: a desktop that cannot show it leaves the
+    // message unshown rather than the program stopped.
     try {
-        if (windowsystem->messagehook) {
-            windowsystem->messagehook(message);
-        } else {
-            showerrorbox(message);
-        }
+        showerrorbox(message);
     } catch (...) {
     }
-}
-
-bool trepeater::runcommand(const std::string& command, std::string& message) {
-    const int32_t panel = currentpanel();
-    tbasicedit* box = currentpassbox();
-    tbasicnav* n = currentnav();
-    if (startsnocase(command, "power.")) {
-        power[panel] = clamplevel(strint(command.substr(6)));
-    } else if (startsnocase(command, "setsize.")) {
-        sizelimit[panel] = std::clamp(strint(command.substr(8)), 0, 7);
-    } else if (command == "menu" || command == "settings" || command == "power") {
-        if (root != nullptr) root->showmenunamed(command);
-    } else if (command == "lowopen") {
-        if (n != nullptr && !openpath.empty()) {
-            // A folder opens as itself; a file opens its folder with the
-            // file selected.
-            if (folderexists(openpath)) {
-                n->gofolder(asfolder(openpath));
-            } else {
-                n->gopath(openpath);
-            }
-        }
-    } else if (command == "edit") {
-        if (n != nullptr) n->showmenu();
-    } else if (command == "password.changed") {
-        if (box != nullptr) {
-            for (int32_t i = 0; i < panelcount; ++i)
-                if (tbasicedit* other = passbox(i)) other->setshown(box->shown());
-        }
-    } else if (command == "toggle.showpass") {
-        if (box != nullptr) box->setshown(!box->shown());
-    } else if (command == "toggle.selectall") {
-        showselectall = !showselectall;
-    } else if (command == "toggle.ontop") {
-        showontop = !showontop;
-    } else if (command == "toggle.promptclose") {
-        promptclose = !promptclose;
-    } else if (command == "toggle.compress") {
-        compress[panel] = !compress[panel];
-    } else if (command == "ontop") {
-        tvars8* store = sysvars();
-        const bool ontop = !store->getbdef("ontop", false);
-        store->setb("ontop", ontop);
-        if (windowsystem && windowsystem->host() != nullptr) {
-            applysettings(windowsystem->host());
-            windowsystem->host()->setstayontop(ontop);
-            windowsystem->refreshall();
-        }
-        savesystem();
-    } else if (command == "toggle.confirmpass") {
-        confirmnew = !confirmnew;
-    } else if (command == "toggle.subfolders") {
-        subfolders = !subfolders;
-    } else if (command == "encrypt") {
-        // A cancelled question encrypts nothing and is no failure; a second
-        // entry that differs is one, and the user is told.
-        if (!passwordconfirmed(message)) return message.empty();
-        return runjob(true, compress[panel], message);
-    } else if (command == "test") {
-        return runtest(message);
-    } else if (command == "decrypt") {
-        return runjob(false, false, message);
-    } else if (command == "pass.clear") {
-        if (box != nullptr) box->clearpassword();
-    } else if (command == "pass.paste") {
-        // Nothing to paste, or no box to take it, is a failure the user is
-        // told of; a clipboard that refuses its text is reported by the box.
-        if (box == nullptr || !box->canpaste()) return false;
-        box->pastepassword();
-    }
-    return true;
 }
 
 // ---- the "settings" and "power" menus, the Test item ------------------------------------------------
@@ -167,57 +281,50 @@ void trepeater::powermenu(tstr8& menu) {
     const int32_t current = clamplevel(power[currentpanel()]);
     const tbasicedit* box = currentpassbox();
     const int32_t chars = box != nullptr ? passwordchars(box->text()) : 0;
-    addheading(menu, 0, "Encryption Strength",
+    const tcommand* levels = commands.find("power.");
+    addheading(menu, iconnone, "Encryption Strength",
                "Set encryption strength | Larger keys from Nominal through Low, Medium and High to Extreme; Modern "
                "authenticates the file");
     for (int32_t level = levelvariable; level <= levelmodern; ++level) {
         const std::string name = levelname(level);
         const std::string caption = level == levelmodern ? name + " - Argon2id, authenticated"
                                                          : name + " - " + thousands(::keybits(level, chars)) + " bit key";
-        additem(menu, level == current ? 61 : 62, caption, true,
-                menunoshortcut, itemcode, "power." + std::to_string(level),
-                "Set encryption strength to " + name + " | " + levelmeaning(level));
+        if (levels != nullptr)
+            levels->addrow(menu, itemcode, std::to_string(level), caption,
+                           "Set encryption strength to " + name + " | " + levelmeaning(level),
+                           level == current ? icontick20 : iconuntick20);
     }
 }
 
 void trepeater::settingsmenu(tstr8& menu) {
     const int32_t panel = currentpanel();
-    const tbasicedit* box = currentpassbox();
-    addheading(menu, 0, "Password", "Password options");
-    additem(menu, 12, "Replace Password", box != nullptr && box->canpaste(), menunoshortcut, itemcode, "pass.paste",
-            "Replace password with text from Clipboard");
-    additem(menu, 14, "Clear Password", box != nullptr && box->canclearpassword(), menunoshortcut, itemcode,
-            "pass.clear", "Clear password and clear undo");
-    additem(menu, tickicon(box != nullptr && box->shown()), "Show Password", true, menunoshortcut, itemcode,
-            "toggle.showpass", "Ticked: Show password characters");
-    addheading(menu, 0, "Options", "Options");
-    additem(menu, tickicon(compress[panel]), "Compress", true, menunoshortcut, itemcode, "toggle.compress",
-            "Ticked: Compress encrypted message");
-    additem(menu, tickicon(promptclose), "Close Prompt", true, menunoshortcut, itemcode, "toggle.promptclose",
-            "Ticked: Prompt before closing");
-    additem(menu, tickicon(confirmnew), "Confirm new passwords", true, menunoshortcut, itemcode, "toggle.confirmpass",
-            "Ticked: Type a password not used before a second time before encrypting");
-    additem(menu, tickicon(subfolders), "Include subfolders", true, menunoshortcut, itemcode, "toggle.subfolders",
-            "Ticked: A selected folder stands for every file below it");
-    addheading(menu, 0, "Maximum File Size", "Set maximum file size");
-    for (int32_t choice = 0; choice <= 7; ++choice) {
-        const std::string mb = thousands(sizelimitmb(choice));
-        additem(menu, tickicon(choice == sizelimit[panel]), mb + " Mb", true, menunoshortcut, itemcode,
-                "setsize." + std::to_string(choice), "Set maximum file size to " + mb + " Mb");
+    addheading(menu, iconnone, "Password", "Password options");
+    addrow(menu, "pass.paste");
+    addrow(menu, "pass.clear");
+    addrow(menu, "toggle.showpass");
+    addheading(menu, iconnone, "Options", "Options");
+    addrow(menu, "toggle.compress");
+    addrow(menu, "toggle.promptclose");
+    addrow(menu, "toggle.confirmpass");
+    addrow(menu, "toggle.subfolders");
+    addheading(menu, iconnone, "Maximum File Size", "Set maximum file size");
+    if (const tcommand* sizes = commands.find("setsize.")) {
+        for (int32_t choice = 0; choice <= 7; ++choice) {
+            const std::string mb = thousands(sizelimitmb(choice));
+            sizes->addrow(menu, itemcode, std::to_string(choice), mb + " Mb", "Set maximum file size to " + mb + " Mb",
+                          tickicon(choice == sizelimit[panel]));
+        }
     }
-    addheading(menu, 0, "Toolbar Links - Show / Hide", "Toolbar links");
-    additem(menu, tickicon(showselectall), "Show \"Select All\" link", true, menunoshortcut, itemcode,
-            "toggle.selectall", "Ticked: Show \"Select All\" link on toolbar");
-    additem(menu, tickicon(showontop), "Show \"On Top\" link", true, menunoshortcut, itemcode, "toggle.ontop",
-            "Ticked: Show \"On Top\" link on toolbar");
+    addheading(menu, iconnone, "Toolbar Links - Show / Hide", "Toolbar links");
+    addrow(menu, "toggle.selectall");
+    addrow(menu, "toggle.ontop");
 }
 
 // The job's own item below the navigator's list menu (the toolbar's "Menu"
 // and the list's context menu).
 void trepeater::addtestitem(tstr8& menu) {
-    addheading(menu, 0, "Encrypted Files", "Encrypted files");
-    additem(menu, 101, "Test", canrun(), menunoshortcut, itemcode, "test",
-            "Open the selected encrypted files in memory and check them, changing nothing");
+    addheading(menu, iconnone, "Encrypted Files", "Encrypted files");
+    addrow(menu, "test");
 }
 
 // ---- queries behind the links and the status line --------------------------------------
@@ -354,17 +461,7 @@ void trepeater::refreshstatus(bool quick) {
         status->setcelltext(6, activitytext());
     }
 
-    if (tbasictoolbar* bar = toolbar()) {
-        const bool ontop = sysvars()->getbdef("ontop", false);
-        bar->setshown("nav.selectall", showselectall);
-        bar->setshown("ontop", showontop);
-        bar->setenabled("encrypt", canrun());
-        bar->setenabled("decrypt", canrun());
-        bar->setenabled("nav.prev", n != nullptr && n->hasprev());
-        bar->setenabled("nav.next", n != nullptr && n->hasnext());
-        bar->setcaption("power", levelname(power[panel]));
-        bar->setmarked("ontop", ontop);
-        bar->setflashing("ontop", ontop);
-        if (!quick) bar->markpanel();
-    }
+    // The links show the commands' states; the panel link marks the panel.
+    commands.refresh();
+    if (tbasictoolbar* bar = toolbar(); bar != nullptr && !quick) bar->markpanel();
 }

@@ -62,6 +62,7 @@ trepeater::trepeater(int32_t height, int32_t width, tplatformdriver* host, const
         building = false;
         return;
     }
+    addcommands();
     try {
         buildwindow();
     } catch (...) {
@@ -117,9 +118,18 @@ void trepeater::buildwindow() {
         dispatch(&sender, command);
         return true;
     };
-    for (tbasicedit* box : passboxes) {
-        if (box != nullptr) box->onshowchange = [this](tbasicedit& sender) { dispatch(&sender, ""); };
+    for (const tkept<tbasicedit>& kept : passboxes) {
+        tbasicedit* box = kept.get();
+        if (box == nullptr) continue;
+        box->onshowchange = [this](tbasicedit& sender) { dispatch(&sender, ""); };
+        // A password that becomes long enough, or too short, turns the job
+        // links on or off as it is typed.
+        box->ontextchange = [this](tbasicedit&) { refreshcommands(); };
     }
+    // The toolbar shows every change of a command's states as it happens.
+    commands.watch([this](const tcommand& command) {
+        if (tbasictoolbar* shown = toolbar()) shown->showcommand(command);
+    });
     // Every holder of panel controls and the root itself show panel 0.
     if (bar != nullptr) bar->switchpage(panelpage(0));
     root->setpage(panelpage(0));
@@ -128,20 +138,22 @@ void trepeater::buildwindow() {
 void trepeater::addlinks() {
     auto* bar = dynamic_cast<tbasictoolbar*>(root->toptoolbar());
     if (bar == nullptr) return;
-    bar->addpanellinks(511, "", true, true, "");
-    bar->addlink("Encrypt", 100, "Encrypt File(s)", "encrypt");
-    bar->addlink("Decrypt", 101, "Decrypt File(s)", "decrypt");
-    bar->addlink("", 99, "Show Encryption Strength menu", "power");
+    bar->addpanellinks(iconicon20, "", true, true, "");
+    auto link = [&](const char* name) {
+        if (const tcommand* command = commands.find(name)) bar->addcommand(*command);
+    };
+    link("encrypt");
+    link("decrypt");
+    link("power");
     bar->addseparator();
-    bar->addlink("Fav", 50, "Show favourites list", "nav.fav");
-    bar->addlink("Back", 47, "Previous folder", "nav.prev");
-    bar->addlink("Forward", 48, "Next folder", "nav.next");
-    bar->addlink("Refresh", 36, "Refresh list", "nav.refresh");
-    bar->addlink("Select All", 57, "Select All", "nav.selectall");
-    bar->addlink("Menu", 42, "Show Edit menu", "edit");
-    bar->addlink("Settings", 33, "Show settings", "settings");
+    for (const char* name : {"nav.fav", "nav.prev", "nav.next", "nav.refresh", "nav.selectall", "edit", "settings"})
+        link(name);
     bar->addseparator();
-    bar->addpagelink("On Top", 81, 0, "Toggle On Top", "ontop");
+    // On Top is a boxed link of its own width, as the toggles of a page are.
+    if (const tcommand* ontop = commands.find("ontop")) {
+        bar->addpagelink(ontop->caption, ontop->icon, 0, ontop->hint, ontop->name);
+        bar->showcommand(*ontop);
+    }
 }
 
 void trepeater::addpasswordarea() {
@@ -154,7 +166,7 @@ void trepeater::addpasswordarea() {
         box->setmaxlength(1000);
         box->settexttools(false);
         tagpanel(box, n);
-        passboxes[n] = box;
+        passboxes[n].keep(box);
     }
 }
 
@@ -192,7 +204,7 @@ void trepeater::addcolumns() {
             nav->setsizewindow(-tbasicnav::nolimit, startlimit);
             nav->setalwaysmask("*.vrex");
             tagpanel(nav, n);
-            navs[n] = nav;
+            navs[n].keep(nav);
         }
     }
     if (right != nullptr) {
@@ -210,7 +222,7 @@ void trepeater::addcolumns() {
             viewer->setwrapstyle(0);
             viewer->seteditlevel(1);
             tagpanel(viewer, n);
-            logs[n] = viewer;
+            logs[n].keep(viewer);
         }
     }
 }
@@ -224,6 +236,7 @@ void trepeater::tick() {
         // window is up.
         const std::string problem = takesettingsproblem();
         if (!problem.empty()) tell(problem);
+        watchselection();
         const int64_t now = msclock();
         if (now >= nextstatus) {
             refreshstatus(quickstatus);
@@ -282,28 +295,16 @@ void trepeater::paintstatusnow() {
 
 // ---- accessors -----------------------------------------------------------------
 
-namespace {
-
-// A control the tree still holds: the window system frees controls on its
-// own terms, so a kept pointer is checked against its slot before use.
-template <typename T>
-T* alive(const tbasicsystem* system, T* control) {
-    if (system == nullptr || control == nullptr || control->slot < 0) return nullptr;
-    return system->controlat(control->slot) == control ? control : nullptr;
-}
-
-} // namespace
-
 tbasicedit* trepeater::passbox(int32_t panel) const {
-    return panel >= 0 && panel < panelcount ? alive(windowsystem.get(), passboxes[panel]) : nullptr;
+    return panel >= 0 && panel < panelcount ? passboxes[panel].get() : nullptr;
 }
 
 tbasicnav* trepeater::nav(int32_t panel) const {
-    return panel >= 0 && panel < panelcount ? alive(windowsystem.get(), navs[panel]) : nullptr;
+    return panel >= 0 && panel < panelcount ? navs[panel].get() : nullptr;
 }
 
 tbasickel* trepeater::log(int32_t panel) const {
-    return panel >= 0 && panel < panelcount ? alive(windowsystem.get(), logs[panel]) : nullptr;
+    return panel >= 0 && panel < panelcount ? logs[panel].get() : nullptr;
 }
 
 tbasicedit* trepeater::currentpassbox() const { return passbox(currentpanel()); }

@@ -3,18 +3,22 @@
 // Section index (one class, four files):
 //   trepeater.cpp         building the window, the tick, accessors, opening
 //                         a path, dropped files
-//   repeatercommands.cpp  the dispatcher, the "settings" and "power" menus,
-//                         the queries behind the links, the status refresh
+//   repeatercommands.cpp  the command table and the dispatcher, the
+//                         "settings" and "power" menus, the queries behind
+//                         the links, the status refresh
 //   repeatersettings.cpp  reading, writing and checking the program settings
 //   repeaterjob.cpp       the batch job in the window
 
 #include "corvane/tbatchjob.h"
 #include "corvane/tpasswordmemo.h"
+#include "fenncore/controls/tcommand.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/system/tbasicprg2.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class tbasiccontrol;
@@ -68,9 +72,17 @@ public:
 
     // ---- Commands (repeatercommands.cpp) ------------------------------------
     // Runs a command reported by a toolbar or a password box (the sender,
-    // the command then comes from it) or given directly. False when it
-    // failed; the user was then shown why.
+    // the command then comes from it) or given directly: one lookup in the
+    // command table. False when it failed; the user was then shown why. A
+    // name no command answers does nothing and is no failure.
     bool dispatch(tbasiccontrol* sender, const std::string& command);
+    // Every command of the program: the toolbar links, the menu rows and
+    // the dispatcher take their names, captions, icons and states from it.
+    const tcommandtable& commandtable() const { return commands; }
+    // Evaluates the commands' states again; the toolbar shows a change at
+    // once. Every change of state that moves them calls it (a password
+    // typed, a job run, a command run, a selection or folder seen to change).
+    void refreshcommands() { commands.refresh(); }
     // The root's menu builder for "settings" and "power"; answers the menu's
     // title.
     std::string buildmenu(const std::string& name, tstr8& menu);
@@ -125,6 +137,20 @@ public:
     bool includessubfolders() const { return subfolders; }
 
 private:
+    // A control the window system may free on its own terms, kept with a
+    // guard that tells it from a newcomer in its slot.
+    template <typename T>
+    struct tkept {
+        T* control = nullptr;
+        std::optional<tcontrolguard> guard;
+        void keep(T* c) {
+            control = c;
+            guard.reset();
+            if (c != nullptr) guard.emplace(*c);
+        }
+        T* get() const { return control != nullptr && guard && guard->alive() ? control : nullptr; }
+    };
+
     // trepeater.cpp
     void buildwindow();
     void addlinks();
@@ -133,7 +159,12 @@ private:
     void paintstatusnow();
     void keepminimumsize();
     // repeatercommands.cpp
-    bool runcommand(const std::string& command, std::string& message);
+    void addcommands();
+    // The command's menu row with the program's item code.
+    void addrow(tstr8& menu, const std::string& name) const;
+    // Calls the command refresh when the selection, the folder or the panel
+    // moved since the last look (the navigator has no hook for them).
+    void watchselection();
     // Shows a message to the user: through the window system's message hook
     // when one is set, else in the platform's error box.
     void tell(const std::string& message);
@@ -161,9 +192,10 @@ private:
     std::string settingssig;
     std::string navsig;
     std::string minimumsig;
-    std::array<tbasicnav*, panelcount> navs{};
-    std::array<tbasickel*, panelcount> logs{};
-    std::array<tbasicedit*, panelcount> passboxes{};
+    std::string selectionsig;
+    std::array<tkept<tbasicnav>, panelcount> navs{};
+    std::array<tkept<tbasickel>, panelcount> logs{};
+    std::array<tkept<tbasicedit>, panelcount> passboxes{};
     std::array<int32_t, panelcount> power{};
     std::array<bool, panelcount> compress{};
     std::array<int32_t, panelcount> sizelimit{};
@@ -181,6 +213,7 @@ private:
 
     // The one batch job core, shared with the command line.
     tbatchjob job;
+    tcommandtable commands;
     // What the title shows after the product name, so the host caption is
     // only set when it changed.
     std::string shownextra;

@@ -9,11 +9,13 @@
 //   input and shortcuts
 //   running links and switching pages
 //   timer step: flashing, countdowns, page and system links, signatures
+//   links of a command table
 #include "fenncore/imaging/tfont.h"
 #include "fenncore/controls/tbasictoolbar.h"
 
 #include "fenncore/controls/menubuffer.h"
 #include "fenncore/controls/menupopup.h"
+#include "fenncore/controls/tcommand.h"
 #include "fenncore/controls/tbasicscroll.h"
 #include "fenncore/controls/tlinetext.h"
 #include "fenncore/data/tstr8.h"
@@ -1004,9 +1006,8 @@ void tbasictoolbar::runlink(int32_t index) {
             break;
         }
     } else if (key == "sys:ontop") {
-        const bool ontop = !sysvars()->getbdef("ontop", false);
-        sysvars()->setb("ontop", ontop);
-        if (s->host() != nullptr) s->host()->setstayontop(ontop);
+        std::string message;
+        ontopcommand(*s).run("", message);
         nextsystem = msclock();
     } else if (key == "sys:max") {
         s->togglemaximise(!s->ismaximised());
@@ -1185,4 +1186,36 @@ void tbasictoolbar::timerwork() {
     if (relay) ++timerlayouts;
     if (relay || repaint) ++timerpaints;
     requestupdate(relay, relay || repaint, width());
+}
+
+// ---- links of a command table ------------------------------------------------------------
+
+int32_t tbasictoolbar::addcommand(const tcommand& command) {
+    const int32_t index = addfull(command.currentcaption(), command.icon, command.hint, command.name, 0);
+    if (index >= 0) showcommand(command);
+    return index;
+}
+
+void tbasictoolbar::showcommand(const tcommand& command) {
+    bool changed = false;
+    const bool on = command.checked();
+    std::string argument;
+    for (int32_t i = 0; i < count; ++i) {
+        tlink& link = links[i];
+        if (link.command.empty() || !command.answers(link.command, argument)) continue;
+        link.enabled = command.enabled();
+        link.shown = command.shown();
+        link.caption = command.currentcaption();
+        if (command.istoggle()) {
+            link.marked = on;
+            link.flashing = on && command.blinkswhenon;
+        }
+        // The timer's look would find the same change later; the signature
+        // taken now spares it a second layout.
+        std::string sig = linksignature(link);
+        if (sig == link.signature) continue;
+        link.signature = std::move(sig);
+        changed = true;
+    }
+    if (changed) requestupdate(true, true, width());
 }

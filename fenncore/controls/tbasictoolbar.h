@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class tcommand;
+
 // A bar of clickable links. Each link has a caption, an icon of the built-in
 // set, a hint for the help bar and a command text. A click (or Enter/Space on
 // the keyboard link, or Alt and the letter marked with "&" in a caption) runs
@@ -132,6 +134,16 @@ public:
     trect linkrect(int32_t index) const;
     // The caption as drawn: without "&" marks, with a running countdown.
     std::string showncaption(int32_t index) const;
+
+    // ---- Links of a command table (tcommand.h) -----------------------------
+    // A link for the command (its caption, icon, hint and name) showing its
+    // states now.
+    int32_t addcommand(const tcommand& command);
+    // Shows the command's states on the links of its name: enabled, shown,
+    // the caption it has now and, for a toggle, marked (and blinking when
+    // the command asks). A change lays out and paints the bar at once,
+    // without waiting for the timer's look at the links.
+    void showcommand(const tcommand& command);
 
     // ---- Toolbar-wide settings --------------------------------------------
     void settitle(const std::string& text, bool large, bool centredseparators);

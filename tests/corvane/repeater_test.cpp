@@ -259,6 +259,57 @@ TEST_F(repeatertest, StatusAndLinksFollowThePasswordAndTheSelection) {
     EXPECT_EQ(hint.find("Only the first"), std::string::npos) << hint;
 }
 
+// The links follow a change of state as it happens, not on the status
+// line's next refresh: a password typed long enough or too short, a
+// selection made, a link shown from the settings menu.
+TEST_F(repeatertest, LinksFollowAChangeOfStateAtOnce) {
+    home.write("work/a.txt", "alpha");
+    open();
+    tbasictoolbar* bar = rep->toolbar();
+    const int32_t encrypt = bar->findcommand("encrypt");
+    const int32_t decrypt = bar->findcommand("decrypt");
+    rep->currentpassbox()->settext("abc");
+    EXPECT_FALSE(bar->enabledat(encrypt));
+    selectrows("a.txt", 1);
+    // A tick with no time passed: the status line is not due.
+    pump();
+    EXPECT_TRUE(bar->enabledat(encrypt));
+    EXPECT_TRUE(bar->enabledat(decrypt));
+    rep->currentpassbox()->settext("ab");
+    EXPECT_FALSE(bar->enabledat(encrypt));
+    EXPECT_FALSE(bar->enabledat(decrypt));
+    EXPECT_EQ(bar->enabledat(bar->findcommand("nav.prev")), rep->currentnav()->hasprev());
+
+    const int32_t selectall = bar->findcommand("nav.selectall");
+    EXPECT_FALSE(bar->shownat(selectall));
+    rep->dispatch(nullptr, "toggle.selectall");
+    EXPECT_TRUE(bar->shownat(selectall));
+}
+
+// On Top is one command: the program's link and the framework's name flip
+// the same setting, the window follows, and the link is marked and blinks
+// while it is on.
+TEST_F(repeatertest, OnTopIsOneCommandUnderBothNames) {
+    open();
+    tbasictoolbar* bar = rep->toolbar();
+    const int32_t ontop = bar->findcommand("ontop");
+    EXPECT_FALSE(bar->shownat(ontop));
+    rep->dispatch(nullptr, "toggle.ontop");
+    EXPECT_TRUE(bar->shownat(ontop));
+    settle();
+    clicklink("ontop");
+    EXPECT_TRUE(sysvars()->getbdef("ontop", false));
+    EXPECT_TRUE(driver.stayontop());
+    EXPECT_TRUE(bar->markedat(ontop));
+    EXPECT_TRUE(bar->flashingat(ontop));
+    EXPECT_TRUE(rep->dispatch(nullptr, "sys:ontop"));
+    EXPECT_FALSE(sysvars()->getbdef("ontop", false));
+    EXPECT_FALSE(driver.stayontop());
+    EXPECT_FALSE(bar->markedat(ontop));
+    EXPECT_FALSE(bar->flashingat(ontop));
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(repeatertest, CommandsClampTheirNumbers) {
     open();
     struct tcase {
