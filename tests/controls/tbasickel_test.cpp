@@ -108,7 +108,7 @@ TEST_F(kel, NewContentShowsFromTheTopWithNothingSelectedAndReplacesTheOld) {
     // The factory of the control base makes one as the panels do.
     tstr8 log;
     log.settext("Encrypted: a.txt\r\n");
-    tbasickel* made = base->addviewer("Log", &log, true, true, 0);
+    tbasickel* made = base->addviewer("Log", &log, true, true, twrapstyle::words);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->help, "Log");
     EXPECT_TRUE(made->fill);
@@ -158,12 +158,12 @@ TEST_F(kel, WheelAndBarsScrollTheSameText) {
 
 TEST_F(kel, ALongLineGetsTheHorizontalBarOnlyWithoutWrapping) {
     tbasickel* v = makeviewer("short\r\n" + std::string(200, 'x'));
-    v->setwrapstyle(1);
+    v->setwrapstyle(twrapstyle::none);
     EXPECT_TRUE(v->horizontalbar()->visible());
     EXPECT_GT(v->horizontalbar()->maximum(), 0);
     v->horizontalbar()->setposition(40);
     EXPECT_EQ(v->document().hpos(), 40);
-    v->setwrapstyle(0);
+    v->setwrapstyle(twrapstyle::words);
     EXPECT_FALSE(v->horizontalbar()->visible());
     EXPECT_GT(v->document().rowcount(), 2);
 }
@@ -184,7 +184,7 @@ TEST_F(kel, TheVerticalBarShowsOnlyWhileTheTextOverflowsAndOtherwiseLeavesItsRoo
     };
     // Wrapping at words, as the message dialogs show their text.
     tbasickel* v = makeviewer("");
-    v->setwrapstyle(0);
+    v->setwrapstyle(twrapstyle::words);
     for (const tcase& c : cases) {
         SCOPED_TRACE(c.name);
         setcontent(*v, c.text);
