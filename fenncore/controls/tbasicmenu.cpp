@@ -534,6 +534,7 @@ void tbasicmenu::pointerinput(const tinput& event) {
     const trect b = barrect();
     const bool onbar = over && !b.isempty() && b.contains(at.x, at.y);
     const int32_t under = over && !onbar ? itemat(at.x, at.y) : -1;
+    barhot = onbar;
 
     if (event.kind == tinputkind::press) {
         barpart = tbarpart::none;
@@ -798,9 +799,7 @@ void tbasicmenu::paint() {
             drawicon(g.endarrow, icondown, endarrow.hovered ? sc.text : arrowink);
         }
         if (!g.thumb.isempty()) {
-            const trect p = pointerat();
-            const bool hot = pointerover() && b.contains(p.left, p.top);
-            fillandoutline(g.thumb, hot ? pi.hover : shade(pi.background, -30), pi.border, true);
+            fillandoutline(g.thumb, barhot ? pi.hover : shade(pi.background, -30), pi.border, true);
         }
     }
 }

@@ -192,6 +192,9 @@ private:
     tpress startarrow;
     tpress endarrow;
     tdrag thumbdrag;
+    // The pointer was over the scroll bar at the last pointer event: the
+    // thumb shows hot.
+    bool barhot = false;
     int32_t flickremainder = 0;
     int64_t seengeneration = -1;
     bool seenblink = false;

@@ -3,10 +3,12 @@
 #include "fenncore/controls/menubuffer.h"
 #include "fenncore/controls/tbasickel.h"
 #include "fenncore/controls/tbasicscrollbar.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/system/tguisettings.h"
 #include "fenncore/system/tvirtualinfo.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -368,6 +370,28 @@ TEST_F(kel, TheEditorTypesPastesUndoesAndReverts) {
     v->command("kel.revert");
     EXPECT_EQ(v->document().text(), "first draft");
     EXPECT_TRUE(v->haskepttext());
+}
+
+// A question that fails is answered no and reported; a paste hook that
+// frees the viewer ends the command there.
+TEST_F(kel, FailingQuestionsSayNoAndAPasteHookMayCloseTheViewer) {
+    tbasickel* v = makeviewer("keep me", 0);
+    v->setundo(false);
+    v->onquery = [](tbasickel&, const std::string&, const std::string&) -> bool { throw std::runtime_error("no dialog"); };
+    const int64_t before = hookfailures();
+    EXPECT_TRUE(v->command("kel.deleteall"));
+    EXPECT_EQ(hookfailures(), before + 1);
+    EXPECT_EQ(v->document().text(), "keep me");
+
+    driver.setclipboardtext("pasted");
+    bool freed = false;
+    v->onpaste = [&freed](tbasickel& viewer, const std::string&) {
+        delete &viewer;
+        freed = true;
+    };
+    EXPECT_TRUE(v->command("kel.paste"));
+    EXPECT_TRUE(freed);
+    pump();
 }
 
 TEST_F(kel, OnlyVisibleRowsArePaintedForALongLog) {
