@@ -44,7 +44,7 @@ struct tscene : tbenchscene {
         viewer->setundo(false);
         viewer->enhancedcopyitems = false;
         viewer->setshadedpage(true);
-        viewer->setwrapstyle(0);
+        viewer->setwrapstyle(twrapstyle::words);
         viewer->seteditlevel(1);
         viewer->setbounds(trect{700, 60, windowwidth - 11, windowheight - 41});
         log.settext(makelog());

@@ -210,7 +210,7 @@ void trepeater::addcolumns() {
     if (right != nullptr) {
         if (tbasictitle* title = right->addtitle(ttitlestyle::heading, "Log", "Log")) title->fullwidth = true;
         for (int32_t n = 0; n < panelcount; ++n) {
-            tbasickel* viewer = right->addviewer("Log", nullptr, true, false, 1);
+            tbasickel* viewer = right->addviewer("Log", nullptr, true, false, twrapstyle::none);
             if (viewer == nullptr) continue;
             // The job log: plain text in the colour set's second font,
             // read-only, without undo or the richer copies, on a shaded page.
@@ -219,7 +219,7 @@ void trepeater::addcolumns() {
             viewer->enhancedcopyitems = false;
             viewer->pixelscrolling = true;
             viewer->setshadedpage(true);
-            viewer->setwrapstyle(0);
+            viewer->setwrapstyle(twrapstyle::words);
             viewer->seteditlevel(1);
             tagpanel(viewer, n);
             logs[n].keep(viewer);

@@ -192,7 +192,7 @@ void viewer(tbasiccontrol* owner) {
     tstr8* log = str8newtext("---< Encryption Log >---\r\nEncrypted: report-2026.txt\r\nSkipped: notes.txt.vrex\r\n"
                              "Access Denied: budget.xlsx.vrex\r\nEncrypted: a file whose name is long enough to "
                              "wrap onto a second row of the viewer.txt\r\nCancelled\r\n");
-    if (tbasickel* kel = owner->addviewer("Log viewer | The job's log", log, false, true, 0)) {
+    if (tbasickel* kel = owner->addviewer("Log viewer | The job's log", log, false, true, twrapstyle::words)) {
         kel->fullwidth = true;
         kel->minheight = 120;
     }

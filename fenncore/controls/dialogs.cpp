@@ -34,7 +34,7 @@ namespace {
 tbasickel* messageviewer(tbasicscroll& window, const std::string& name, const std::string& message) {
     tstr8 text;
     text.addtext(message);
-    tbasickel* viewer = window.addviewer(name, &text, true, false, 0);
+    tbasickel* viewer = window.addviewer(name, &text, true, false, twrapstyle::words);
     if (viewer == nullptr) return nullptr;
     viewer->setcaption(name);
     viewer->seteditlevel(1);

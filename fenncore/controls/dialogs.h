@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fenncore/controls/menupopup.h"
+#include "fenncore/controls/ttextdoc.h"
 
 #include <cstdint>
 #include <string>
@@ -44,7 +45,7 @@ bool askpassword(tbasicsystem& sys, std::string& value, const std::string& messa
 
 // How the text dialog's editor behaves.
 struct ttexteditoptions {
-    int32_t wrapstyle = 0;   // as the text viewer's wrap styles: 0 words, 1 none, 2 characters
+    twrapstyle wrapstyle = twrapstyle::words;
     bool undo = true;
     int32_t fontmode = 0;    // 0 the default font, 1 and 2 the colour set's fonts
 };

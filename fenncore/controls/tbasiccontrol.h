@@ -32,6 +32,7 @@ class tbasicsystem;
 class tbasictitle;
 class tbasictoolbar;
 enum class ttitlestyle : int32_t;
+enum class twrapstyle : int32_t;
 struct tinput;
 class tstr8;
 class tvars8;
@@ -239,7 +240,7 @@ public:
     tbasicscroll* addscroll(const std::string& help);
     // A text viewer showing `document` (none: empty), wrapping in the given
     // style (defined with its class).
-    tbasickel* addviewer(const std::string& help, const tstr8* document, bool fill, bool shadedpage, int32_t wrapstyle);
+    tbasickel* addviewer(const std::string& help, const tstr8* document, bool fill, bool shadedpage, twrapstyle wrapstyle);
     // A heading or a label as a child; nullptr when it could not be created.
     tbasictitle* addtitle(ttitlestyle style, const std::string& caption, const std::string& help);
     tbasictitle* addlabel(const std::string& caption, const std::string& help);

@@ -10,16 +10,19 @@
 //   paint
 //   input: keys and typing
 //   input: pointer
-#include "fenncore/imaging/tfont.h"
 #include "fenncore/controls/tbasicedit.h"
 
 #include "fenncore/controls/menubuffer.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/imaging/icons.h"
+#include "fenncore/imaging/tfont.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tinput.h"
+#include "fenncore/system/tlayer.h"
 #include "fenncore/system/tvirtualinfo.h"
 
 #include <algorithm>
@@ -189,21 +192,18 @@ void tbasicedit::wakecaret() { caretawakeuntil = msclock() + caretwake; }
 void tbasicedit::textchanged() {
     wakecaret();
     requestpaint();
-    callhook(ontextchange);
+    runhook(ontextchange);
 }
 
-void tbasicedit::callhook(std::function<void(tbasicedit&)>& hook) {
-    if (!hook) return;
-    // A copy runs, so that a hook that frees the box does not free itself
-    // while it runs.
-    std::function<void(tbasicedit&)> run = hook;
+bool tbasicedit::runhook(const std::function<void(tbasicedit&)>& hook) {
     tbasicsystem* s = system();
-    if (s == nullptr) return;
-    s->callsafely(
-        this, [](tbasiccontrol* control, void* data) {
-            (*static_cast<std::function<void(tbasicedit&)>*>(data))(*static_cast<tbasicedit*>(control));
-        },
-        &run);
+    if (s == nullptr || !hook) return true;
+    // The box counts as busy while its hook runs, as every hook the window
+    // system calls does.
+    s->beginbusy();
+    const bool alive = callhook(*this, hook, *this);
+    s->endbusy();
+    return alive;
 }
 
 // ---- undo -------------------------------------------------------------------------------
@@ -272,12 +272,14 @@ bool tbasicedit::writeclipboard(const std::string& text) const {
 
 void tbasicedit::tell(const std::string& message) {
     tbasicsystem* s = system();
+    if (s != nullptr && s->messagehook) {
+        callhook(*this, s->messagehook, message);
+        return;
+    }
+    // The error box is the system's own; a box that cannot be shown leaves
+    // the edit as it was.
     try {
-        if (s != nullptr && s->messagehook) {
-            s->messagehook(message);
-        } else {
-            showerrorbox(message);
-        }
+        showerrorbox(message);
     } catch (...) {
     }
 }
@@ -285,11 +287,9 @@ void tbasicedit::tell(const std::string& message) {
 bool tbasicedit::ask(const std::string& question) {
     tbasicsystem* s = system();
     if (s == nullptr || !s->queryhook) return true;
-    try {
-        return s->queryhook(question);
-    } catch (...) {
-        return false;
-    }
+    // A question that failed is no yes.
+    bool alive = true;
+    return callhookfor(*this, alive, false, s->queryhook, question);
 }
 
 // ---- password commands and conditions --------------------------------------------
@@ -325,12 +325,10 @@ bool tbasicedit::canclearpassword() const { return ispassword() && editable() &&
 
 void tbasicedit::clearpassword() {
     if (!canclearpassword()) return;
-    tbasicsystem* s = system();
-    const int32_t keepslot = slot;
-    const int32_t keepserial = serial;
+    const tcontrolguard guard(*this);
     const bool yes = ask("Clear password?");
     // The question runs a dialog, which may have freed the box.
-    if (s == nullptr || s->controlat(keepslot) != this || serial != keepserial || !yes) return;
+    if (!guard.alive() || !yes) return;
     clearundo();
     lastkind = changenone;
     if (line.empty()) return;
@@ -353,7 +351,7 @@ void tbasicedit::pastepassword() {
 void tbasicedit::flipshown() {
     shownflag = !shownflag;
     requestpaint();
-    callhook(onshowchange);
+    runhook(onshowchange);
 }
 
 // ---- popup menu, commands and shortcut keys ---------------------------------------
@@ -364,33 +362,33 @@ void tbasicedit::buildmenu(const std::string&, tstr8& menu, std::string& title, 
     const bool hastext = edit && !line.empty();
     const bool clip = edit && clipboardhastext();
     if (edit) {
-        additem(menu, 16, "Undo", canundo(), ctrlu, 0, "edit.undo", "Undo last changes");
-        additem(menu, 10, "Cut", cancut(), ctrlt, 0, "edit.cuttxt", "Cut text to clipboard");
+        additem(menu, iconundo20, "Undo", canundo(), ctrlu, 0, "edit.undo", "Undo last changes");
+        additem(menu, iconcut20, "Cut", cancut(), ctrlt, 0, "edit.cuttxt", "Cut text to clipboard");
     }
-    additem(menu, 11, "Copy", cancopy(), ctrlc, 0, "edit.copytxt", "Copy text to clipboard");
+    additem(menu, iconcopy20, "Copy", cancopy(), ctrlc, 0, "edit.copytxt", "Copy text to clipboard");
     if (edit) {
-        additem(menu, 12, "Replace", clip, ctrlp, 0, "edit.paste", "Replace with text from clipboard");
-        additem(menu, 12, "Paste After", clip, menunoshortcut, 0, "edit.pasteafter",
+        additem(menu, iconpaste20, "Replace", clip, ctrlp, 0, "edit.paste", "Replace with text from clipboard");
+        additem(menu, iconpaste20, "Paste After", clip, menunoshortcut, 0, "edit.pasteafter",
                 "Paste text from clipboard after current text");
-        if (!ispassword()) additem(menu, 14, "Delete All", hastext, ctrld, 0, "edit.clear", "Clear all text");
+        if (!ispassword()) additem(menu, iconclose20, "Delete All", hastext, ctrld, 0, "edit.clear", "Clear all text");
     }
     if (ispassword()) {
         addseparator(menu);
-        additem(menu, shownflag ? 5 : 4, "Show Password", true, menunoshortcut, 0, "edit.togglepass",
+        additem(menu, shownflag ? iconyes20 : iconyesblank20, "Show Password", true, menunoshortcut, 0, "edit.togglepass",
                 "Ticked: Show password characters");
-        additem(menu, 14, "Clear Password", hastext || undoflag, menunoshortcut, 0, "edit.clearpass",
+        additem(menu, iconclose20, "Clear Password", hastext || undoflag, menunoshortcut, 0, "edit.clearpass",
                 "Remove password and clear undo");
     }
     if (edit && texttoolsflag) {
         addseparator(menu);
-        additem(menu, 21, "Upper Case", hastext, ctrlr, 0, "edit.upper", "Make text upper case - ABCD");
-        additem(menu, 22, "Lower Case", hastext, ctrll, 0, "edit.lower", "Make text lower case - abcd");
-        additem(menu, 23, "Name Case", hastext, ctrln, 0, "edit.name", "Make text name case - Abcd");
-        additem(menu, 2, "Remove html brackets", hastext, menunoshortcut, 0, "edit.rem<>",
+        additem(menu, iconupper20, "Upper Case", hastext, ctrlr, 0, "edit.upper", "Make text upper case - ABCD");
+        additem(menu, iconlower20, "Lower Case", hastext, ctrll, 0, "edit.lower", "Make text lower case - abcd");
+        additem(menu, iconname20, "Name Case", hastext, ctrln, 0, "edit.name", "Make text name case - Abcd");
+        additem(menu, iconnew20, "Remove html brackets", hastext, menunoshortcut, 0, "edit.rem<>",
                 "Remove html brackets \"<\" and \">\" from text");
-        additem(menu, 2, "Remove Spaces", hastext, menunoshortcut, 0, "edit.remspace", "Remove spaces from text");
-        additem(menu, 2, "Remove Tabs", hastext, menunoshortcut, 0, "edit.remtab", "Remove tabs from text");
-        additem(menu, 2, "Remove Binary", hastext, menunoshortcut, 0, "edit.rembin",
+        additem(menu, iconnew20, "Remove Spaces", hastext, menunoshortcut, 0, "edit.remspace", "Remove spaces from text");
+        additem(menu, iconnew20, "Remove Tabs", hastext, menunoshortcut, 0, "edit.remtab", "Remove tabs from text");
+        additem(menu, iconnew20, "Remove Binary", hastext, menunoshortcut, 0, "edit.rembin",
                 "Remove binary characters (ASCII #0..#31) from text");
     }
 }
@@ -467,7 +465,7 @@ bool tbasicedit::menuchosen(const std::string&, int32_t, const std::string& comm
         if (edit) {
             shownflag = command == "edit.togglepass" ? !shownflag : command == "edit.showpass";
             requestpaint();
-            callhook(onshowchange);
+            runhook(onshowchange);
         }
     } else if (command == "edit.upper" || command == "edit.lower" || command == "edit.name" ||
                command == "edit.remspace" || command == "edit.remtab" || command == "edit.rem<>" ||
@@ -555,8 +553,7 @@ bool tbasicedit::masked() const {
     if (!ispassword() || shownflag) return false;
     // Without an eye to click, holding the button down on the focused box
     // shows the text.
-    const tbasicsystem* s = system();
-    return !(righticonindex == 0 && s != nullptr && s->leftheld() && isfocus());
+    return !(righticonindex == 0 && leftdown && isfocus());
 }
 
 std::string tbasicedit::showntext() const {
@@ -615,8 +612,7 @@ bool tbasicedit::caretvisible() const {
 }
 
 std::string tbasicedit::statesignature() const {
-    const tbasicsystem* s = system();
-    const bool heldfocus = ispassword() && s != nullptr && s->leftheld() && isfocus();
+    const bool heldfocus = ispassword() && leftdown && isfocus();
     std::string sig;
     for (const bool flag : {ispassword(), shownflag, heldfocus, rightpress.hovered, caretvisible(), isfocus(),
                             pointerover(), visible(), enabled()}) {
@@ -645,7 +641,7 @@ void tbasicedit::timerwork() {
 }
 
 void tbasicedit::focuschanged() {
-    selecting = false;
+    caretdrag.cancel();
     wakecaret();
     checkstate();
 }
@@ -659,7 +655,7 @@ void tbasicedit::paint() {
     const tvirtualinfo& set = colourset();
     const tfont& font = bold ? set.boldfont : set.entryfont;
     const int32_t lineheight = bold ? set.boldheight : set.entryheight;
-    if (pi.rounded && parent() != nullptr && layer() == 0) fillrect(pi.local, parent()->paintinfo().background);
+    if (pi.rounded && parent() != nullptr && layer() == layercontrol) fillrect(pi.local, parent()->paintinfo().background);
     fillrect(pi.local, pi.background, pi.rounded, guisettings().shading, pi.barbackground);
 
     if (lefticonindex != 0) drawicon(p.left, lefticonindex, pi.text, !pi.enabled);
@@ -751,73 +747,71 @@ void tbasicedit::keyinput(int32_t code, int32_t character) {
 
 // ---- input: pointer ----------------------------------------------------------------------
 
-bool tbasicedit::input() {
+bool tbasicedit::input(const tinput& event) {
     tbasicsystem* s = system();
     if (s == nullptr) return false;
-    const int32_t keepslot = slot;
-    const int32_t keepserial = serial;
-    auto alive = [&] { return s->controlat(keepslot) == this && serial == keepserial; };
+    const tcontrolguard guard(*this);
     bool claimed = false;
-    const int32_t code = s->keycodenow();
-    if (code != keycode::none) {
+    if (event.iskey()) {
         // Keys are claimed even where they change nothing, so a read-only or
         // disabled box does not pass typing on to its window.
         claimed = true;
-        if (enabled() && !readonlyflag) keyinput(code, s->characternow());
-        if (!alive()) return true;
-    } else if (s->wheelnow() == 0) {
+        if (enabled() && !readonlyflag) keyinput(event.key, event.character);
+        if (!guard.alive()) return true;
+    } else if (event.kind != tinputkind::wheel) {
+        leftdown = event.leftheld();
         const tparts p = parts();
-        const bool rightclick = righticonindex != 0 && rightpress.update(*this, p.right);
-        const bool leftclick = lefticonindex != 0 && leftpress.update(*this, p.left);
-        const trect at = pointerat();
-        const trect pressed = pressat();
-        const bool pressonicon = (righticonindex != 0 && p.right.contains(pressed.left, pressed.top)) ||
-                                 (lefticonindex != 0 && p.left.contains(pressed.left, pressed.top));
+        const bool rightclick = righticonindex != 0 && rightpress.update(*this, event, p.right);
+        const bool leftclick = lefticonindex != 0 && leftpress.update(*this, event, p.left);
+        const tpoint at = event.at;
+        const tpoint pressed = event.pressedat;
+        const bool pressonicon = (righticonindex != 0 && p.right.contains(pressed.x, pressed.y)) ||
+                                 (lefticonindex != 0 && p.left.contains(pressed.x, pressed.y));
         const bool live = enabled() && !readonlyflag && editmode != teditmode::list;
-        if (s->pressing() && s->buttonnow() == 1 && live && !pressonicon) {
-            selecting = true;
-            selectionmoved(line.setcaret(offsetatx(at.left), s->shiftheld()));
-        } else if (selecting && s->leftheld()) {
-            selectionmoved(line.setcaret(offsetatx(at.left), true));
+        // Anywhere but on an icon the left button places the caret, and
+        // dragging from there selects; Shift extends the selection there is.
+        const trect caretarea = live && !pressonicon ? localrect() : trect{0, 0, -1, -1};
+        switch (caretdrag.track(event, caretarea)) {
+        case tdrag::tstep::started: selectionmoved(line.setcaret(offsetatx(at.x), event.modifiers.shift)); break;
+        case tdrag::tstep::moved: selectionmoved(line.setcaret(offsetatx(at.x), true)); break;
+        default: break;
         }
-        if (!s->leftheld()) selecting = false;
 
-        const bool click = s->releasedafterpress() && s->buttonnow() == 1 && enabled();
+        const bool click = event.kind == tinputkind::release && event.button == 1 && enabled();
         if (click) {
-            const bool inside = pointerover() && localrect().contains(at.left, at.top);
+            const bool inside = event.over && localrect().contains(at.x, at.y);
+            bool alive = true;
             if (rightclick) {
                 if (onrighticon) {
-                    callhook(onrighticon);
+                    alive = runhook(onrighticon);
                 } else if (ispassword()) {
                     flipshown();
                 }
             } else if (leftclick && onlefticon) {
-                callhook(onlefticon);
+                alive = runhook(onlefticon);
             } else if (!pressonicon && inside) {
                 if (editmode == teditmode::list && onrighticon) {
-                    callhook(onrighticon);
-                } else if (ispassword() && s->doubleclick()) {
+                    alive = runhook(onrighticon);
+                } else if (ispassword() && event.doubleclick) {
                     flipshown();
-                } else if (editmode == teditmode::line && s->doubleclick() && live) {
+                } else if (editmode == teditmode::line && event.doubleclick && live) {
                     selectall();
                 }
             }
-            if (!alive()) return false;
+            if (!alive || !guard.alive()) return false;
         }
-        if (s->pressing() || s->leftheld() || click) wakecaret();
+        if (event.kind == tinputkind::press || event.leftheld() || click) wakecaret();
         checkstate();
-        if (!s->leftheld() && !s->rightheld()) hoverhelp = rightpress.hovered ? righticonhint : std::string();
+        const bool held = (event.kind == tinputkind::press || event.kind == tinputkind::drag) &&
+                          (event.button == 1 || event.button == 3);
+        if (!held) hoverhelp = rightpress.hovered ? righticonhint : std::string();
     }
-    if (menuallowed()) {
+    // A right click opens the box's menu.
+    if (event.kind == tinputkind::release && event.button == 3 && canmenu()) {
         showmenu();
         claimed = true;
-        if (!alive()) return true;
+        if (!guard.alive()) return true;
     }
-    if (oninput) {
-        try {
-            oninput(*s);
-        } catch (...) {
-        }
-    }
+    callhook(*this, oninput, *s);
     return claimed;
 }

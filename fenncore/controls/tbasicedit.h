@@ -1,8 +1,10 @@
 #pragma once
 
 #include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/tdrag.h"
 #include "fenncore/controls/tlinetext.h"
 #include "fenncore/controls/tpress.h"
+#include "fenncore/imaging/ticon.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,11 +41,11 @@ public:
     static constexpr int32_t changetyping = 1;
     static constexpr int32_t changedeleting = 2;
     static constexpr int32_t changetransform = 4;
-    // Built-in icons: the eye of the password box and the list arrow. Index
-    // 36 is the refresh arrow of the icon set, which told nobody that a click
-    // shows the password; the eye has its own index.
-    static constexpr int32_t iconeye = 63;
-    static constexpr int32_t iconlist = 211;
+    // Built-in icons: the eye of the password box and the list arrow. The
+    // refresh arrow of the icon set told nobody that a click shows the
+    // password; the eye has its own icon.
+    static constexpr ticon iconeye = iconeye20;
+    static constexpr ticon iconlist = icondown;
 
     tbasicedit(tbasiccontrol* owner, const std::string& cue, bool ready = true);
     ~tbasicedit() override;
@@ -55,7 +57,7 @@ public:
     void timerwork() override;
     void paint() override;
     bool shortcut(int32_t code) override;
-    bool input() override;
+    bool input(const tinput& event) override;
     void focuschanged() override;
     // Every box but the list field is a tab stop; only an ordinary box that
     // can be typed in takes a plain Tab as a character.
@@ -169,7 +171,8 @@ private:
     // holds one is refused with a message, so that no password the user
     // cannot see or type again is ever taken.
     bool takesinto(const std::string& text);
-    void callhook(std::function<void(tbasicedit&)>& hook);
+    // Runs one of the box's hooks; false when the hook freed the box.
+    bool runhook(const std::function<void(tbasicedit&)>& hook);
     bool clipboardhastext() const;
     bool readclipboard(std::string& text) const;
     bool writeclipboard(const std::string& text) const;
@@ -198,7 +201,10 @@ private:
     bool iconbox = false;
     bool texttoolsflag = true;
     // The left button went down in the text area and drags a selection.
-    bool selecting = false;
+    tdrag caretdrag;
+    // The left button is down on the box (a password without an eye shows
+    // its text while it is).
+    bool leftdown = false;
     tpress leftpress;
     tpress rightpress;
 };

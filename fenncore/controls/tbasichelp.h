@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/imaging/ticon.h"
 
 #include <cstdint>
 #include <string>
@@ -37,7 +38,7 @@ private:
     int32_t picturesize() const;
 
     bool show = true;
-    static constexpr int32_t picture = 222;
+    static constexpr ticon picture = iconhelphint;
     std::string current = defaulttext;
     int32_t start = 1;
     int64_t nextscroll = 0;

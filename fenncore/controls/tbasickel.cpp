@@ -11,14 +11,17 @@
 #include "fenncore/controls/tbasickel.h"
 
 #include "fenncore/controls/menubuffer.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/controls/tbasicscrollbar.h"
 #include "fenncore/controls/tlinetext.h"
 #include "fenncore/data/tstr8.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/platform/platformfonts.h"
 #include "fenncore/platform/platformutf8.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/msclock.h"
+#include "fenncore/system/tinput.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tvirtualinfo.h"
 
@@ -107,7 +110,7 @@ void tbasickel::init() {
     standardcolours = true;
     menuenabled = true;
     setmargin(1);
-    doc.setwrapstyle(1);
+    doc.setwrapstyle(twrapstyle::none);
     if (failed()) return;
     vbar = addscrollbar("Click and drag to scroll", false);
     hbar = addscrollbar("Click and drag to scroll", false);
@@ -183,7 +186,7 @@ void tbasickel::setfontmode(int32_t documentlevel, int32_t mode) {
 
 void tbasickel::setundo(bool on) { doc.setundo(on); }
 
-void tbasickel::setwrapstyle(int32_t style) {
+void tbasickel::setwrapstyle(twrapstyle style) {
     doc.setwrapstyle(style);
     sync();
 }
@@ -413,37 +416,37 @@ void tbasickel::buildmenu(const std::string& name, tstr8& menu, std::string& tit
     const bool selected = doc.hasselection();
     const bool undo = doc.undoon();
     const int32_t none = menunoshortcut;
-    addheading(menu, 0, "Edit", "Edit");
+    addheading(menu, iconnone, "Edit", "Edit");
     if (level != 1 && kept != nullptr) {
-        additem(menu, 36, "Revert...", true, none, 100, "kel.revert", "Revert to original text");
+        additem(menu, iconrefresh20, "Revert...", true, none, 100, "kel.revert", "Revert to original text");
         addseparator(menu);
     }
     if (level != 1 && undo) {
-        additem(menu, 17, "Redo", doc.canredo(), 100582, 100, "kel.redo", "Redo last change");
-        additem(menu, 16, "Undo", doc.canundo(), 100585, 100, "kel.undo", "Undo last change");
+        additem(menu, iconredo20, "Redo", doc.canredo(), 100582, 100, "kel.redo", "Redo last change");
+        additem(menu, iconundo20, "Undo", doc.canundo(), 100585, 100, "kel.undo", "Undo last change");
     }
-    if (level != 1) additem(menu, 10, "Cut", level == 0 && selected, 100584, 100, "kel.cutmulti", "Cut text to clipboard");
-    additem(menu, 11, "Copy", selected, 100567, 100, "kel.copymulti", "Copy text to clipboard");
-    additem(menu, 11, "Copy as Plain Text", selected, 100567, 100, "kel.copytxt", "Copy as plain text to clipboard");
-    additem(menu, 11, "Copy All", true, none, 100, "kel.copyallmulti", "Copy all text to clipboard");
+    if (level != 1) additem(menu, iconcut20, "Cut", level == 0 && selected, 100584, 100, "kel.cutmulti", "Cut text to clipboard");
+    additem(menu, iconcopy20, "Copy", selected, 100567, 100, "kel.copymulti", "Copy text to clipboard");
+    additem(menu, iconcopy20, "Copy as Plain Text", selected, 100567, 100, "kel.copytxt", "Copy as plain text to clipboard");
+    additem(menu, iconcopy20, "Copy All", true, none, 100, "kel.copyallmulti", "Copy all text to clipboard");
     if (richformats() && enhancedcopyitems) {
-        additem(menu, 11, "Copy Enhanced", selected, none, 100, "kel.copyked", "Copy enhanced text to clipboard");
-        additem(menu, 11, "Copy All Enhanced", true, none, 100, "kel.copyallked", "Copy all enhanced text to clipboard");
-        additem(menu, 11, "Copy Advanced", selected, none, 100, "kel.copykel", "Copy enhanced text to clipboard");
-        additem(menu, 11, "Copy All Advanced", true, none, 100, "kel.copyallkel", "Copy all enhanced text to clipboard");
+        additem(menu, iconcopy20, "Copy Enhanced", selected, none, 100, "kel.copyked", "Copy enhanced text to clipboard");
+        additem(menu, iconcopy20, "Copy All Enhanced", true, none, 100, "kel.copyallked", "Copy all enhanced text to clipboard");
+        additem(menu, iconcopy20, "Copy Advanced", selected, none, 100, "kel.copykel", "Copy enhanced text to clipboard");
+        additem(menu, iconcopy20, "Copy All Advanced", true, none, 100, "kel.copyallkel", "Copy all enhanced text to clipboard");
     }
     if (level == 0) {
-        additem(menu, 12, "Paste", canpaste(), 100580, 100, "kel.paste", "Paste text from clipboard");
-        additem(menu, 12, "Replace All", canpaste(), none, 100, "kel.pastereplace", "Replace with text from clipboard");
+        additem(menu, iconpaste20, "Paste", canpaste(), 100580, 100, "kel.paste", "Paste text from clipboard");
+        additem(menu, iconpaste20, "Replace All", canpaste(), none, 100, "kel.pastereplace", "Replace with text from clipboard");
     }
-    additem(menu, 57, "Select All", true, none, 100, "kel.selectall", "Select all text");
-    if (level == 0) additem(menu, 14, "Delete All", !doc.isempty(), none, 100, "kel.deleteall", "Delete all text");
+    additem(menu, iconselectall20, "Select All", true, none, 100, "kel.selectall", "Select all text");
+    if (level == 0) additem(menu, iconclose20, "Delete All", !doc.isempty(), none, 100, "kel.deleteall", "Delete all text");
     // Plain text has no styles or alignment, so those parts of the menu
     // never apply; the case changes do.
     if (level == 0) {
-        addheading(menu, 0, "Adjust", "Apply adjustment");
-        additem(menu, 21, "Upper Case", selected, none, 100, "kel.uppercase", "Make text upper case - ABCD");
-        additem(menu, 22, "Lower Case", selected, none, 100, "kel.lowercase", "Make text lower case - abcd");
+        addheading(menu, iconnone, "Adjust", "Apply adjustment");
+        additem(menu, iconupper20, "Upper Case", selected, none, 100, "kel.uppercase", "Make text upper case - ABCD");
+        additem(menu, iconlower20, "Lower Case", selected, none, 100, "kel.lowercase", "Make text lower case - abcd");
     }
 }
 
@@ -457,11 +460,9 @@ tbasickel::tqueryhook& tbasickel::defaultquery() {
 bool tbasickel::ask(const std::string& question, const std::string& button) {
     const tqueryhook& hook = onquery ? onquery : defaultquery();
     if (!hook) return true;
-    try {
-        return hook(*this, question, button);
-    } catch (...) {
-        return false;
-    }
+    // A question that failed is no yes.
+    bool alive = true;
+    return callhookfor(*this, alive, false, hook, *this, question, button);
 }
 
 bool tbasickel::canpaste() const {
@@ -508,12 +509,8 @@ bool tbasickel::command(const std::string& name) {
     } else if (name == "kel.paste" || name == "kel.pastereplace") {
         if (editor) {
             pastetext(name == "kel.pastereplace");
-            if (onpaste) {
-                try {
-                    onpaste(*this, name);
-                } catch (...) {
-                }
-            }
+            // The owner's hook may have closed the window with the viewer.
+            if (!callhook(*this, onpaste, *this, name)) return true;
         }
     } else if (name == "kel.selectall") {
         doc.selectall();
@@ -558,7 +555,8 @@ bool tbasickel::shortcut(int32_t code) {
     }
 }
 
-bool tbasickel::handlekey(int32_t code) {
+bool tbasickel::handlekey(const tinput& event) {
+    const int32_t code = event.key;
     const int32_t key = keyof(code);
     const bool shift = (code & keycode::shiftbit) != 0;
     const bool ctrl = (code & keycode::ctrlbit) != 0;
@@ -567,8 +565,7 @@ bool tbasickel::handlekey(int32_t code) {
     if ((key >= 32 && key <= 255) || key == keycode::typed) {
         // A typed character: its code point comes with it, so any script and
         // any input method types what it shows.
-        const tbasicsystem* s = system();
-        const int32_t codepoint = s != nullptr && s->characternow() > 0 ? s->characternow() : key;
+        const int32_t codepoint = event.character > 0 ? event.character : key;
         if (codepoint == keycode::typed) return false;
         return editable && doc.insert(utf8of(static_cast<uint32_t>(codepoint)));
     }
@@ -609,55 +606,51 @@ bool tbasickel::handlekey(int32_t code) {
     }
 }
 
-void tbasickel::pointerselect(bool extend) {
-    const trect at = pointerat();
-    const ttextpos pos = doc.posatpoint(at.left - area.left + doc.hpos(), at.top - area.top + doc.vpos());
+void tbasickel::pointerselect(tpoint at, bool extend) {
+    const ttextpos pos = doc.posatpoint(at.x - area.left + doc.hpos(), at.y - area.top + doc.vpos());
     doc.setcursor(pos, extend);
 }
 
-bool tbasickel::input() {
-    tbasicsystem* s = system();
-    if (s == nullptr) return false;
+bool tbasickel::input(const tinput& event) {
+    if (system() == nullptr) return false;
     bool claimed = false;
-    const int32_t wheel = s->wheelnow();
-    const int32_t code = s->keycodenow();
     if (!enabled()) {
         // Disabled: nothing but the base's hook.
-    } else if (wheel != 0) {
+    } else if (event.kind == tinputkind::wheel) {
         if (pixelscrolling) {
-            doc.wheel(wheel);
+            doc.wheel(event.wheel);
         } else {
-            doc.setvpos(doc.vpos() - wheel * doc.rowheight());
+            doc.setvpos(doc.vpos() - event.wheel * doc.rowheight());
         }
-        addflick(70 * wheel);
+        addflick(70 * event.wheel);
         claimed = true;
-    } else if (keyof(code) != keycode::none) {
-        claimed = handlekey(code);
+    } else if (event.iskey()) {
+        claimed = event.keyonly() != keycode::none && handlekey(event);
         if (claimed) stopflick();
-    } else if (s->pressing()) {
+    } else if (event.kind == tinputkind::press) {
         stopflick();
-        if (s->buttonnow() == 1) {
-            if (s->doubleclick()) {
+        if (event.button == 1) {
+            if (event.doubleclick) {
                 ttextpos from;
                 ttextpos to;
-                const trect at = pointerat();
-                doc.wordat(doc.posatpoint(at.left - area.left + doc.hpos(), at.top - area.top + doc.vpos()), from, to);
+                const tpoint at = event.at;
+                doc.wordat(doc.posatpoint(at.x - area.left + doc.hpos(), at.y - area.top + doc.vpos()), from, to);
                 doc.select(from, to);
             } else {
-                pointerselect(s->shiftheld());
+                pointerselect(event.at, event.modifiers.shift);
                 selecting = true;
             }
             claimed = true;
         }
-    } else if (selecting && s->leftheld()) {
-        if (s->moved()) pointerselect(true);
+    } else if (selecting && event.leftheld()) {
+        if (event.moved) pointerselect(event.at, true);
         claimed = true;
     } else if (selecting) {
         selecting = false;
         claimed = true;
     }
     follow();
-    const bool base = tbasiccontrol::input();
+    const bool base = tbasiccontrol::input(event);
     return claimed || base;
 }
 
@@ -682,7 +675,7 @@ void tbasickel::timerwork() {
         const int32_t rows = doc.rowheight();
         if (at.top < area.top) doc.setvpos(doc.vpos() - rows);
         if (at.top > area.bottom) doc.setvpos(doc.vpos() + rows);
-        if (at.top < area.top || at.top > area.bottom) pointerselect(true);
+        if (at.top < area.top || at.top > area.bottom) pointerselect(tpoint{at.left, at.top}, true);
     }
     // The cursor blinks while the editable text has the focus.
     const bool caret = doc.editable() && isfocus() && tbasicsystem::blinkphase();
@@ -777,7 +770,7 @@ void tbasickel::paint() {
 // ---- factory of the control base --------------------------------------------------------------
 
 tbasickel* tbasiccontrol::addviewer(const std::string& helptextvalue, const tstr8* document, bool fillvalue,
-                                    bool shadedpage, int32_t wrapstyle) {
+                                    bool shadedpage, twrapstyle wrapstyle) {
     auto* made = new tbasickel(this);
     if (made->failed()) {
         delete made;

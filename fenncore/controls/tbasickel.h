@@ -3,6 +3,7 @@
 #include "fenncore/controls/tbasiccontrol.h"
 #include "fenncore/controls/ttextdoc.h"
 #include "fenncore/imaging/tfont.h"
+#include "fenncore/system/tinput.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,7 +37,7 @@ public:
     void paint() override;
     void arrange() override;
     bool shortcut(int32_t code) override;
-    bool input() override;
+    bool input(const tinput& event) override;
     void focuschanged() override;
     bool tabstop() const override { return true; }
 
@@ -60,7 +61,7 @@ public:
     int32_t fontmode() const { return fontchoice; }
     bool richformats() const { return doclevel > 0; }
     void setundo(bool on);
-    void setwrapstyle(int32_t style);
+    void setwrapstyle(twrapstyle style);
     void seteditlevel(int32_t level);
     int32_t editlevel() const { return doc.editlevel(); }
     void setvpos(int32_t position);
@@ -122,8 +123,9 @@ public:
 private:
     void init();
     bool ask(const std::string& question, const std::string& button);
-    bool handlekey(int32_t code);
-    void pointerselect(bool extend);
+    bool handlekey(const tinput& event);
+    // Puts the cursor at a point of the control (extending the selection).
+    void pointerselect(tpoint at, bool extend);
     // After the document changed: the bars follow it and a paint is asked
     // for when the document wants one.
     void follow(bool mayresync = true);

@@ -7,16 +7,20 @@
 //   choosing
 //   timer work
 //   paint
-#include "fenncore/imaging/tfont.h"
 #include "fenncore/controls/tbasicmenu.h"
 
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/imaging/icons.h"
+#include "fenncore/imaging/tfont.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tinput.h"
+#include "fenncore/system/tlayer.h"
 #include "fenncore/system/tvirtualinfo.h"
 
 #include <algorithm>
@@ -139,10 +143,7 @@ bool tbasicmenu::item(int32_t index, tmenuitem& out) const {
     if (!custom()) return menuitem(items, index, out);
     out = tmenuitem{};
     if (onitem) {
-        try {
-            onitem(*this, index, out);
-        } catch (...) {
-        }
+        callhook(*this, onitem, *this, index, out);
     } else {
         out.caption = "??" + std::to_string(index) + "??";
     }
@@ -406,37 +407,28 @@ bool tbasicmenu::shortcut(int32_t code) {
     return isfocus();
 }
 
-bool tbasicmenu::input() {
+bool tbasicmenu::input(const tinput& event) {
     tbasicsystem* s = system();
     if (s == nullptr) return true;
     const int32_t before = hoverindex;
-    const int32_t myslot = slot;
-    const int32_t myserial = serial;
-    const int32_t key = s->keycodenow();
-    const int32_t wheel = s->wheelnow();
-    if (wheel != 0) {
-        scrollto(scrollpos - wheel);
+    const tcontrolguard guard(*this);
+    if (event.kind == tinputkind::wheel) {
+        scrollto(scrollpos - event.wheel);
         touch();
-        addflick(70 * wheel);
-    } else if (key != keycode::none) {
+        addflick(70 * event.wheel);
+    } else if (event.iskey()) {
         touch();
-        keyinput(key);
+        keyinput(event.key);
     } else {
-        pointerinput();
+        pointerinput(event);
     }
     // A hook run by a choice may have freed this list.
-    const tbasiccontrol* still = s->controlat(myslot);
-    if (still != this || still->serial != myserial) return true;
+    if (!guard.alive()) return true;
     if (hoverindex != before) {
         hoverchanged();
         s->helpline = helptext();
     }
-    if (oninput) {
-        try {
-            oninput(*s);
-        } catch (...) {
-        }
-    }
+    callhook(*this, oninput, *s);
     return true;
 }
 
@@ -508,19 +500,18 @@ void tbasicmenu::keyinput(int32_t code) {
     if (liststyle != tstyle::plain) choose(false, false);
 }
 
-void tbasicmenu::barinput() {
-    tbasicsystem* s = system();
+void tbasicmenu::barinput(const tinput& event) {
     const tscrollgeometry g = bar();
     if (!g.needed) {
         startarrow.reset(*this);
         endarrow.reset(*this);
         return;
     }
-    const trect at = pointerat();
-    if (s->pressing() && barpart == tbarpart::none && pointerover() && barrect().contains(at.left, at.top)) {
-        if (g.startarrow.contains(at.left, at.top)) barpart = tbarpart::startarrow;
-        else if (g.endarrow.contains(at.left, at.top)) barpart = tbarpart::endarrow;
-        else if (g.thumb.contains(at.left, at.top)) barpart = tbarpart::thumb;
+    const tpoint at = event.at;
+    if (event.kind == tinputkind::press && barpart == tbarpart::none && event.over && barrect().contains(at.x, at.y)) {
+        if (g.startarrow.contains(at.x, at.y)) barpart = tbarpart::startarrow;
+        else if (g.endarrow.contains(at.x, at.y)) barpart = tbarpart::endarrow;
+        else if (g.thumb.contains(at.x, at.y)) barpart = tbarpart::thumb;
         else barpart = tbarpart::track;
         pressthumb = g.thumb.top;
         pressscroll = scrollpos;
@@ -529,23 +520,23 @@ void tbasicmenu::barinput() {
     }
     // A click steps one row; an arrow held long enough has stepped already.
     const bool repeated = arrowrepeated;
-    if (startarrow.update(*this, g.startarrow) && !repeated) scrollto(scrollpos - 1);
-    if (endarrow.update(*this, g.endarrow) && !repeated) scrollto(scrollpos + 1);
-    if (barpart == tbarpart::thumb && s->leftheld() && !s->pressing()) {
-        scrollto(scrollpositionfor(g, pressthumb + at.top - pressat().top, true));
+    if (startarrow.update(*this, event, g.startarrow) && !repeated) scrollto(scrollpos - 1);
+    if (endarrow.update(*this, event, g.endarrow) && !repeated) scrollto(scrollpos + 1);
+    if (thumbdrag.track(event, g.thumb) == tdrag::tstep::moved) {
+        scrollto(scrollpositionfor(g, pressthumb + thumbdrag.offset(event).y, true));
         boost();
     }
 }
 
-void tbasicmenu::pointerinput() {
-    tbasicsystem* s = system();
-    const trect at = pointerat();
-    const bool over = pointerover();
+void tbasicmenu::pointerinput(const tinput& event) {
+    const tpoint at = event.at;
+    const bool over = event.over;
     const trect b = barrect();
-    const bool onbar = over && !b.isempty() && b.contains(at.left, at.top);
-    const int32_t under = over && !onbar ? itemat(at.left, at.top) : -1;
+    const bool onbar = over && !b.isempty() && b.contains(at.x, at.y);
+    const int32_t under = over && !onbar ? itemat(at.x, at.y) : -1;
+    barhot = onbar;
 
-    if (s->pressing()) {
+    if (event.kind == tinputkind::press) {
         barpart = tbarpart::none;
         pressinlist = false;
         if (!onbar) hoverindex = under;
@@ -553,47 +544,50 @@ void tbasicmenu::pointerinput() {
         presshover = hoverindex;
         if (over && !onbar) {
             pressinlist = true;
-            if (s->buttonnow() == 1 && liststyle == tstyle::plain && hoverindex >= 0) select(hoverindex, 1);
+            if (event.button == 1 && liststyle == tstyle::plain && hoverindex >= 0) select(hoverindex, 1);
         }
     }
-    barinput();
+    barinput(event);
     const int32_t bw = borderwidth();
     const trect listarea{bw, bw, b.isempty() ? width() - 1 - bw : b.left - 1, height() - 1 - bw};
-    const bool clicked = rows.update(*this, listarea);
-    if (s->leftheld() && !s->pressing()) {
+    const bool clicked = rows.update(*this, event, listarea);
+    if (event.kind == tinputkind::drag && event.button == 1) {
         // Dragging the list moves it with the pointer, a row per row height.
-        if (pressinlist && s->dragstarted() && s->dragvertical()) {
-            scrollto(pressscroll - (at.top - pressat().top) / rowheight());
+        if (pressinlist && event.dragstarted && event.dragvertical) {
+            scrollto(pressscroll - (at.y - event.pressedat.y) / rowheight());
             boost();
         }
         return;
     }
-    if (s->releasedafterpress() && s->buttonnow() != 0) {
+    if (event.kind == tinputkind::release && event.button != 0) {
         const tbarpart part = barpart;
         const bool inlist = pressinlist;
         barpart = tbarpart::none;
         pressinlist = false;
-        if (s->buttonnow() != 1) return;
-        if (part == tbarpart::track && !s->dragstarted()) {
+        if (event.button != 1) return;
+        if (part == tbarpart::track && !event.dragstarted) {
             const tscrollgeometry g = bar();
-            scrollto(scrollpos + (pressat().top < g.thumb.top ? -rowsperpage() : rowsperpage()));
-        } else if (part == tbarpart::thumb && s->dragstarted()) {
+            scrollto(scrollpos + (event.pressedat.y < g.thumb.top ? -rowsperpage() : rowsperpage()));
+        } else if (part == tbarpart::thumb && event.dragstarted) {
             startflick(3000, true, true, true);
-        } else if (inlist && s->dragstarted()) {
+        } else if (inlist && event.dragstarted) {
             startflick(3000, true, true, false);
         } else if (inlist && clicked) {
             scrollto(pressscroll);
             hoverindex = under >= 0 ? under : presshover;
-            choose(false, true);
+            choose(false, event.doubleclick);
         }
         return;
     }
-    if (!s->rightheld()) hoverindex = under;
+    // While the right button is held the row under the press keeps its
+    // highlight for the menu it opens.
+    const bool rightheld = event.button == 3 && (event.kind == tinputkind::press || event.kind == tinputkind::drag);
+    if (!rightheld) hoverindex = under;
 }
 
 // ---- choosing -----------------------------------------------------------------------
 
-bool tbasicmenu::choose(bool space, bool byclick) {
+bool tbasicmenu::choose(bool space, bool twice) {
     tmenuitem it;
     const int32_t index = hoverindex;
     if (!item(index, it) || !it.enabled || it.heading) return true;
@@ -604,28 +598,12 @@ bool tbasicmenu::choose(bool space, bool byclick) {
     resultvalue = it.value;
     chosenindex = index;
     tbasicsystem* s = system();
-    const int32_t myslot = slot;
-    const int32_t myserial = serial;
-    auto alive = [&] {
-        const tbasiccontrol* c = s->controlat(myslot);
-        return c == this && c->serial == myserial;
-    };
-    const bool twice = byclick && s->doubleclick();
     s->beginbusy();
-    try {
-        if (onchoose) onchoose(*this);
-    } catch (...) {
-    }
-    if (twice && alive() && ondoublechoose) {
-        try {
-            ondoublechoose(*this);
-        } catch (...) {
-        }
-    }
-    const bool stillhere = alive();
+    bool stillhere = callhook(*this, onchoose, *this);
+    if (twice && stillhere) stillhere = callhook(*this, ondoublechoose, *this);
     if (stillhere && closeonchoose) {
         tbasiccontrol* w = windowof();
-        if (w != nullptr && w != this && w->layer() >= 2) {
+        if (w != nullptr && w != this && w->layer() >= layerwindow) {
             w->resultcode = 1;
             w->setvisible(false);
         }
@@ -771,7 +749,7 @@ void tbasicmenu::paint() {
             (i == range1() || i == range2())) {
             const int32_t mark = 20 * z;
             const int32_t y = top + (rowh - mark) / 2;
-            drawicon(trect{textright - mark + 1, y, textright, y + mark - 1}, i == range1() ? 210 : 211, ink);
+            drawicon(trect{textright - mark + 1, y, textright, y + mark - 1}, i == range1() ? iconup : icondown, ink);
             textright -= mark + 5 * z;
         }
         const std::string keyname = it.heading ? "" : shortcutname(it.shortcut);
@@ -813,17 +791,15 @@ void tbasicmenu::paint() {
         if (!g.startarrow.isempty()) {
             const tstatecolours sc = statecolours(pi, startarrow.hovered, startarrow.held, false, false);
             fillrect(g.startarrow, sc.background);
-            drawicon(g.startarrow, 210, startarrow.hovered ? sc.text : arrowink);
+            drawicon(g.startarrow, iconup, startarrow.hovered ? sc.text : arrowink);
         }
         if (!g.endarrow.isempty()) {
             const tstatecolours sc = statecolours(pi, endarrow.hovered, endarrow.held, false, false);
             fillrect(g.endarrow, sc.background);
-            drawicon(g.endarrow, 211, endarrow.hovered ? sc.text : arrowink);
+            drawicon(g.endarrow, icondown, endarrow.hovered ? sc.text : arrowink);
         }
         if (!g.thumb.isempty()) {
-            const trect p = pointerat();
-            const bool hot = pointerover() && b.contains(p.left, p.top);
-            fillandoutline(g.thumb, hot ? pi.hover : shade(pi.background, -30), pi.border, true);
+            fillandoutline(g.thumb, barhot ? pi.hover : shade(pi.background, -30), pi.border, true);
         }
     }
 }

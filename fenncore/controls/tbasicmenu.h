@@ -3,6 +3,7 @@
 #include "fenncore/controls/menubuffer.h"
 #include "fenncore/controls/scrollgeometry.h"
 #include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/tdrag.h"
 #include "fenncore/controls/tpress.h"
 #include "fenncore/data/tstr8.h"
 
@@ -39,7 +40,7 @@ public:
     void paint() override;
     void arrange() override;
     bool shortcut(int32_t code) override;
-    bool input() override;
+    bool input(const tinput& event) override;
     // A list embedded in a window is a tab stop; a menu that closes on a
     // choice (a popup) walks its rows with Tab instead.
     bool tabstop() const override { return !closeonchoose; }
@@ -137,15 +138,16 @@ private:
     void createmenu();
     void measure();
     void itemschanged();
-    // False when a hook freed this list.
-    bool choose(bool space, bool byclick);
+    // False when a hook freed this list. `twice`: the choice came with a
+    // double click, which ondoublechoose hears of as well.
+    bool choose(bool space, bool twice);
     // Where every caption starts, headings included: after the border and
     // the icon column of the widest icon.
     int32_t captionleft() const;
     void movehover(int32_t delta, bool wrap);
     void keyinput(int32_t code);
-    void pointerinput();
-    void barinput();
+    void pointerinput(const tinput& event);
+    void barinput(const tinput& event);
     void showhover();
     void hoverchanged();
     bool flashingshown() const;
@@ -189,6 +191,10 @@ private:
     tpress rows;   // the list area: its click chooses the row under the pointer
     tpress startarrow;
     tpress endarrow;
+    tdrag thumbdrag;
+    // The pointer was over the scroll bar at the last pointer event: the
+    // thumb shows hot.
+    bool barhot = false;
     int32_t flickremainder = 0;
     int64_t seengeneration = -1;
     bool seenblink = false;

@@ -150,8 +150,10 @@ void ttextdoc::setmeasure(tmeasure measure, int32_t rowheight) {
     layoutall();
 }
 
-void ttextdoc::setwrapstyle(int32_t style) {
-    const auto next = static_cast<twrapstyle>(std::clamp(style, 0, 2));
+void ttextdoc::setwrapstyle(twrapstyle style) {
+    // A style made from a number (a setting, a file) may lie outside the
+    // known ones; it becomes the nearest.
+    const auto next = static_cast<twrapstyle>(std::clamp(static_cast<int32_t>(style), 0, 2));
     if (next == wrap) return;
     wrap = next;
     layoutall();

@@ -68,7 +68,7 @@ public:
     // ---- Layout ---------------------------------------------------------
     // Without a measure every character is 8 pixels wide; rows are 16 high.
     void setmeasure(tmeasure measure, int32_t rowheight);
-    void setwrapstyle(int32_t style);
+    void setwrapstyle(twrapstyle style);
     twrapstyle wrapstyle() const { return wrap; }
     // The text area in pixels; the width is where rows wrap.
     void setview(int32_t width, int32_t height);

@@ -178,7 +178,7 @@ tmainhelp::tmainhelp(tbasiccontrol* owner) : tbasicscroll(owner, true, false) {
             made->setfontmode(2, 1);
             made->setundo(false);
             made->enhancedcopyitems = false;
-            made->setwrapstyle(0);
+            made->setwrapstyle(twrapstyle::words);
             made->seteditlevel(1);
             const thelpdocument doc = parsehelp(document());
             tstr8 text;

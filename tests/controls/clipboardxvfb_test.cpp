@@ -36,7 +36,7 @@ TEST(realclipboard, PastesIntoAPasswordBoxAndCopiesFromTheLogViewer) {
         ASSERT_NE(box, nullptr);
         box->setbounds(trect{10, 10, 300, 40});
         tstr8* log = str8newtext("---< Encryption Log >---\r\nEncrypted: a.txt\r\n");
-        tbasickel* viewer = base->addviewer("", log, false, false, 0);
+        tbasickel* viewer = base->addviewer("", log, false, false, twrapstyle::words);
         str8free(log);
         ASSERT_NE(viewer, nullptr);
         viewer->setbounds(trect{10, 60, 380, 280});

@@ -746,7 +746,7 @@ TEST_F(dialogtest, InstalledDialogsAnswerTheSystemTheNavigatorAndTheViewer) {
     driver.setvisible(true);
     pump();
 
-    auto* viewer = base->addviewer("Log", nullptr, false, false, 0);
+    auto* viewer = base->addviewer("Log", nullptr, false, false, twrapstyle::words);
     viewer->setundo(false);
     viewer->document().insert("keep me");
     script({press(pkescape)});

@@ -2,9 +2,11 @@
 
 #include "fenncore/controls/menubuffer.h"
 #include "fenncore/controls/tbasicedit.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/data/tstr8.h"
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -533,4 +535,96 @@ TEST_F(edittest, AHiddenPasswordPaintsAsterisks) {
     sys->paintcycle(false);
     EXPECT_EQ(region(*pw), region(*plain));
     driver.savepng(::testing::TempDir() + "tbasicedit.png");
+}
+
+// The left button places the caret where it goes down and a drag from there
+// selects up to the pointer; other buttons and presses on an icon leave the
+// caret where it is.
+TEST_F(edittest, PressPlacesTheCaretAndADragSelects) {
+    type("hello world");
+    const size_t end = edit->text().size();
+    const int32_t left = edit->bounds().left + edit->textarea().left;
+    const int32_t right = edit->bounds().left + edit->textarea().right;
+    const int32_t y = middley(*edit);
+
+    click(left, y);
+    EXPECT_EQ(edit->caret(), 0u);
+    EXPECT_FALSE(edit->hasselection());
+
+    advance(1000);
+    driver.press(left, y, 1);
+    pump();
+    driver.move(right, y);
+    pump();
+    // The selection follows the pointer while the button is held.
+    EXPECT_EQ(edit->selectionstart(), 0u);
+    EXPECT_EQ(edit->selectionend(), end);
+    driver.release(right, y, 1);
+    pump();
+    driver.move(left, y);
+    pump();
+    EXPECT_EQ(edit->selectionstart(), 0u);
+    EXPECT_EQ(edit->caret(), end);
+
+    // Shift and a press extend the selection from the caret there is.
+    advance(1000);
+    click(left, y);
+    advance(1000);
+    driver.keydown(pkshift, pmshift);
+    driver.press(right, y, 1, pmshift);
+    driver.release(right, y, 1, pmshift);
+    driver.keyup(pkshift);
+    pump();
+    EXPECT_EQ(edit->selectionstart(), 0u);
+    EXPECT_EQ(edit->selectionend(), end);
+
+    advance(1000);
+    click(right, y);
+    advance(1000);
+    driver.press(left, y, 2);
+    driver.move(left + 5, y);
+    driver.release(left + 5, y, 2);
+    pump();
+    EXPECT_EQ(edit->caret(), end);
+    EXPECT_FALSE(edit->hasselection());
+
+    edit->setpasswordmode();
+    advance(1000);
+    click(left, y);
+    ASSERT_EQ(edit->caret(), 0u);
+    const trect eye = edit->righticonrect();
+    advance(1000);
+    click(edit->bounds().left + (eye.left + eye.right) / 2, y);
+    EXPECT_TRUE(edit->shown());
+    EXPECT_EQ(edit->caret(), 0u);
+}
+
+// A hook that throws is reported and leaves the box working; a hook that
+// frees the box ends the click quietly.
+TEST_F(edittest, AFailingOrFreeingIconHookEndsTheClickSafely) {
+    edit->settext("Documents");
+    edit->setlistmode();
+    const trect arrow = edit->righticonrect();
+    const int32_t x = edit->bounds().left + (arrow.left + arrow.right) / 2;
+    const int32_t y = middley(*edit);
+    edit->onrighticon = [](tbasicedit&) { throw std::runtime_error("no list"); };
+    const int64_t before = hookfailures();
+    click(x, y);
+    EXPECT_EQ(hookfailures(), before + 1);
+    int32_t clicks = 0;
+    edit->onrighticon = [&](tbasicedit&) { ++clicks; };
+    advance(1000);
+    click(x, y);
+    EXPECT_EQ(clicks, 1);
+
+    bool changed = false;
+    edit->ontextchange = [&](tbasicedit&) { changed = true; };
+    edit->onrighticon = [&](tbasicedit& box) { delete &box; };
+    advance(1000);
+    click(x, y);
+    EXPECT_FALSE(changed);
+    // What follows reaches whatever is left, not the freed box.
+    driver.move(x - 20, y);
+    type("x");
+    EXPECT_FALSE(changed);
 }

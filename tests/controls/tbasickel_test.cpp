@@ -3,10 +3,12 @@
 #include "fenncore/controls/menubuffer.h"
 #include "fenncore/controls/tbasickel.h"
 #include "fenncore/controls/tbasicscrollbar.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/system/tguisettings.h"
 #include "fenncore/system/tvirtualinfo.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -108,7 +110,7 @@ TEST_F(kel, NewContentShowsFromTheTopWithNothingSelectedAndReplacesTheOld) {
     // The factory of the control base makes one as the panels do.
     tstr8 log;
     log.settext("Encrypted: a.txt\r\n");
-    tbasickel* made = base->addviewer("Log", &log, true, true, 0);
+    tbasickel* made = base->addviewer("Log", &log, true, true, twrapstyle::words);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->help, "Log");
     EXPECT_TRUE(made->fill);
@@ -158,12 +160,12 @@ TEST_F(kel, WheelAndBarsScrollTheSameText) {
 
 TEST_F(kel, ALongLineGetsTheHorizontalBarOnlyWithoutWrapping) {
     tbasickel* v = makeviewer("short\r\n" + std::string(200, 'x'));
-    v->setwrapstyle(1);
+    v->setwrapstyle(twrapstyle::none);
     EXPECT_TRUE(v->horizontalbar()->visible());
     EXPECT_GT(v->horizontalbar()->maximum(), 0);
     v->horizontalbar()->setposition(40);
     EXPECT_EQ(v->document().hpos(), 40);
-    v->setwrapstyle(0);
+    v->setwrapstyle(twrapstyle::words);
     EXPECT_FALSE(v->horizontalbar()->visible());
     EXPECT_GT(v->document().rowcount(), 2);
 }
@@ -184,7 +186,7 @@ TEST_F(kel, TheVerticalBarShowsOnlyWhileTheTextOverflowsAndOtherwiseLeavesItsRoo
     };
     // Wrapping at words, as the message dialogs show their text.
     tbasickel* v = makeviewer("");
-    v->setwrapstyle(0);
+    v->setwrapstyle(twrapstyle::words);
     for (const tcase& c : cases) {
         SCOPED_TRACE(c.name);
         setcontent(*v, c.text);
@@ -368,6 +370,28 @@ TEST_F(kel, TheEditorTypesPastesUndoesAndReverts) {
     v->command("kel.revert");
     EXPECT_EQ(v->document().text(), "first draft");
     EXPECT_TRUE(v->haskepttext());
+}
+
+// A question that fails is answered no and reported; a paste hook that
+// frees the viewer ends the command there.
+TEST_F(kel, FailingQuestionsSayNoAndAPasteHookMayCloseTheViewer) {
+    tbasickel* v = makeviewer("keep me", 0);
+    v->setundo(false);
+    v->onquery = [](tbasickel&, const std::string&, const std::string&) -> bool { throw std::runtime_error("no dialog"); };
+    const int64_t before = hookfailures();
+    EXPECT_TRUE(v->command("kel.deleteall"));
+    EXPECT_EQ(hookfailures(), before + 1);
+    EXPECT_EQ(v->document().text(), "keep me");
+
+    driver.setclipboardtext("pasted");
+    bool freed = false;
+    v->onpaste = [&freed](tbasickel& viewer, const std::string&) {
+        delete &viewer;
+        freed = true;
+    };
+    EXPECT_TRUE(v->command("kel.paste"));
+    EXPECT_TRUE(freed);
+    pump();
 }
 
 TEST_F(kel, OnlyVisibleRowsArePaintedForALongLog) {

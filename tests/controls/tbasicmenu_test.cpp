@@ -1,9 +1,11 @@
 #include "tests/system/guifixture.h"
 
 #include "fenncore/controls/tbasicmenu.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/imaging/drawing.h"
 #include "fenncore/system/tvirtualinfo.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,51 @@ TEST_F(tmenutest, PointerHoversClicksWheelsAndDrags) {
     pump();
     EXPECT_EQ(list->scrollposition(), 3);
     EXPECT_EQ(chosen.size(), 1u);
+}
+
+// The second click of a double click chooses again and tells the double
+// choice; a choice hook that throws is reported, and one that frees the
+// list ends the choice there.
+TEST_F(tmenutest, DoubleClicksAndHooksThatFailOrFreeTheList) {
+    tstr8 menu;
+    numbered(menu, 5);
+    list->setitems(menu);
+    place(5);
+    int32_t doubles = 0;
+    list->ondoublechoose = [&](tbasicmenu&) { ++doubles; };
+    int32_t x = 0;
+    int32_t y = 0;
+    rowpoint(1, x, y);
+    driver.move(x, y);
+    for (int32_t i = 0; i < 2; ++i) {
+        driver.press(x, y, 1);
+        driver.release(x, y, 1);
+    }
+    pump();
+    EXPECT_EQ(chosen, (std::vector<std::string>{"item.1", "item.1"}));
+    EXPECT_EQ(doubles, 1);
+
+    advance(1000);
+    list->onchoose = [](tbasicmenu&) { throw std::runtime_error("no choice"); };
+    const int64_t before = hookfailures();
+    clickrow(2);
+    EXPECT_EQ(hookfailures(), before + 1);
+    EXPECT_EQ(list->chosenindex, 2);
+    EXPECT_EQ(doubles, 1);
+
+    list->onchoose = [this](tbasicmenu& m) {
+        delete &m;
+        list = nullptr;
+    };
+    rowpoint(3, x, y);
+    driver.move(x, y);
+    for (int32_t i = 0; i < 2; ++i) {
+        driver.press(x, y, 1);
+        driver.release(x, y, 1);
+    }
+    pump();
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(doubles, 1);
 }
 
 TEST_F(tmenutest, ScrollBarArrowsTrackAndThumbScrollTheList) {

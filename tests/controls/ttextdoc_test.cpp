@@ -20,7 +20,7 @@ std::vector<std::string> rowsof(const ttextdoc& doc) {
     return out;
 }
 
-ttextdoc wrapped(const std::string& text, int32_t style, int32_t columns) {
+ttextdoc wrapped(const std::string& text, twrapstyle style, int32_t columns) {
     ttextdoc doc;
     doc.setwrapstyle(style);
     doc.setview(columns * cw, 10 * rh);
@@ -47,25 +47,25 @@ TEST(ttextdoc, ImportSplitsEveryKindOfLineEndAndExportsCrLf) {
 TEST(ttextdoc, WrapStylesBreakRowsWhereTheyShould) {
     struct tcase {
         const char* text;
-        int32_t style;
+        twrapstyle style;
         int32_t columns;
         std::vector<std::string> rows;
     };
     const tcase cases[] = {
         // The space after the last fitting word stays at the end of its row.
-        {"alpha beta gamma", 0, 10, {"alpha beta ", "gamma"}},
-        {"alpha beta gamma", 0, 13, {"alpha beta ", "gamma"}},
-        {"alpha beta gamma", 2, 10, {"alpha beta", " gamma"}},
-        {"alpha beta gamma", 1, 10, {"alpha beta gamma"}},
+        {"alpha beta gamma", twrapstyle::words, 10, {"alpha beta ", "gamma"}},
+        {"alpha beta gamma", twrapstyle::words, 13, {"alpha beta ", "gamma"}},
+        {"alpha beta gamma", twrapstyle::characters, 10, {"alpha beta", " gamma"}},
+        {"alpha beta gamma", twrapstyle::none, 10, {"alpha beta gamma"}},
         // A word longer than the row breaks between characters.
-        {"abcdefghijklmnop xy", 0, 10, {"abcdefghij", "klmnop xy"}},
+        {"abcdefghijklmnop xy", twrapstyle::words, 10, {"abcdefghij", "klmnop xy"}},
         // Not even one character fits: one character per row, never none.
-        {"abc", 0, 0, {"abc"}},
-        {"abc", 2, 1, {"a", "b", "c"}},
-        {"short\r\n\r\nalpha beta gamma", 0, 10, {"short", "", "alpha beta ", "gamma"}},
+        {"abc", twrapstyle::words, 0, {"abc"}},
+        {"abc", twrapstyle::characters, 1, {"a", "b", "c"}},
+        {"short\r\n\r\nalpha beta gamma", twrapstyle::words, 10, {"short", "", "alpha beta ", "gamma"}},
     };
     for (const tcase& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " style " + std::to_string(c.style) + " at " + std::to_string(c.columns));
+        SCOPED_TRACE(std::string(c.text) + " style " + std::to_string(static_cast<int32_t>(c.style)) + " at " + std::to_string(c.columns));
         ttextdoc doc;
         doc.setwrapstyle(c.style);
         doc.setview(c.columns == 1 ? cw + 3 : c.columns * cw, 100);
@@ -75,21 +75,21 @@ TEST(ttextdoc, WrapStylesBreakRowsWhereTheyShould) {
 }
 
 TEST(ttextdoc, ViewWidthRewrapsAndWrappedTextNeverScrollsSideways) {
-    ttextdoc doc = wrapped("alpha beta gamma delta", 0, 40);
+    ttextdoc doc = wrapped("alpha beta gamma delta", twrapstyle::words, 40);
     EXPECT_EQ(doc.rowcount(), 1);
     doc.setview(11 * cw, 10 * rh);
     EXPECT_EQ(rowsof(doc), (std::vector<std::string>{"alpha beta ", "gamma delta"}));
     EXPECT_EQ(doc.maxhpos(), 0);
     EXPECT_EQ(doc.contentheight(), 2 * rh);
 
-    doc.setwrapstyle(1);
+    doc.setwrapstyle(twrapstyle::none);
     EXPECT_EQ(doc.rowcount(), 1);
     EXPECT_EQ(doc.contentwidth(), 22 * cw + 2);
     EXPECT_EQ(doc.maxhpos(), 22 * cw + 2 - 11 * cw);
 }
 
 TEST(ttextdoc, PositionsMapToPixelsAndBackAcrossWrappedRows) {
-    ttextdoc doc = wrapped("alpha beta gamma\nx", 0, 10);
+    ttextdoc doc = wrapped("alpha beta gamma\nx", twrapstyle::words, 10);
     ASSERT_EQ(doc.rowcount(), 3);
     int32_t x = 0;
     int32_t y = 0;
@@ -150,7 +150,7 @@ TEST(ttextdoc, SelectionGivesItsTextCountAndOffsets) {
 }
 
 TEST(ttextdoc, EditsSplitAndJoinLinesAndKeepTheLayout) {
-    ttextdoc doc = wrapped("hello world", 0, 8);
+    ttextdoc doc = wrapped("hello world", twrapstyle::words, 8);
     ASSERT_EQ(doc.rowcount(), 2);
     doc.setcursor(ttextpos{0, 5}, false);
     EXPECT_TRUE(doc.insert(",\r\nbig"));
@@ -239,7 +239,7 @@ TEST(ttextdoc, UndoTakesTypingTogetherAndRedoReplays) {
 TEST(ttextdoc, CursorMovesFollowRowsWordsAndPages) {
     // Rows of at most 10 characters; a view of 3 rows.
     ttextdoc doc;
-    doc.setwrapstyle(0);
+    doc.setwrapstyle(twrapstyle::words);
     doc.setview(10 * cw, 3 * rh);
     doc.settext("one two three four\nfive\n\nsix seven eight nine ten");
     using tmove = ttextdoc::tmove;
@@ -350,7 +350,7 @@ TEST(ttextdoc, AMeasureChangesWidthsAndRowHeight) {
         for (size_t i = first; i < last; ++i) w += text[i] == 'W' ? 20 : 4;
         return w;
     }, 20);
-    doc.setwrapstyle(2);
+    doc.setwrapstyle(twrapstyle::characters);
     doc.setview(40, 100);
     doc.settext("iiiiiiiiiiWWiii");
     EXPECT_EQ(rowsof(doc), (std::vector<std::string>{"iiiiiiiiii", "WW", "iii"}));
@@ -370,7 +370,7 @@ TEST(ttextdoc, MeasureCanTellWhichLineItIsAskedAbout) {
         const int32_t wide = doc.lineindexof(text) == 0 ? 2 : 1;
         return static_cast<int32_t>(last - first) * cw * wide;
     }, rh);
-    doc.setwrapstyle(0);
+    doc.setwrapstyle(twrapstyle::words);
     doc.setview(5 * cw, 10 * rh);
     // The first line counts double and wraps; the equal third does not.
     EXPECT_EQ(rowsof(doc), (std::vector<std::string>{"he", "ad", "body", "head"}));
