@@ -8,8 +8,8 @@
 #include "fenncore/controls/tbasicgrid.h"
 #include "fenncore/imaging/tfont.h"
 
-#include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tinput.h"
 
 #include <algorithm>
 
@@ -148,20 +148,19 @@ void tbasicgrid::paintgrid(const tsettingpaint& look) {
 
 // ---- input ----------------------------------------------------------------------------
 
-int32_t tbasicgrid::gridpointer() {
-    tbasicsystem* s = system();
-    if (s == nullptr) return -1;
+int32_t tbasicgrid::gridpointer(const tinput& event) {
+    if (system() == nullptr) return -1;
     int32_t clicked = -1;
     for (int32_t i = 0; i < maxitems; ++i) {
         tpress& press = presses[static_cast<size_t>(i)];
         const trect box = itemrect(i);
         if (box.isempty()) {
             press.reset(*this);
-        } else if (press.update(*this, box)) {
+        } else if (press.update(*this, event, box)) {
             clicked = i;
         }
     }
-    if (s->pressing()) {
+    if (event.kind == tinputkind::press) {
         pressed = -1;
         for (int32_t i = 0; i < maxitems; ++i) {
             if (presses[static_cast<size_t>(i)].held) pressed = i;
@@ -169,13 +168,12 @@ int32_t tbasicgrid::gridpointer() {
         requestpaint();
         return -1;
     }
-    if (s->leftheld()) return -1;
+    if (event.leftheld()) return -1;
     if (pressed >= 0) {
         pressed = -1;
         requestpaint();
     }
-    const trect at = pointerat();
-    const int32_t under = pointerover() ? itemat(at.left, at.top) : -1;
+    const int32_t under = event.over ? itemat(event.at.x, event.at.y) : -1;
     const std::string tip = under >= 0 ? itemhelp(under) : std::string();
     if (tip != hoverhelp) hoverhelp = tip;
     return clicked;

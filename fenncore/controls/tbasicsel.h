@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+struct tinput;
+
 // A choice control: one of up to 32 items, shown as a grid of buttons under
 // the caption (and an optional icon). Each item has a caption, a value text
 // (what a setting stores) and a help text. Wheel, arrow, Home/End and page
@@ -22,7 +24,7 @@ public:
     std::string classname() const override { return "tbasicsel"; }
     void timerwork() override;
     void paint() override;
-    bool input() override;
+    bool input(const tinput& event) override;
 
     // Fills the first slot without caption; false when all 32 are taken.
     bool addchoiceitem(const std::string& caption, const std::string& value, const std::string& help);
