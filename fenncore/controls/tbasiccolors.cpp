@@ -9,11 +9,12 @@
 
 #include "fenncore/controls/colourdialogs.h"
 #include "fenncore/controls/colourpick.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/imaging/tfont.h"
-#include "fenncore/system/keycodes.h"
 #include "fenncore/system/systemsettings.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tinput.h"
 #include "fenncore/system/tvirtualinfo.h"
 
 #include <algorithm>
@@ -196,12 +197,7 @@ void tbasiccolors::store() {
     if (!storescheme(name, decimalform(colours), changed, message) || !changed) return;
     ++storecount;
     if (applyonstore) markforapply();
-    if (onstored) {
-        try {
-            onstored(*this);
-        } catch (...) {
-        }
-    }
+    callhook(*this, onstored, *this);
 }
 
 // ---- geometry -----------------------------------------------------------------------------
@@ -245,7 +241,7 @@ int32_t tbasiccolors::preferredwidth(int32_t available) const {
 void tbasiccolors::paint() {
     const tpaintinfo pi = paintinfo();
     const tvirtualinfo& set = colourset();
-    if (pi.rounded && parent() != nullptr && layer() == 0) fillrect(pi.local, parent()->paintinfo().background);
+    if (pi.rounded && parent() != nullptr && layer() == layercontrol) fillrect(pi.local, parent()->paintinfo().background);
     fillrect(pi.local, pi.background, pi.rounded);
 
     const int32_t z = zoom();
@@ -293,23 +289,28 @@ void tbasiccolors::choose(int32_t index) {
     tbasicsystem* s = system();
     if (s == nullptr) return;
     const int32_t entry = rows[static_cast<size_t>(index)].entry;
-    const int32_t keepslot = slot;
-    const int32_t keepserial = serial;
     auto chosen = static_cast<int32_t>(colour(entry));
+    // The chooser runs a modal loop in which this editor may go.
+    const tcontrolguard guard(*this);
     bool confirmed = false;
-    try {
-        confirmed = choosehook ? choosehook(*s, chosen) : choosecolour(*s, chosen);
-    } catch (...) {
+    if (choosehook) {
+        bool alive = true;
+        confirmed = callhookfor(*this, alive, false, choosehook, *s, chosen);
+    } else {
+        // A chooser that fails counts as cancelled: the release that opened
+        // it is handled all the same and goes to no other control.
+        try {
+            confirmed = choosecolour(*s, chosen);
+        } catch (...) {
+        }
     }
-    if (!confirmed) return;
-    // The chooser runs a modal loop in which this editor may have gone.
-    if (s->controlat(keepslot) != this || serial != keepserial) return;
+    if (!confirmed || !guard.alive()) return;
     setcolour(entry, static_cast<uint32_t>(chosen), tchange::chosen);
 }
 
-bool tbasiccolors::input() {
+bool tbasiccolors::input(const tinput& event) {
     tbasicsystem* s = system();
-    if (s == nullptr || s->keycodenow() != keycode::none) return false;
+    if (s == nullptr || event.iskey()) return false;
     bool washeld = false;
     for (const trow& r : rows) washeld = washeld || r.press.held;
     int32_t clicked = -1;
@@ -317,16 +318,16 @@ bool tbasiccolors::input() {
     for (size_t i = 0; i < rows.size(); ++i) {
         trow& r = rows[i];
         if (r.entry == 0) continue;
-        if (r.press.update(*this, rowrect(static_cast<int32_t>(i)))) clicked = static_cast<int32_t>(i);
+        if (r.press.update(*this, event, rowrect(static_cast<int32_t>(i)))) clicked = static_cast<int32_t>(i);
         if (r.press.held) held = static_cast<int32_t>(i);
     }
     if (!washeld && held >= 0) draggedrow = -1;   // a new press
 
     // A press that left its row picks the colour under the pointer.
-    if (held >= 0 && s->leftheld() && !rows[static_cast<size_t>(held)].press.hovered) {
+    if (held >= 0 && event.leftheld() && !rows[static_cast<size_t>(held)].press.hovered) {
         draggedrow = held;
         uint32_t picked = 0;
-        if (screencolour(*s, s->pointerx(), s->pointery(), picked))
+        if (screencolour(*s, bounds().left + event.at.x, bounds().top + event.at.y, picked))
             setcolour(rows[static_cast<size_t>(held)].entry, picked, tchange::dragged);
     }
     if (clicked >= 0) {
@@ -335,7 +336,7 @@ bool tbasiccolors::input() {
         if (!wasdrag) choose(clicked);
         return true;
     }
-    if (held < 0 && !s->leftheld()) draggedrow = -1;
+    if (held < 0 && !event.leftheld()) draggedrow = -1;
     return held >= 0;
 }
 

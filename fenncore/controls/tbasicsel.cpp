@@ -118,7 +118,7 @@ void tbasicsel::paint() {
     const int32_t z = zoom();
     const int32_t r = settingsrowheight();
     int32_t textx = pi.inner.left + 5;
-    if (iconindex != 0) {
+    if (iconindex != iconnone) {
         const int32_t size = std::max(r - 2 * z, 1);
         const int32_t iy = pi.inner.top + (r - size) / 2;
         drawicon(trect{textx, iy, textx + size - 1, iy + size - 1}, iconindex, pi.text, !pi.enabled);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fenncore/controls/tbasicgrid.h"
+#include "fenncore/imaging/ticon.h"
 
 #include <array>
 #include <cstdint>
@@ -62,7 +63,7 @@ private:
 
     std::array<std::string, maxitems> values;   // what a setting stores, by item
     int32_t chosen = 0;
-    int32_t iconindex = 0;
+    int32_t iconindex = iconnone;
     std::string keyname;
     bool immediate = false;
 };
