@@ -25,6 +25,13 @@ namespace {
 
 enum class ttone { plain, light, dark };
 
+// What each generator entry derives, in entry order from generatorfirst.
+enum class tgenerated : int32_t { frame, title, standard, all, darktitle, lighttitle };
+
+// The first entries of the two sets of nine.
+constexpr int32_t standardfirst = 50;
+constexpr int32_t titlefirst = 100;
+
 int32_t channelsum(uint32_t c) {
     return static_cast<int32_t>((c & 0xFFu) + ((c >> 8) & 0xFFu) + ((c >> 16) & 0xFFu));
 }
@@ -38,7 +45,7 @@ void deriveframe(tscheme& s, uint32_t g) {
     s.entry[2] = b & 0xFFFFFFu;
 }
 
-// The nine colours of a set from entry `first` on (50 Standard, 100 Title).
+// The nine colours of a set from entry `first` on (standardfirst or titlefirst).
 void deriveset(tscheme& s, int32_t first, uint32_t g, ttone tone) {
     const uint32_t background = tone == ttone::light ? shade(g, 30) : tone == ttone::dark ? shade(g, -40) : g;
     const uint32_t text = shade(g, -120);
@@ -63,24 +70,24 @@ void derivefromgenerator(tscheme& scheme, int32_t generator, uint32_t colour) {
     if (generator < generatorfirst || generator >= generatorfirst + generatorcount) return;
     colour &= 0xFFFFFFu;
     scheme.entry[static_cast<size_t>(generator)] = colour;
-    switch (generator - generatorfirst) {
-    case 0: deriveframe(scheme, colour); break;
-    case 1: deriveset(scheme, 100, colour, ttone::plain); break;
-    case 2: deriveset(scheme, 50, colour, ttone::plain); break;
-    case 3:
+    switch (static_cast<tgenerated>(generator - generatorfirst)) {
+    case tgenerated::frame: deriveframe(scheme, colour); break;
+    case tgenerated::title: deriveset(scheme, titlefirst, colour, ttone::plain); break;
+    case tgenerated::standard: deriveset(scheme, standardfirst, colour, ttone::plain); break;
+    case tgenerated::all:
         deriveframe(scheme, colour);
-        deriveset(scheme, 100, colour, ttone::plain);
-        deriveset(scheme, 50, colour, ttone::plain);
+        deriveset(scheme, titlefirst, colour, ttone::plain);
+        deriveset(scheme, standardfirst, colour, ttone::plain);
         break;
-    case 4:
+    case tgenerated::darktitle:
         deriveframe(scheme, colour);
-        deriveset(scheme, 100, colour, ttone::dark);
-        deriveset(scheme, 50, colour, ttone::light);
+        deriveset(scheme, titlefirst, colour, ttone::dark);
+        deriveset(scheme, standardfirst, colour, ttone::light);
         break;
-    default:
+    case tgenerated::lighttitle:
         deriveframe(scheme, colour);
-        deriveset(scheme, 100, colour, ttone::light);
-        deriveset(scheme, 50, colour, ttone::dark);
+        deriveset(scheme, titlefirst, colour, ttone::light);
+        deriveset(scheme, standardfirst, colour, ttone::dark);
         break;
     }
 }
@@ -102,17 +109,19 @@ tbasiccolors::tbasiccolors(tbasiccontrol* owner, bool ready) : tbasiccontrol(own
     addrow("Frame", 1, "Frame color");
     addrow("Frame 2", 2, "Frame color 2");
     addrow("Title Colors", 0, "Title colors");
-    for (int32_t i = 0; i < 9; ++i) addrow(ninecaptions[i], 100 + i, std::string("Title ") + ninehelps[i]);
+    for (int32_t i = 0; i < 9; ++i) addrow(ninecaptions[i], titlefirst + i, std::string("Title ") + ninehelps[i]);
     addrow("Standard Colors", 0, "Standard colors");
-    for (int32_t i = 0; i < 9; ++i) addrow(ninecaptions[i], 50 + i, std::string("Standard ") + ninehelps[i]);
+    for (int32_t i = 0; i < 9; ++i)
+        addrow(ninecaptions[i], standardfirst + i, std::string("Standard ") + ninehelps[i]);
     addrow("Special Color Generators", 0, "Color Generators");
-    addrow("Frame", 200, "Select a single color and generate all Frame colors automatically");
-    addrow("Title", 201, "Select a single color and generate all Title colors automatically");
-    addrow("Standard", 202, "Select a single color and generate all Standard colors automatically");
-    addrow("All in one", 203, "Select a single color and generate all Frame, Title and Standard colors automatically");
-    addrow("Dark + Light", 204,
+    addrow("Frame", generatorfirst, "Select a single color and generate all Frame colors automatically");
+    addrow("Title", generatorfirst + 1, "Select a single color and generate all Title colors automatically");
+    addrow("Standard", generatorfirst + 2, "Select a single color and generate all Standard colors automatically");
+    addrow("All in one", generatorfirst + 3,
+           "Select a single color and generate all Frame, Title and Standard colors automatically");
+    addrow("Dark + Light", generatorfirst + 4,
            "Select a single color and generate all Frame, Title (darker) and Standard (lighter) colors automatically");
-    addrow("Light + Dark", 205,
+    addrow("Light + Dark", generatorfirst + 5,
            "Select a single color and generate all Frame, Title (lighter) and Standard (darker) colors automatically");
     if (ready) setready();
 }
@@ -241,7 +250,8 @@ int32_t tbasiccolors::preferredwidth(int32_t available) const {
 void tbasiccolors::paint() {
     const tpaintinfo pi = paintinfo();
     const tvirtualinfo& set = colourset();
-    if (pi.rounded && parent() != nullptr && layer() == layercontrol) fillrect(pi.local, parent()->paintinfo().background);
+    if (pi.rounded && parent() != nullptr && layer() == layercontrol)
+        fillrect(pi.local, parent()->paintinfo().background);
     fillrect(pi.local, pi.background, pi.rounded);
 
     const int32_t z = zoom();

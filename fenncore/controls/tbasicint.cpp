@@ -144,7 +144,8 @@ void tbasicint::dragto(int32_t moved) {
     // across it moves from one end to the other whatever the range.
     const double span = static_cast<double>(high) - low + 1;
     const double steps = static_cast<double>(moved) / std::max(width(), 1) * span;
-    const double target = std::clamp(std::round(valueatpress + steps), static_cast<double>(low), static_cast<double>(high));
+    const double target =
+        std::clamp(std::round(valueatpress + steps), static_cast<double>(low), static_cast<double>(high));
     setvalue(static_cast<int32_t>(target));
 }
 

@@ -86,7 +86,8 @@ tbasicsetting::tsettingpaint tbasicsetting::startpaint() {
     const tpaintinfo& pi = look.pi;
     // Rounded corners show the parent's background; a control on a layer
     // of its own has none below it.
-    if (pi.rounded && parent() != nullptr && layer() == layercontrol) fillrect(pi.local, parent()->paintinfo().background);
+    if (pi.rounded && parent() != nullptr && layer() == layercontrol)
+        fillrect(pi.local, parent()->paintinfo().background);
     fillrect(pi.local, pi.background, pi.rounded, look.effect, pi.barbackground);
     return look;
 }

@@ -49,7 +49,8 @@ void tbasictick::settick(bool value) {
 void tbasictick::paint() {
     const tpaintinfo pi = paintinfo();
     const tstatecolours sc = statecolours(pi, press.hovered, press.held, false, isfocus());
-    if (pi.rounded && parent() != nullptr && layer() == layercontrol) fillrect(pi.local, parent()->paintinfo().background);
+    if (pi.rounded && parent() != nullptr && layer() == layercontrol)
+        fillrect(pi.local, parent()->paintinfo().background);
     fillrect(pi.local, sc.background, pi.rounded);
     const int32_t size = iconpixels();
     const int32_t x = pi.borderwidth + 5;
