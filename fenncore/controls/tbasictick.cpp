@@ -66,19 +66,13 @@ void tbasictick::paint() {
 bool tbasictick::input(const tinput& event) {
     if (system() == nullptr) return false;
     const tcontrolguard guard(*this);
-    bool claimed = false;
-    if (event.iskey()) {
-        // Enter is claimed even while disabled, so that it does not end the
-        // dialog the box sits in.
-        claimed = event.plainkey() && event.keyonly() == keycode::enter;
-        if (tpress::keyclick(*this, event)) {
-            claimed = true;
-            settick(!ticked);
-        }
-    } else if (press.update(*this, event, localrect()) && !event.dragstarted) {
-        settick(!ticked);
-    }
+    const bool flip = event.iskey() ? tpress::keyclick(*this, event)
+                                    : press.update(*this, event, localrect()) && !event.dragstarted;
+    if (flip) settick(!ticked);
     // The change hook may have freed the box.
     if (guard.alive()) callhook(*this, oninput, *system());
-    return claimed;
+    // A key that flips the box is its own, and so is Enter even while the
+    // box is disabled, so that it does not end the dialog the box sits in.
+    // A click goes on to the parents.
+    return event.iskey() && (flip || (event.plainkey() && event.keyonly() == keycode::enter));
 }
