@@ -15,6 +15,7 @@
 #include "fenncore/files/paths.h"
 #include "fenncore/files/progfolders.h"
 #include "fenncore/files/settingsstores.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/platform/platformshell.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/platform/tplatformfolder.h"
@@ -28,9 +29,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int32_t schemepicture = 38;
-constexpr int32_t framepicture = 85;
 
 char lowerchar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -61,7 +59,7 @@ std::vector<std::string> savedschemes() {
 }
 
 void schemeitem(tstr8& menu, const std::string& caption, const std::string& value) {
-    additem(menu, schemepicture, caption, true, menunoshortcut, 1, value, "Select color scheme");
+    additem(menu, iconcolor20, caption, true, menunoshortcut, 1, value, "Select color scheme");
 }
 
 std::string currentscheme() {
@@ -94,15 +92,15 @@ tschemeviews& schemeviews() {
 
 void schemelistitems(tstr8& menu) {
     menu.clear();
-    addheading(menu, 0, "Built-In", "Select color scheme");
+    addheading(menu, iconnone, "Built-In", "Select color scheme");
     schemeitem(menu, "Default", defaultschemename);
     std::vector<std::string> builtins = builtinschemes();
     sortignoringcase(builtins);
     for (const std::string& n : builtins) schemeitem(menu, n, "?" + n);
     schemeitem(menu, "Pasted from Clipboard", pastedschemekey);
-    addheading(menu, 0, "Custom", "Select color scheme");
+    addheading(menu, iconnone, "Custom", "Select color scheme");
     for (int32_t i = 0; i < 10; ++i) schemeitem(menu, "Custom " + std::to_string(i + 1), "?custom" + std::to_string(i));
-    addheading(menu, 0, "Saved", "Select color scheme");
+    addheading(menu, iconnone, "Saved", "Select color scheme");
     const std::vector<std::string> saved = savedschemes();
     if (saved.empty()) schemeitem(menu, "(none)", "none");
     for (const std::string& n : saved) schemeitem(menu, n, n);
@@ -111,10 +109,10 @@ void schemelistitems(tstr8& menu) {
 
 void framelistitems(tstr8& menu) {
     menu.clear();
-    additem(menu, framepicture, "Default", true, menunoshortcut, 1, "Default", "Select frame");
+    additem(menu, iconframe20, "Default", true, menunoshortcut, 1, "Default", "Select frame");
     std::vector<std::string> names = framestylenames();
     sortignoringcase(names);
-    for (const std::string& n : names) additem(menu, framepicture, n, true, menunoshortcut, 1, n, "Select frame");
+    for (const std::string& n : names) additem(menu, iconframe20, n, true, menunoshortcut, 1, n, "Select frame");
     finishmenu(menu);
 }
 
@@ -139,17 +137,17 @@ void buildschemelist() {
 
 void schemeoptionsitems(tstr8& menu, bool clipboardtext, bool editable) {
     menu.clear();
-    additem(menu, 11, "Copy", true, menunoshortcut, 1, "copy", "Copy color scheme to clipboard as plain text");
-    additem(menu, 12, "Paste and Use", clipboardtext, menunoshortcut, 1, "pasteuse",
+    additem(menu, iconcopy20, "Copy", true, menunoshortcut, 1, "copy", "Copy color scheme to clipboard as plain text");
+    additem(menu, iconpaste20, "Paste and Use", clipboardtext, menunoshortcut, 1, "pasteuse",
             "Paste color scheme from Clipboard and use");
-    additem(menu, 12, "Paste Replace...", clipboardtext && editable, menunoshortcut, 1, "paste",
+    additem(menu, iconpaste20, "Paste Replace...", clipboardtext && editable, menunoshortcut, 1, "paste",
             "Paste color scheme from Clipboard and overwrite current");
-    additem(menu, 12, "Paste New...", clipboardtext, menunoshortcut, 1, "pastenew",
+    additem(menu, iconpaste20, "Paste New...", clipboardtext, menunoshortcut, 1, "pastenew",
             "Paste color scheme from Clipboard and save to file");
     addseparator(menu);
-    additem(menu, 36, "Refresh", true, menunoshortcut, 1, "refresh", "Refresh Color Schemes list");
-    additem(menu, 8, "Save As...", true, menunoshortcut, 1, "save", "Save Color Scheme to file");
-    additem(menu, 37, "Show Folder", true, menunoshortcut, 1, "folder", "Show Color Schemes folder");
+    additem(menu, iconrefresh20, "Refresh", true, menunoshortcut, 1, "refresh", "Refresh Color Schemes list");
+    additem(menu, iconsaveas20, "Save As...", true, menunoshortcut, 1, "save", "Save Color Scheme to file");
+    additem(menu, iconfolder20, "Show Folder", true, menunoshortcut, 1, "folder", "Show Color Schemes folder");
     finishmenu(menu);
 }
 

@@ -11,21 +11,20 @@
 #include "fenncore/controls/colourpick.h"
 #include "fenncore/controls/dialogs.h"
 #include "fenncore/controls/settingparts.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/controls/menubuffer.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/imaging/tfont.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tinput.h"
 #include "fenncore/system/tvirtualinfo.h"
 
 #include <algorithm>
 
 namespace {
-
-constexpr int32_t copyicon = 11;
-constexpr int32_t pasteicon = 12;
-constexpr int32_t inverticon = 20;
 
 uint32_t mixcolours(uint32_t from, uint32_t to, int32_t step, int32_t steps) {
     if (steps <= 0) return from;
@@ -59,18 +58,18 @@ uint32_t inkon(uint32_t colour) {
 
 struct tmenuline {
     const char* caption;
-    int32_t icon;
+    ticon icon;
     const char* help;
     const char* command;
     char key;
 };
 
 constexpr tmenuline menulines[] = {
-    {"Copy as HEX", copyicon, "Copy color to clipboard in hex format", "copyhex", 'H'},
-    {"Copy as RGB", copyicon, "Copy color to clipboard in red green blue format", "copyrgb", 'R'},
-    {"Copy as Number", copyicon, "Copy color to clipboard as whole number", "copynum", 'N'},
-    {"Paste", pasteicon, "Paste color from clipboard", "paste", 'P'},
-    {"Invert", inverticon, "Invert color", "invert", 'V'},
+    {"Copy as HEX", iconcopy20, "Copy color to clipboard in hex format", "copyhex", 'H'},
+    {"Copy as RGB", iconcopy20, "Copy color to clipboard in red green blue format", "copyrgb", 'R'},
+    {"Copy as Number", iconcopy20, "Copy color to clipboard as whole number", "copynum", 'N'},
+    {"Paste", iconpaste20, "Paste color from clipboard", "paste", 'P'},
+    {"Invert", iconinvert20, "Invert color", "invert", 'V'},
 };
 
 } // namespace
@@ -112,13 +111,7 @@ bool tbasiccolor::change(uint32_t colour, uint32_t stripvalue) {
     value = colour;
     strip = stripvalue;
     requestpaint();
-    if (!oncolourchange) return true;
-    const tkeepalive keep(*this);
-    try {
-        oncolourchange(*this, colour);
-    } catch (...) {
-    }
-    return keep.alive();
+    return callhook(*this, oncolourchange, *this, colour);
 }
 
 void tbasiccolor::setcolour(uint32_t colour) { change(colour, colour); }
@@ -167,19 +160,19 @@ void tbasiccolor::paint() {
 
 // ---- input and shortcuts -----------------------------------------------------------
 
-bool tbasiccolor::takescreencolour() {
+bool tbasiccolor::takescreencolour(const tpoint& at) {
     tbasicsystem* s = system();
     uint32_t taken = 0;
-    if (s == nullptr || !screencolour(*s, s->pointerx(), s->pointery(), taken)) return true;
+    if (s == nullptr || !screencolour(*s, bounds().left + at.x, bounds().top + at.y, taken)) return true;
     return change(taken, taken);
 }
 
-// A click released on the swatch; false when the swatch was freed.
-bool tbasiccolor::clicked(int32_t button) {
+// A click released on the swatch at `at`; false when the swatch was freed.
+bool tbasiccolor::clicked(int32_t button, const tpoint& at) {
     const bool strippick = button == 1 && shaded && acquire;
     // The strip is rebuilt around the colour once any press ends, before a
     // menu or the chooser opens over the swatch.
-    if (strippick && !takescreencolour()) return false;
+    if (strippick && !takescreencolour(at)) return false;
     if (shaded) {
         acquire = false;
         if (!change(value, value)) return false;
@@ -188,50 +181,45 @@ bool tbasiccolor::clicked(int32_t button) {
     if (button == 1 && chooser) {
         tbasicsystem* s = system();
         int32_t chosen = static_cast<int32_t>(value);
-        const tkeepalive keep(*this);
+        // The chooser runs a modal loop in which the swatch may go.
+        const tcontrolguard guard(*this);
         if (!choosecolour(*s, chosen)) return true;
-        if (!keep.alive()) return false;
+        if (!guard.alive()) return false;
         return change(static_cast<uint32_t>(chosen), static_cast<uint32_t>(chosen));
     }
     showcolourmenu();
     return true;
 }
 
-bool tbasiccolor::input() {
+bool tbasiccolor::input(const tinput& event) {
     tbasicsystem* s = system();
     if (s == nullptr) return false;
-    const tkeepalive keep(*this);
+    const tcontrolguard guard(*this);
     bool claimed = false;
     // Keys pass on: Enter still confirms the dialog around a swatch that
     // took the focus with a click.
-    if (s->keycodenow() == keycode::none && s->wheelnow() == 0 && enabled()) {
-        const bool click = press.update(*this, localrect());
-        const trect at = pointerat();
-        if (s->pressing()) {
+    if (event.ispointer() && enabled()) {
+        const bool click = press.update(*this, event, localrect());
+        const bool inside = localrect().contains(event.at.x, event.at.y);
+        if (event.kind == tinputkind::press) {
             claimed = true;
-            if (shaded && s->buttonnow() == 1) {
-                const trect p = pressat();
-                acquire = striprect().contains(p.left, p.top);
-            }
-        } else if (s->leftheld() && s->moved()) {
+            if (shaded && event.button == 1) acquire = striprect().contains(event.pressedat.x, event.pressedat.y);
+        } else if (event.leftheld() && event.moved) {
             claimed = true;
-            if (acquire || !localrect().contains(at.left, at.top)) takescreencolour();
-        } else if (s->releasedafterpress() && s->buttonnow() != 0) {
+            if (acquire || !inside) takescreencolour(event.at);
+        } else if (event.kind == tinputkind::release && event.button != 0) {
             claimed = true;
-            const int32_t button = s->buttonnow();
-            const bool over = pointerover() && localrect().contains(at.left, at.top);
-            if (click && button == 1 && !s->dragstarted()) {
-                clicked(1);
-            } else if (button == 3 && over) {
-                clicked(3);
+            if (click && event.button == 1 && !event.dragstarted) {
+                clicked(1, event.at);
+            } else if (event.button == 3 && event.over && inside) {
+                clicked(3, event.at);
             } else if (shaded) {
                 acquire = false;
                 change(value, value);
             }
         }
     }
-    if (!keep.alive()) return claimed;
-    runinputhook(*this, *s);
+    if (guard.alive()) callhook(*this, oninput, *s);
     return claimed;
 }
 
@@ -270,25 +258,28 @@ void tbasiccolor::showcolourmenu() {
         if (std::string(line.command) == "copynum") addseparator(menu);
     }
     finishmenu(menu);
-    const tkeepalive keep(*this);
     std::string command;
     bool chosen = false;
-    try {
-        if (s->menushower) {
-            int32_t itemvalue = 0;
-            int32_t code = 0;
-            chosen = s->menushower(*this, "Color", itemvalue, command, code);
-        } else {
-            tpopupoptions options;
-            options.help = "Color menu";
-            tmenuchoice choice;
+    bool alive = true;
+    if (s->menushower) {
+        int32_t itemvalue = 0;
+        int32_t code = 0;
+        chosen = callhookfor(*this, alive, false, s->menushower, *this, std::string("Color"), itemvalue, command, code);
+    } else {
+        // The list runs a modal loop in which the swatch may go.
+        const tcontrolguard guard(*this);
+        tpopupoptions options;
+        options.help = "Color menu";
+        tmenuchoice choice;
+        try {
             chosen = showlist(*s, menu, "popcolormenu", this, "Color", options, choice);
-            command = choice.command;
+        } catch (...) {
+            chosen = false;
         }
-    } catch (...) {
-        chosen = false;
+        command = choice.command;
+        alive = guard.alive();
     }
-    if (!chosen || !keep.alive()) return;
+    if (!chosen || !alive) return;
     runcommand(command);
 }
 

@@ -7,6 +7,9 @@
 #include <functional>
 #include <string>
 
+struct tinput;
+struct tpoint;
+
 // A colour swatch. In shade mode its upper half shows the colour and its
 // lower half a strip of shades built around the strip colour: black to the
 // colour, the colour to white, white to its inverse, the inverse to black.
@@ -27,7 +30,7 @@ public:
     int32_t heightfor(int32_t width) const override;
     int32_t preferredwidth(int32_t available) const override;
     void paint() override;
-    bool input() override;
+    bool input(const tinput& event) override;
     bool shortcut(int32_t code) override;
 
     uint32_t colour() const { return value; }
@@ -41,6 +44,9 @@ public:
     void setchooseronclick(bool on) { chooser = on; }
     // A press that began on the strip is held.
     bool acquiring() const { return acquire; }
+    // A left press on the swatch is held: what changes the colour now is
+    // part of that gesture.
+    bool held() const { return press.held; }
     // The strip's rectangle in control coordinates; empty without shade
     // mode.
     trect striprect() const;
@@ -57,8 +63,9 @@ private:
     // Stores colour and strip (the strip only when not acquiring); true when
     // the swatch still exists after the hook.
     bool change(uint32_t colour, uint32_t stripvalue);
-    bool takescreencolour();
-    bool clicked(int32_t button);
+    // Takes the colour on the screen under a control-local point.
+    bool takescreencolour(const tpoint& at);
+    bool clicked(int32_t button, const tpoint& at);
 
     uint32_t value = 0xFFFFFFu;
     uint32_t strip = 0xFFFFFFu;

@@ -1,8 +1,9 @@
 #include "fenncore/controls/tbasiccolormatrix.h"
 
 #include "fenncore/controls/colourpick.h"
-#include "fenncore/system/keycodes.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tinput.h"
 
 #include <algorithm>
 
@@ -92,33 +93,22 @@ void tbasiccolormatrix::paint() {
 
 // ---- input -----------------------------------------------------------------------
 
-bool tbasiccolormatrix::input() {
+bool tbasiccolormatrix::input(const tinput& event) {
     tbasicsystem* s = system();
     if (s == nullptr) return false;
-    const int32_t keepslot = slot;
-    const int32_t keepserial = serial;
-    bool claimed = false;
-    if (s->keycodenow() == keycode::none && s->wheelnow() == 0 && s->leftheld() && enabled() &&
-        (s->pressing() || s->moved())) {
-        claimed = true;
+    const tcontrolguard guard(*this);
+    if (!enabled()) cross.cancel();
+    const tdrag::tstep step = enabled() ? cross.track(event, localrect()) : tdrag::tstep::none;
+    // The press takes a colour at once; the drag only once the pointer went
+    // further than a jitter, and then wherever it is, inside the field or not.
+    const bool picking = cross.active && event.leftheld() && (event.kind == tinputkind::press || event.moved);
+    if (step == tdrag::tstep::started || (picking && step == tdrag::tstep::moved)) {
         uint32_t taken = 0;
-        if (screencolour(*s, s->pointerx(), s->pointery(), taken) && taken != current) {
+        if (screencolour(*s, bounds().left + event.at.x, bounds().top + event.at.y, taken) && taken != current) {
             current = taken;
-            if (oncolourchange) {
-                try {
-                    oncolourchange(*this, taken);
-                } catch (...) {
-                }
-            }
+            callhook(*this, oncolourchange, *this, taken);
         }
     }
-    // The hook may have freed the matrix.
-    if (s->controlat(keepslot) != this || serial != keepserial) return claimed;
-    if (oninput) {
-        try {
-            oninput(*s);
-        } catch (...) {
-        }
-    }
-    return claimed;
+    if (guard.alive()) callhook(*this, oninput, *s);
+    return picking;
 }

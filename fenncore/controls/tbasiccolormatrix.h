@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/tdrag.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,7 +21,7 @@ public:
     std::string classname() const override { return "tbasiccolormatrix"; }
     int32_t heightfor(int32_t width) const override;
     void paint() override;
-    bool input() override;
+    bool input(const tinput& event) override;
 
     // The colour last taken or given. Setting it calls no hook.
     uint32_t colour() const { return current; }
@@ -34,4 +35,5 @@ private:
     static uint32_t huecolour(int32_t x, int32_t huewidth);
 
     uint32_t current = 0x7F7F7Fu;
+    tdrag cross;   // the pick: from a left press on the field to its release
 };

@@ -9,11 +9,12 @@
 
 #include "fenncore/controls/colourdialogs.h"
 #include "fenncore/controls/colourpick.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/imaging/tfont.h"
-#include "fenncore/system/keycodes.h"
 #include "fenncore/system/systemsettings.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tinput.h"
 #include "fenncore/system/tvirtualinfo.h"
 
 #include <algorithm>
@@ -23,6 +24,13 @@
 namespace {
 
 enum class ttone { plain, light, dark };
+
+// What each generator entry derives, in entry order from generatorfirst.
+enum class tgenerated : int32_t { frame, title, standard, all, darktitle, lighttitle };
+
+// The first entries of the two sets of nine.
+constexpr int32_t standardfirst = 50;
+constexpr int32_t titlefirst = 100;
 
 int32_t channelsum(uint32_t c) {
     return static_cast<int32_t>((c & 0xFFu) + ((c >> 8) & 0xFFu) + ((c >> 16) & 0xFFu));
@@ -37,7 +45,7 @@ void deriveframe(tscheme& s, uint32_t g) {
     s.entry[2] = b & 0xFFFFFFu;
 }
 
-// The nine colours of a set from entry `first` on (50 Standard, 100 Title).
+// The nine colours of a set from entry `first` on (standardfirst or titlefirst).
 void deriveset(tscheme& s, int32_t first, uint32_t g, ttone tone) {
     const uint32_t background = tone == ttone::light ? shade(g, 30) : tone == ttone::dark ? shade(g, -40) : g;
     const uint32_t text = shade(g, -120);
@@ -62,24 +70,24 @@ void derivefromgenerator(tscheme& scheme, int32_t generator, uint32_t colour) {
     if (generator < generatorfirst || generator >= generatorfirst + generatorcount) return;
     colour &= 0xFFFFFFu;
     scheme.entry[static_cast<size_t>(generator)] = colour;
-    switch (generator - generatorfirst) {
-    case 0: deriveframe(scheme, colour); break;
-    case 1: deriveset(scheme, 100, colour, ttone::plain); break;
-    case 2: deriveset(scheme, 50, colour, ttone::plain); break;
-    case 3:
+    switch (static_cast<tgenerated>(generator - generatorfirst)) {
+    case tgenerated::frame: deriveframe(scheme, colour); break;
+    case tgenerated::title: deriveset(scheme, titlefirst, colour, ttone::plain); break;
+    case tgenerated::standard: deriveset(scheme, standardfirst, colour, ttone::plain); break;
+    case tgenerated::all:
         deriveframe(scheme, colour);
-        deriveset(scheme, 100, colour, ttone::plain);
-        deriveset(scheme, 50, colour, ttone::plain);
+        deriveset(scheme, titlefirst, colour, ttone::plain);
+        deriveset(scheme, standardfirst, colour, ttone::plain);
         break;
-    case 4:
+    case tgenerated::darktitle:
         deriveframe(scheme, colour);
-        deriveset(scheme, 100, colour, ttone::dark);
-        deriveset(scheme, 50, colour, ttone::light);
+        deriveset(scheme, titlefirst, colour, ttone::dark);
+        deriveset(scheme, standardfirst, colour, ttone::light);
         break;
-    default:
+    case tgenerated::lighttitle:
         deriveframe(scheme, colour);
-        deriveset(scheme, 100, colour, ttone::light);
-        deriveset(scheme, 50, colour, ttone::dark);
+        deriveset(scheme, titlefirst, colour, ttone::light);
+        deriveset(scheme, standardfirst, colour, ttone::dark);
         break;
     }
 }
@@ -101,17 +109,19 @@ tbasiccolors::tbasiccolors(tbasiccontrol* owner, bool ready) : tbasiccontrol(own
     addrow("Frame", 1, "Frame color");
     addrow("Frame 2", 2, "Frame color 2");
     addrow("Title Colors", 0, "Title colors");
-    for (int32_t i = 0; i < 9; ++i) addrow(ninecaptions[i], 100 + i, std::string("Title ") + ninehelps[i]);
+    for (int32_t i = 0; i < 9; ++i) addrow(ninecaptions[i], titlefirst + i, std::string("Title ") + ninehelps[i]);
     addrow("Standard Colors", 0, "Standard colors");
-    for (int32_t i = 0; i < 9; ++i) addrow(ninecaptions[i], 50 + i, std::string("Standard ") + ninehelps[i]);
+    for (int32_t i = 0; i < 9; ++i)
+        addrow(ninecaptions[i], standardfirst + i, std::string("Standard ") + ninehelps[i]);
     addrow("Special Color Generators", 0, "Color Generators");
-    addrow("Frame", 200, "Select a single color and generate all Frame colors automatically");
-    addrow("Title", 201, "Select a single color and generate all Title colors automatically");
-    addrow("Standard", 202, "Select a single color and generate all Standard colors automatically");
-    addrow("All in one", 203, "Select a single color and generate all Frame, Title and Standard colors automatically");
-    addrow("Dark + Light", 204,
+    addrow("Frame", generatorfirst, "Select a single color and generate all Frame colors automatically");
+    addrow("Title", generatorfirst + 1, "Select a single color and generate all Title colors automatically");
+    addrow("Standard", generatorfirst + 2, "Select a single color and generate all Standard colors automatically");
+    addrow("All in one", generatorfirst + 3,
+           "Select a single color and generate all Frame, Title and Standard colors automatically");
+    addrow("Dark + Light", generatorfirst + 4,
            "Select a single color and generate all Frame, Title (darker) and Standard (lighter) colors automatically");
-    addrow("Light + Dark", 205,
+    addrow("Light + Dark", generatorfirst + 5,
            "Select a single color and generate all Frame, Title (lighter) and Standard (darker) colors automatically");
     if (ready) setready();
 }
@@ -196,12 +206,7 @@ void tbasiccolors::store() {
     if (!storescheme(name, decimalform(colours), changed, message) || !changed) return;
     ++storecount;
     if (applyonstore) markforapply();
-    if (onstored) {
-        try {
-            onstored(*this);
-        } catch (...) {
-        }
-    }
+    callhook(*this, onstored, *this);
 }
 
 // ---- geometry -----------------------------------------------------------------------------
@@ -245,7 +250,8 @@ int32_t tbasiccolors::preferredwidth(int32_t available) const {
 void tbasiccolors::paint() {
     const tpaintinfo pi = paintinfo();
     const tvirtualinfo& set = colourset();
-    if (pi.rounded && parent() != nullptr && layer() == 0) fillrect(pi.local, parent()->paintinfo().background);
+    if (pi.rounded && parent() != nullptr && layer() == layercontrol)
+        fillrect(pi.local, parent()->paintinfo().background);
     fillrect(pi.local, pi.background, pi.rounded);
 
     const int32_t z = zoom();
@@ -293,23 +299,28 @@ void tbasiccolors::choose(int32_t index) {
     tbasicsystem* s = system();
     if (s == nullptr) return;
     const int32_t entry = rows[static_cast<size_t>(index)].entry;
-    const int32_t keepslot = slot;
-    const int32_t keepserial = serial;
     auto chosen = static_cast<int32_t>(colour(entry));
+    // The chooser runs a modal loop in which this editor may go.
+    const tcontrolguard guard(*this);
     bool confirmed = false;
-    try {
-        confirmed = choosehook ? choosehook(*s, chosen) : choosecolour(*s, chosen);
-    } catch (...) {
+    if (choosehook) {
+        bool alive = true;
+        confirmed = callhookfor(*this, alive, false, choosehook, *s, chosen);
+    } else {
+        // A chooser that fails counts as cancelled: the release that opened
+        // it is handled all the same and goes to no other control.
+        try {
+            confirmed = choosecolour(*s, chosen);
+        } catch (...) {
+        }
     }
-    if (!confirmed) return;
-    // The chooser runs a modal loop in which this editor may have gone.
-    if (s->controlat(keepslot) != this || serial != keepserial) return;
+    if (!confirmed || !guard.alive()) return;
     setcolour(entry, static_cast<uint32_t>(chosen), tchange::chosen);
 }
 
-bool tbasiccolors::input() {
+bool tbasiccolors::input(const tinput& event) {
     tbasicsystem* s = system();
-    if (s == nullptr || s->keycodenow() != keycode::none) return false;
+    if (s == nullptr || event.iskey()) return false;
     bool washeld = false;
     for (const trow& r : rows) washeld = washeld || r.press.held;
     int32_t clicked = -1;
@@ -317,16 +328,16 @@ bool tbasiccolors::input() {
     for (size_t i = 0; i < rows.size(); ++i) {
         trow& r = rows[i];
         if (r.entry == 0) continue;
-        if (r.press.update(*this, rowrect(static_cast<int32_t>(i)))) clicked = static_cast<int32_t>(i);
+        if (r.press.update(*this, event, rowrect(static_cast<int32_t>(i)))) clicked = static_cast<int32_t>(i);
         if (r.press.held) held = static_cast<int32_t>(i);
     }
     if (!washeld && held >= 0) draggedrow = -1;   // a new press
 
     // A press that left its row picks the colour under the pointer.
-    if (held >= 0 && s->leftheld() && !rows[static_cast<size_t>(held)].press.hovered) {
+    if (held >= 0 && event.leftheld() && !rows[static_cast<size_t>(held)].press.hovered) {
         draggedrow = held;
         uint32_t picked = 0;
-        if (screencolour(*s, s->pointerx(), s->pointery(), picked))
+        if (screencolour(*s, bounds().left + event.at.x, bounds().top + event.at.y, picked))
             setcolour(rows[static_cast<size_t>(held)].entry, picked, tchange::dragged);
     }
     if (clicked >= 0) {
@@ -335,7 +346,7 @@ bool tbasiccolors::input() {
         if (!wasdrag) choose(clicked);
         return true;
     }
-    if (held < 0 && !s->leftheld()) draggedrow = -1;
+    if (held < 0 && !event.leftheld()) draggedrow = -1;
     return held >= 0;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct tinput;
+
 // The colour scheme editor: one row per scheme entry (a swatch of the
 // entry's colour, its caption and its help) under four headings, Frame,
 // Title, Standard and the colour generators. Rows are parts of this one
@@ -50,7 +52,7 @@ public:
     int32_t heightfor(int32_t width) const override;
     int32_t preferredwidth(int32_t available) const override;
     void paint() override;
-    bool input() override;
+    bool input(const tinput& event) override;
 
     // ---- The scheme shown -----------------------------------------------
     // Shows the named scheme; false (nothing changes) when the name is not

@@ -9,13 +9,14 @@
 #include "fenncore/controls/tbasicint.h"
 
 #include "fenncore/controls/settingparts.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/data/textformat.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/imaging/tfont.h"
-#include "fenncore/system/keycodes.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tinput.h"
 #include "fenncore/system/tvirtualinfo.h"
 
 #include <algorithm>
@@ -83,12 +84,7 @@ void tbasicint::setlimits(int32_t minimum, int32_t maximum, const std::string& k
     current = v;
     notechange();
     requestpaint();
-    if (onvaluechange) {
-        try {
-            onvaluechange(*this, v);
-        } catch (...) {
-        }
-    }
+    callhook(*this, onvaluechange, *this, v);
 }
 
 void tbasicint::setvalue(int32_t v) { setlimits(low, high, "", v, defvalue); }
@@ -143,12 +139,13 @@ void tbasicint::steppart(tintpart part) {
     }
 }
 
-void tbasicint::dragto(int32_t pointerx) {
+void tbasicint::dragto(int32_t moved) {
     // The whole width of the control spans the whole range, so a drag
     // across it moves from one end to the other whatever the range.
     const double span = static_cast<double>(high) - low + 1;
-    const double moved = static_cast<double>(pointerx - pressx) / std::max(width(), 1) * span;
-    const double target = std::clamp(std::round(valueatpress + moved), static_cast<double>(low), static_cast<double>(high));
+    const double steps = static_cast<double>(moved) / std::max(width(), 1) * span;
+    const double target =
+        std::clamp(std::round(valueatpress + steps), static_cast<double>(low), static_cast<double>(high));
     setvalue(static_cast<int32_t>(target));
 }
 
@@ -232,25 +229,25 @@ trect tbasicint::partrect(tintpart part) const {
 // ---- timer work ----------------------------------------------------------------------
 
 void tbasicint::timerwork() {
-    tbasicsystem* s = system();
-    if (s == nullptr) return;
+    if (system() == nullptr) return;
     const int64_t now = msclock();
     // Value hooks may free the control.
-    const tkeepalive keep(*this);
+    const tcontrolguard guard(*this);
     // Hold to repeat: after two seconds on a step button its step runs
-    // again, faster the longer the hold lasts.
-    if (isstep(pressed) && s->leftheld()) {
+    // again, faster the longer the hold lasts. A step part is pressed only
+    // from a left press to its release.
+    if (isstep(pressed)) {
         const tpress& button = buttons[index(pressed)];
-        const int64_t hold = s->heldtime();
+        const int64_t hold = now - pressedtime;
         if (button.held && button.hovered && enabled() && hold >= repeatafter && now >= nextrepeat) {
             nextrepeat = now + (hold <= 7000 ? 300 : hold <= 20000 ? 100 : 50);
             steppart(pressed);
-            if (!keep.alive()) return;
+            if (!guard.alive()) return;
         }
     }
     if (settingsdue(pressed == tintpart::none)) {
         reload();
-        if (!keep.alive()) return;
+        if (!guard.alive()) return;
     }
     reportchanges();
 }
@@ -279,14 +276,14 @@ void tbasicint::paint() {
 
 // ---- input ---------------------------------------------------------------------------
 
-bool tbasicint::input() {
+bool tbasicint::input(const tinput& event) {
     tbasicsystem* s = system();
     if (s == nullptr) return false;
-    const tkeepalive keep(*this);
+    const tcontrolguard guard(*this);
     bool claimed = false;
-    if (s->wheelnow() != 0 || s->keycodenow() != keycode::none) {
+    if (!event.ispointer()) {
         int32_t to = value();
-        claimed = keymove(tkeysteps{value(), stepsmalldown, stepsmall, stepbigdown, stepbig, low, high}, to);
+        claimed = keymove(event, tkeysteps{value(), stepsmalldown, stepsmall, stepbigdown, stepbig, low, high}, to);
         if (claimed && enabled()) setvalue(to);
     } else {
         const tlayout parts = layout();
@@ -294,25 +291,29 @@ bool tbasicint::input() {
         for (int32_t i = 0; i < 5; ++i) {
             if (parts.parts[i].isempty()) {
                 buttons[i].reset(*this);
-            } else if (buttons[i].update(*this, parts.parts[i])) {
+            } else if (buttons[i].update(*this, event, parts.parts[i])) {
                 clicked = static_cast<tintpart>(i);
             }
         }
-        body.update(*this, localrect());
-        if (s->pressing()) {
+        // A press anywhere on the control grabs it; one that a step button
+        // took is that button's, any other drags the bar. A control that
+        // cannot be used lets go, as its buttons do.
+        const bool usable = enabled() && isdisplayed();
+        if (!usable) knob.cancel();
+        const tdrag::tstep step = usable ? knob.track(event, localrect()) : tdrag::tstep::none;
+        if (event.kind == tinputkind::press) {
             pressed = tintpart::none;
-            if (body.held) {
+            if (step == tdrag::tstep::started) {
                 pressed = tintpart::bar;
                 for (int32_t i = 0; i < 5; ++i) {
                     if (buttons[i].held) pressed = static_cast<tintpart>(i);
                 }
                 valueatpress = value();
-                pressx = pointerat().left;
-                nextrepeat = msclock();
+                pressedtime = nextrepeat = msclock();
                 requestpaint();
             }
-        } else if (s->leftheld()) {
-            if (pressed == tintpart::bar && body.held) dragto(pointerat().left);
+        } else if (event.leftheld()) {
+            if (pressed == tintpart::bar && step == tdrag::tstep::moved) dragto(knob.offset(event).x);
         } else if (pressed != tintpart::none) {
             // The release: a button released over itself runs its action
             // (once more after a repeating hold).
@@ -321,7 +322,6 @@ bool tbasicint::input() {
             if (clicked != tintpart::none) steppart(clicked);
         }
     }
-    if (!keep.alive()) return claimed;
-    runinputhook(*this, *s);
+    if (guard.alive()) callhook(*this, oninput, *s);
     return claimed;
 }

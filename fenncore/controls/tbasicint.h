@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fenncore/controls/tbasicsetting.h"
+#include "fenncore/controls/tdrag.h"
 #include "fenncore/controls/tpress.h"
 
 #include <array>
@@ -28,7 +29,7 @@ public:
     int32_t heightfor(int32_t width) const override;
     void timerwork() override;
     void paint() override;
-    bool input() override;
+    bool input(const tinput& event) override;
 
     // The range in either order, the settings key (empty: none; else the
     // value becomes the current integer setting), the value and the default;
@@ -81,7 +82,8 @@ private:
     };
     tlayout layout() const;
     void steppart(tintpart part);
-    void dragto(int32_t pointerx);
+    // The bar follows a drag `moved` pixels from where it was grabbed.
+    void dragto(int32_t moved);
 
     int32_t low = 0;
     int32_t high = 0;
@@ -98,8 +100,8 @@ private:
     std::string suffixtext;
     tintpart pressed = tintpart::none;
     int32_t valueatpress = 0;
-    int32_t pressx = 0;
+    int64_t pressedtime = 0;         // when the held button went down
     std::array<tpress, 5> buttons;   // less, more, def, less2, more2
-    tpress body;                     // the whole control: presses on the bar
+    tdrag knob;                      // the whole control: presses off the buttons drag the bar
     int64_t nextrepeat = 0;
 };

@@ -8,10 +8,11 @@
 #include "fenncore/controls/tbasicsel.h"
 
 #include "fenncore/controls/settingparts.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/files/settingsstores.h"
-#include "fenncore/system/keycodes.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tinput.h"
 
 #include <algorithm>
 
@@ -117,7 +118,7 @@ void tbasicsel::paint() {
     const int32_t z = zoom();
     const int32_t r = settingsrowheight();
     int32_t textx = pi.inner.left + 5;
-    if (iconindex != 0) {
+    if (iconindex != iconnone) {
         const int32_t size = std::max(r - 2 * z, 1);
         const int32_t iy = pi.inner.top + (r - size) / 2;
         drawicon(trect{textx, iy, textx + size - 1, iy + size - 1}, iconindex, pi.text, !pi.enabled);
@@ -130,17 +131,17 @@ void tbasicsel::paint() {
 
 // ---- input ----------------------------------------------------------------------------
 
-bool tbasicsel::input() {
+bool tbasicsel::input(const tinput& event) {
     tbasicsystem* s = system();
     if (s == nullptr) return false;
-    const tkeepalive keep(*this);
+    const tcontrolguard guard(*this);
     bool claimed = false;
-    if (s->wheelnow() != 0 || s->keycodenow() != keycode::none) {
+    if (!event.ispointer()) {
         // Page keys step one item, as the arrows do.
         int32_t to = chosen;
-        claimed = keymove(tkeysteps{chosen, -1, 1, -1, 1, 0, lastindex()}, to);
+        claimed = keymove(event, tkeysteps{chosen, -1, 1, -1, 1, 0, lastindex()}, to);
         if (claimed && enabled()) choose(to);
-    } else if (const int32_t clicked = gridpointer(); clicked >= 0) {
+    } else if (const int32_t clicked = gridpointer(event); clicked >= 0) {
         repicked = clicked == chosen;
         choose(clicked);
         // Immediate reporting reports a repick too: the owner may act on a
@@ -148,16 +149,10 @@ bool tbasicsel::input() {
         if (immediate) {
             changereported();
             changed();
-            if (!keep.alive()) return claimed;
+            if (!guard.alive()) return claimed;
         }
-        if (onpick) {
-            try {
-                onpick(*this);
-            } catch (...) {
-            }
-            if (!keep.alive()) return claimed;
-        }
+        if (!callhook(*this, onpick, *this)) return claimed;
     }
-    runinputhook(*this, *s);
+    callhook(*this, oninput, *s);
     return claimed;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "fenncore/controls/tbasicgrid.h"
+#include "fenncore/imaging/ticon.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+struct tinput;
 
 // A choice control: one of up to 32 items, shown as a grid of buttons under
 // the caption (and an optional icon). Each item has a caption, a value text
@@ -22,7 +25,7 @@ public:
     std::string classname() const override { return "tbasicsel"; }
     void timerwork() override;
     void paint() override;
-    bool input() override;
+    bool input(const tinput& event) override;
 
     // Fills the first slot without caption; false when all 32 are taken.
     bool addchoiceitem(const std::string& caption, const std::string& value, const std::string& help);
@@ -60,7 +63,7 @@ private:
 
     std::array<std::string, maxitems> values;   // what a setting stores, by item
     int32_t chosen = 0;
-    int32_t iconindex = 0;
+    int32_t iconindex = iconnone;
     std::string keyname;
     bool immediate = false;
 };

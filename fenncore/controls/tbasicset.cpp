@@ -8,10 +8,11 @@
 #include "fenncore/controls/tbasicset.h"
 
 #include "fenncore/controls/settingparts.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/files/settingsstores.h"
-#include "fenncore/system/keycodes.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tinput.h"
 
 namespace {
 
@@ -95,13 +96,12 @@ void tbasicset::paint() {
 
 // ---- input ----------------------------------------------------------------------------
 
-bool tbasicset::input() {
-    tbasicsystem* s = system();
-    if (s == nullptr) return false;
-    if (s->keycodenow() == keycode::none && s->wheelnow() == 0) {
-        const int32_t clicked = gridpointer();
+bool tbasicset::input(const tinput& event) {
+    if (system() == nullptr) return false;
+    if (event.ispointer()) {
+        const int32_t clicked = gridpointer(event);
         if (clicked >= 0) setitemstate(clicked, !itemstate(clicked));
     }
-    runinputhook(*this, *s);
+    callhook(*this, oninput, *system());
     return false;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+struct tinput;
+
 // An option set: up to 32 on/off options shown as a grid of buttons under
 // the caption; the states form one 32-bit value whose bit i is item i.
 // Each item may name the flag setting its state is read from.
@@ -20,7 +22,7 @@ public:
     std::string classname() const override { return "tbasicset"; }
     void timerwork() override;
     void paint() override;
-    bool input() override;
+    bool input(const tinput& event) override;
 
     // Item `index` (0..31): an empty caption removes it. With a key the state
     // is the current flag setting, else `state`.

@@ -14,6 +14,8 @@
 #include "fenncore/controls/tbasicint.h"
 #include "fenncore/controls/tbasictitle.h"
 #include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/controls/tcontrolguard.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/tbasicsystem.h"
 
@@ -62,12 +64,12 @@ void tbasicsetcolor::build() {
 
     links = dynamic_cast<tbasictoolbar*>(toptoolbar());
     if (links != nullptr) {
-        links->addlink("Revert", 36, "Revert to orginal color", "revert");
-        links->addlink("Menu", 42, "Show color menu", "menu");
-        links->addlink("Static", 44, "Show static colors", "static");
-        links->addlink("History", 60, "Show color history", "history");
-        links->addlink("Invert", 20, "Invert color", "invert");
-        links->addlink("Undo", 16, "Undo last color change", "undo");
+        links->addlink("Revert", iconrefresh20, "Revert to orginal color", "revert");
+        links->addlink("Menu", iconmenu20, "Show color menu", "menu");
+        links->addlink("Static", iconcolors20, "Show static colors", "static");
+        links->addlink("History", iconcolorhistory20, "Show color history", "history");
+        links->addlink("Invert", iconinvert20, "Invert color", "invert");
+        links->addlink("Undo", iconundo20, "Undo last color change", "undo");
         links->oncommand = [this](tbasictoolbar& bar) { command(bar.resultcommand); };
     }
 
@@ -118,10 +120,10 @@ void tbasicsetcolor::build() {
             sample->setchooseronclick(false);
             sample->oncolourchange = [this](tbasiccolor& from, uint32_t colour) {
                 childcolour(colour);
-                // A change with no button held came from the swatch's menu,
-                // a shortcut or a click: a step of its own, as a toolbar
-                // command is. Drags end their step on release.
-                if (!updating && from.system() != nullptr && !from.system()->leftheld()) marked = true;
+                // A change with no press held on the swatch came from its
+                // menu, a shortcut or a click: a step of its own, as a
+                // toolbar command is. Drags end their step on release.
+                if (!updating && !from.held()) marked = true;
             };
             watchgestures(*sample);
         }
@@ -138,7 +140,9 @@ tbasicint* tbasicsetcolor::slider(int32_t channel) const {
 
 void tbasicsetcolor::watchgestures(tbasiccontrol& child) {
     // The children call this after their own handling of each action; the
-    // release of a press that went to them ends a gesture.
+    // release of a press that went to them ends a gesture. The input hook
+    // is handed the system, not the event, so it asks the system what the
+    // action was.
     child.oninput = [this](tbasicsystem& s) {
         if (s.keycodenow() == keycode::none && s.wheelnow() == 0 && s.releasedafterpress() && s.buttonnow() != 0)
             marked = true;
@@ -146,9 +150,8 @@ void tbasicsetcolor::watchgestures(tbasiccontrol& child) {
     };
 }
 
-bool tbasicsetcolor::alive(int32_t keepslot, int32_t keepserial) const {
-    const tbasicsystem* s = system();
-    return s != nullptr && !s->isdestroying() && s->controlat(keepslot) == this && serial == keepserial;
+bool tbasicsetcolor::alive(const tcontrolguard& guard) {
+    return guard.alive() && !guard.system()->isdestroying();
 }
 
 // ---- colour and steps -------------------------------------------------------------------
@@ -181,11 +184,7 @@ void tbasicsetcolor::setcolour(uint32_t colour) {
     }
     current = colour;
     push();
-    if (!oncolourchange) return;
-    try {
-        oncolourchange(*this, colour);
-    } catch (...) {
-    }
+    callhook(*this, oncolourchange, *this, colour);
 }
 
 void tbasicsetcolor::childcolour(uint32_t colour) {
@@ -198,8 +197,8 @@ void tbasicsetcolor::childcolour(uint32_t colour) {
 bool tbasicsetcolor::command(const std::string& name) {
     tbasicsystem* s = system();
     if (s == nullptr) return false;
-    const int32_t keepslot = slot;
-    const int32_t keepserial = serial;
+    // The pickers and the menu run modal loops in which the panel may go.
+    const tcontrolguard guard(*this);
     // Every command is a step of its own.
     marked = true;
     if (name == "menu") {
@@ -208,7 +207,7 @@ bool tbasicsetcolor::command(const std::string& name) {
         int32_t picked = -1;
         const bool chosen =
             name == "static" ? pickstaticcolour(*s, picked, links) : pickhistorycolour(*s, picked, links);
-        if (!alive(keepslot, keepserial)) return true;
+        if (!alive(guard)) return true;
         if (chosen && picked >= 0) setcolour(static_cast<uint32_t>(picked));
     } else if (name == "revert") {
         setcolour(loaded);
@@ -220,7 +219,7 @@ bool tbasicsetcolor::command(const std::string& name) {
     } else {
         return false;
     }
-    if (alive(keepslot, keepserial)) marked = true;
+    if (alive(guard)) marked = true;
     return true;
 }
 

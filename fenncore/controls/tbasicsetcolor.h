@@ -11,6 +11,7 @@ class tbasiccolor;
 class tbasiccolormatrix;
 class tbasicint;
 class tbasictoolbar;
+class tcontrolguard;
 
 // The colour picker panel: a toolbar (Revert, Menu, Static, History,
 // Invert, Undo), a colour matrix, and below it the red, green and blue
@@ -60,7 +61,8 @@ private:
     void childcolour(uint32_t colour);
     // Marks a new step when a press on the child ends.
     void watchgestures(tbasiccontrol& child);
-    bool alive(int32_t keepslot, int32_t keepserial) const;
+    // The panel lives and is not being torn down with the whole system.
+    static bool alive(const tcontrolguard& guard);
 
     uint32_t current = 0x7F7F7Fu;
     uint32_t previous = 0;

@@ -9,8 +9,8 @@
 #include "fenncore/imaging/tfont.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/mainloop.h"
-#include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tinput.h"
 #include "fenncore/system/tvirtualinfo.h"
 
 #include <algorithm>
@@ -59,16 +59,14 @@ void tbasicsetting::reportchanges() {
 
 // ---- wheel and keys -------------------------------------------------------------------
 
-bool tbasicsetting::keymove(const tkeysteps& steps, int32_t& to) const {
-    const tbasicsystem* s = system();
-    if (s == nullptr) return false;
-    const int32_t wheel = s->wheelnow();
-    if (wheel != 0) {
-        if (!enabled()) return false;
-        to = steps.current - wheel;
+bool tbasicsetting::keymove(const tinput& event, const tkeysteps& steps, int32_t& to) const {
+    if (event.kind == tinputkind::wheel) {
+        if (event.wheel == 0 || !enabled()) return false;
+        to = steps.current - event.wheel;
         return true;
     }
-    switch (keyof(s->keycodenow())) {
+    if (!event.iskey()) return false;
+    switch (event.keyonly()) {
     case keycode::left:
     case keycode::up: to = steps.current + steps.back; return true;
     case keycode::right:
@@ -88,7 +86,8 @@ tbasicsetting::tsettingpaint tbasicsetting::startpaint() {
     const tpaintinfo& pi = look.pi;
     // Rounded corners show the parent's background; a control on a layer
     // of its own has none below it.
-    if (pi.rounded && parent() != nullptr && layer() == 0) fillrect(pi.local, parent()->paintinfo().background);
+    if (pi.rounded && parent() != nullptr && layer() == layercontrol)
+        fillrect(pi.local, parent()->paintinfo().background);
     fillrect(pi.local, pi.background, pi.rounded, look.effect, pi.barbackground);
     return look;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 struct tfont;
+struct tinput;
 
 // The common ground of the setting controls (number, option set, choice):
 // the bar look with its button-like parts, a value that may follow the
@@ -61,7 +62,7 @@ protected:
     // For a wheel or key event: true when the control claims it (a wheel
     // only while enabled), with the new value in `to`. A disabled control
     // claims its keys but must not move.
-    bool keymove(const tkeysteps& steps, int32_t& to) const;
+    bool keymove(const tinput& event, const tkeysteps& steps, int32_t& to) const;
 
     // What a paint of the bar look uses; startpaint fills the background.
     struct tsettingpaint {

@@ -1,27 +1,19 @@
-#include "fenncore/imaging/tfont.h"
 #include "fenncore/controls/tbasictick.h"
 
+#include "fenncore/controls/tcontrolguard.h"
+#include "fenncore/imaging/ticon.h"
+#include "fenncore/imaging/tfont.h"
 #include "fenncore/system/keycodes.h"
-#include "fenncore/system/msclock.h"
-#include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tinput.h"
 #include "fenncore/system/tvirtualinfo.h"
 
 #include <algorithm>
-
-namespace {
-
-constexpr int32_t iconon = 220;
-constexpr int32_t iconoff = 221;
-
-
-} // namespace
 
 tbasictick::tbasictick(tbasiccontrol* owner, const std::string& text, bool ready) : tbasiccontrol(owner, false) {
     standardcolours = true;
     setmargin(0);
     tbasiccontrol::setcaption(text);
-    nextcheck = msclock();
     if (!failed()) {
         setheight(20);
         if (ready) setready();
@@ -54,20 +46,11 @@ void tbasictick::settick(bool value) {
     changed();
 }
 
-void tbasictick::timerwork() {
-    const int64_t now = msclock();
-    if (now < nextcheck) return;
-    nextcheck = now + 250;
-    const std::string sig = std::to_string(int32_t{pointerover()}) + "_" + std::to_string(int32_t{visible()});
-    if (sig == signature) return;
-    signature = sig;
-    requestpaint();
-}
-
 void tbasictick::paint() {
     const tpaintinfo pi = paintinfo();
     const tstatecolours sc = statecolours(pi, press.hovered, press.held, false, isfocus());
-    if (pi.rounded && parent() != nullptr && layer() == 0) fillrect(pi.local, parent()->paintinfo().background);
+    if (pi.rounded && parent() != nullptr && layer() == layercontrol)
+        fillrect(pi.local, parent()->paintinfo().background);
     fillrect(pi.local, sc.background, pi.rounded);
     const int32_t size = iconpixels();
     const int32_t x = pi.borderwidth + 5;
@@ -80,31 +63,16 @@ void tbasictick::paint() {
     if (pi.borderwidth > 0) band(pi.local, pi.border, pi.rounded, pi.borderwidth, shade(pi.background, -20));
 }
 
-bool tbasictick::input() {
-    tbasicsystem* s = system();
-    if (s == nullptr) return false;
-    const int32_t keepslot = slot;
-    const int32_t keepserial = serial;
-    bool claimed = false;
-    const int32_t code = s->keycodenow();
-    if (code != keycode::none) {
-        // Enter is claimed even while disabled, so that it does not end the
-        // dialog the box sits in.
-        if (keyof(code) == keycode::enter && (code & (keycode::ctrlbit | keycode::altbit)) == 0) claimed = true;
-        if (tpress::keyclick(*this)) {
-            claimed = true;
-            settick(!ticked);
-        }
-    } else if (press.update(*this, localrect()) && !s->dragstarted()) {
-        settick(!ticked);
-    }
+bool tbasictick::input(const tinput& event) {
+    if (system() == nullptr) return false;
+    const tcontrolguard guard(*this);
+    const bool flip = event.iskey() ? tpress::keyclick(*this, event)
+                                    : press.update(*this, event, localrect()) && !event.dragstarted;
+    if (flip) settick(!ticked);
     // The change hook may have freed the box.
-    if (s->controlat(keepslot) != this || serial != keepserial) return claimed;
-    if (oninput) {
-        try {
-            oninput(*s);
-        } catch (...) {
-        }
-    }
-    return claimed;
+    if (guard.alive()) callhook(*this, oninput, *system());
+    // A key that flips the box is its own, and so is Enter even while the
+    // box is disabled, so that it does not end the dialog the box sits in.
+    // A click goes on to the parents.
+    return event.iskey() && (flip || (event.plainkey() && event.keyonly() == keycode::enter));
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+struct tinput;
+
 // A tick box: the "on" or "off" icon and the caption beside it, flipped
 // together by a click, by Enter or by Space. A flip the user makes, and any
 // `settick` that changes the state, calls `changed` (and so `onchange`).
@@ -16,9 +18,8 @@ public:
     std::string classname() const override { return "tbasictick"; }
     int32_t heightfor(int32_t width) const override;
     int32_t preferredwidth(int32_t available) const override;
-    void timerwork() override;
     void paint() override;
-    bool input() override;
+    bool input(const tinput& event) override;
     void focuschanged() override { requestpaint(); }
 
     void settick(bool value);
@@ -31,7 +32,5 @@ private:
     int32_t iconpixels() const;
 
     bool ticked = false;
-    tpress press;
-    int64_t nextcheck = 0;
-    std::string signature;
+    tpress press;   // the whole box is one clickable part
 };

@@ -258,6 +258,21 @@ TEST_F(colourpickertest, MatrixTakesTheScreenColourUnderThePointerInsideAndOutsi
     driver.move(100, 60);
     pump();
     EXPECT_EQ(matrix->colour(), outside);
+
+    // A pointer that shakes by a pixel after the press keeps the colour
+    // pressed on; one that goes further takes what it is over.
+    ASSERT_NE(shown(101, 60), first);
+    ASSERT_NE(shown(102, 60), first);
+    driver.press(100, 60, 1);
+    pump();
+    driver.move(101, 60);
+    pump();
+    EXPECT_EQ(matrix->colour(), first);
+    driver.move(102, 60);
+    pump();
+    EXPECT_EQ(matrix->colour(), shown(102, 60));
+    driver.release(102, 60, 1);
+    pump();
 }
 
 // ---- panel ----------------------------------------------------------------------------------
@@ -294,6 +309,51 @@ TEST_F(colourpickertest, ASliderDragIsOneUndoStepAndUndoTwiceRedoes) {
     expectinstep(*panel, "after Undo");
     clicklink(*panel, "Undo");
     EXPECT_EQ(panel->result(), dragged) << "Undo after Undo returns the later colour";
+}
+
+TEST_F(colourpickertest, ASwatchDragIsOneUndoStepAndItsCommandsAreStepsOfTheirOwn) {
+    tbasicsetcolor* panel = addpanel();
+    panel->load(0x0080FFu);
+    settle();
+    tbasiccolor* swatch = panel->swatch();
+    ASSERT_NE(swatch, nullptr);
+    const trect strip = swatch->striprect();
+    ASSERT_FALSE(strip.isempty());
+    ASSERT_LT(swatch->bounds().bottom, 540);
+    const int32_t y = swatch->bounds().top + (strip.top + strip.bottom) / 2;
+    // Across two of the strip's gradients, far enough to be no click.
+    const int32_t x1 = swatch->bounds().left + strip.left + strip.width() / 8;
+    const int32_t x2 = swatch->bounds().left + strip.left + strip.width() * 3 / 8;
+    ASSERT_NE(shown(x1, y), shown(x2, y));
+    driver.press(x1, y, 1);
+    pump();
+    driver.move(x2, y);
+    pump();
+    driver.move(x1, y);
+    pump();
+    driver.release(x1, y, 1);
+    pump();
+    const uint32_t dragged = panel->result();
+    EXPECT_NE(dragged, 0x0080FFu);
+    expectinstep(*panel, "after the swatch drag");
+
+    swatch->runcommand("invert");
+    EXPECT_EQ(panel->result(), invertcolour(dragged));
+    clicklink(*panel, "Undo");
+    EXPECT_EQ(panel->result(), dragged) << "Undo takes back the swatch command alone";
+
+    panel->load(0x0080FFu);
+    settle();
+    driver.press(x1, y, 1);
+    pump();
+    driver.move(x2, y);
+    pump();
+    driver.move(x1, y);
+    pump();
+    driver.release(x1, y, 1);
+    pump();
+    clicklink(*panel, "Undo");
+    EXPECT_EQ(panel->result(), 0x0080FFu) << "one Undo takes back the whole drag";
 }
 
 TEST_F(colourpickertest, RevertInvertAndTheListsAreStepsOfTheirOwn) {

@@ -3,10 +3,12 @@
 #include "fenncore/controls/tbasicint.h"
 #include "fenncore/controls/tbasicsel.h"
 #include "fenncore/controls/tbasicset.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/tguisettings.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -236,6 +238,63 @@ TEST_F(inttest, DraggingTheBarMovesByTheShareOfTheWidth) {
     pump();
     EXPECT_EQ(number->pressedpart(), tintpart::none);
     EXPECT_EQ(number->value(), 30);
+}
+
+TEST_F(inttest, OnlyALeftPressOffTheButtonsDragsTheBar) {
+    number->setrect(10, 10, 202, number->height());
+    const trect bar = number->partrect(tintpart::bar);
+    const trect more = number->partrect(tintpart::more);
+    struct tcase {
+        const char* what;
+        int32_t x, y, button, expected;
+    };
+    const tcase cases[] = {
+        {"a left press on the bar", bar.left + 20, (bar.top + bar.bottom) / 2, 1, 100},
+        {"a right press on the bar", bar.left + 20, (bar.top + bar.bottom) / 2, 3, 50},
+        {"a left press on a step button", more.left + 2, (more.top + more.bottom) / 2, 1, 50},
+    };
+    for (const tcase& c : cases) {
+        number->setvalue(50);
+        const int32_t x = number->bounds().left + c.x;
+        const int32_t y = number->bounds().top + c.y;
+        driver.press(x, y, c.button);
+        pump();
+        driver.move(x + 100, y);
+        pump();
+        driver.release(x + 100, y, c.button);
+        pump();
+        EXPECT_EQ(number->value(), c.expected) << c.what;
+        EXPECT_EQ(number->pressedpart(), tintpart::none) << c.what;
+    }
+
+    // The bar follows the pointer past the control's edge, and lets go of
+    // it once the control is disabled.
+    number->setvalue(50);
+    const int32_t x = number->bounds().left + bar.left + 20;
+    const int32_t y = number->bounds().top + (bar.top + bar.bottom) / 2;
+    driver.press(x, y, 1);
+    pump();
+    driver.move(x - 300, y + 200);
+    pump();
+    EXPECT_EQ(number->value(), 0);
+    number->setenabled(false);
+    driver.move(x + 100, y);
+    pump();
+    EXPECT_EQ(number->value(), 0);
+    driver.release(x + 100, y, 1);
+    pump();
+    EXPECT_EQ(number->value(), 0);
+}
+
+TEST_F(inttest, AThrowingValueHookIsReportedAndTheControlGoesOn) {
+    number->onvaluechange = [](tbasicint&, int32_t) { throw std::runtime_error("the hook failed"); };
+    const int64_t before = hookfailures();
+    clickpart(number, number->partrect(tintpart::more));
+    clickpart(number, number->partrect(tintpart::more));
+    EXPECT_EQ(number->value(), 52);
+    EXPECT_EQ(hookfailures(), before + 2);
+    pump();
+    EXPECT_EQ(changes, 2) << "each step is still reported";
 }
 
 TEST_F(inttest, KeysAndTheWheelStepTheValue) {
@@ -511,6 +570,17 @@ TEST_F(seltest, ImmediateReportingRunsTheChangeHookBeforeThePickHook) {
     clickpart(choice, choice->itemrect(3));
     EXPECT_TRUE(choice->repicked);
     EXPECT_EQ(log, (std::vector<std::string>{"change", "pick", "change", "pick"}));
+}
+
+TEST_F(seltest, AThrowingPickHookIsReportedAndTheChoiceStands) {
+    choice->onpick = [](tbasicsel&) { throw std::runtime_error("the hook failed"); };
+    const int64_t before = hookfailures();
+    clickpart(choice, choice->itemrect(3));
+    EXPECT_EQ(choice->choice(), 3);
+    EXPECT_EQ(hookfailures(), before + 1);
+    EXPECT_EQ(log, std::vector<std::string>{"change"});
+    clickpart(choice, choice->itemrect(1));
+    EXPECT_EQ(choice->choice(), 1);
 }
 
 TEST_F(seltest, TheSettingChoosesTheItemWithItsValueInAnyCase) {

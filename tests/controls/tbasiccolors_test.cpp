@@ -1,11 +1,13 @@
 #include "tests/system/guifixture.h"
 
 #include "fenncore/controls/tbasiccolors.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/files/progfolders.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/imaging/drawing.h"
 #include "tests/support/testfolder.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -293,4 +295,17 @@ TEST_F(colorstest, AClickOpensTheChooserAndAConfirmedGeneratorAlwaysDerives) {
     EXPECT_EQ(editor->colour(100), expected.entry[100]);
     EXPECT_EQ(editor->colour(58), expected.entry[58]);
     EXPECT_EQ(editor->stores(), before + 1);
+
+    // A chooser that fails is reported and counts as cancelled, whatever
+    // it left in the colour.
+    editor->choosehook = [](tbasicsystem&, int32_t& colour) -> bool {
+        colour = 0x0000FF;
+        throw std::runtime_error("the chooser failed");
+    };
+    const int64_t failures = hookfailures();
+    const uint32_t kept = editor->colour(101);
+    ASSERT_NE(kept, 0x0000FFu);
+    click(101);
+    EXPECT_EQ(editor->colour(101), kept);
+    EXPECT_EQ(hookfailures(), failures + 1);
 }
