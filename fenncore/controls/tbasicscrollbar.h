@@ -2,6 +2,8 @@
 
 #include "fenncore/controls/scrollgeometry.h"
 #include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/tdrag.h"
+#include "fenncore/controls/tpress.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +24,7 @@ public:
     bool minimalmode() const override;
     void timerwork() override;
     void paint() override;
-    bool input() override;
+    bool input(const tinput& event) override;
 
     // The maximum is raised to the minimum and the position clamped into the
     // range; a change is stored, marked recent and reported to `onposition`.
@@ -65,8 +67,11 @@ private:
     int32_t pos = 0;
     int32_t low = 0;
     int32_t high = 0;
-    int32_t pressed = -1;
+    int32_t pressed = -1;          // the part the press fell on (see partat)
     bool pressedhere = false;
+    tpress startarrow;
+    tpress endarrow;
+    tdrag thumb;
     int32_t positionatpress = 0;
     int64_t recentuntil = 0;
     int64_t repeatstart = 0;
