@@ -2,14 +2,12 @@
 
 #include "fenncore/controls/tbasicscroll.h"
 #include "fenncore/system/msclock.h"
-#include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
 
 #include <algorithm>
 #include <cmath>
 
 tbasiccols::tbasiccols(tbasiccontrol* owner, bool ready) : tbasiccontrol(owner, false) {
-    slots.fill(-1);
     sizes.fill(20);
     nextcheck = msclock();
     standardcolours = true;
@@ -20,10 +18,8 @@ tbasiccols::tbasiccols(tbasiccontrol* owner, bool ready) : tbasiccontrol(owner, 
 }
 
 tbasicscroll* tbasiccols::existingcolumn(int32_t index) const {
-    if (index < 0 || index >= maxcolumns || system() == nullptr) return nullptr;
-    tbasiccontrol* c = columns[index];
-    if (c == nullptr || system()->controlat(slots[index]) != c) return nullptr;
-    return static_cast<tbasicscroll*>(c);
+    if (index < 0 || index >= maxcolumns || !guards[index] || !guards[index]->alive()) return nullptr;
+    return columns[index];
 }
 
 tbasicscroll* tbasiccols::column(int32_t index, int32_t size, bool scrolling) {
@@ -35,7 +31,7 @@ tbasicscroll* tbasiccols::column(int32_t index, int32_t size, bool scrolling) {
     made->setmargin(0);
     made->setscrollingoff(!scrolling);
     columns[index] = made;
-    slots[index] = made->slot;
+    guards[index].emplace(*made);
     sizes[index] = std::min(size, 100);
     if (filling) setfillcolumns();
     requestlayout();

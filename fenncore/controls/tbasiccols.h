@@ -1,9 +1,11 @@
 #pragma once
 
 #include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/tcontrolguard.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class tbasicscroll;
@@ -48,8 +50,9 @@ private:
     bool applyfill() const;
     std::string signature() const;
 
-    std::array<tbasiccontrol*, maxcolumns> columns{};
-    std::array<int32_t, maxcolumns> slots{};
+    std::array<tbasicscroll*, maxcolumns> columns{};
+    // A column the program freed is no column any more.
+    std::array<std::optional<tcontrolguard>, maxcolumns> guards{};
     std::array<int32_t, maxcolumns> sizes{};
     int32_t flow = 0;
     bool filling = false;

@@ -10,6 +10,7 @@
 
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tinput.h"
 
 #include <algorithm>
 
@@ -147,6 +148,37 @@ void tbasicgrid::paintgrid(const tsettingpaint& look) {
 }
 
 // ---- input ----------------------------------------------------------------------------
+
+int32_t tbasicgrid::gridpointer(const tinput& event) {
+    if (system() == nullptr) return -1;
+    int32_t clicked = -1;
+    for (int32_t i = 0; i < maxitems; ++i) {
+        tpress& press = presses[static_cast<size_t>(i)];
+        const trect box = itemrect(i);
+        if (box.isempty()) {
+            press.reset(*this);
+        } else if (press.update(*this, event, box)) {
+            clicked = i;
+        }
+    }
+    if (event.kind == tinputkind::press) {
+        pressed = -1;
+        for (int32_t i = 0; i < maxitems; ++i) {
+            if (presses[static_cast<size_t>(i)].held) pressed = i;
+        }
+        requestpaint();
+        return -1;
+    }
+    if (event.leftheld()) return -1;
+    if (pressed >= 0) {
+        pressed = -1;
+        requestpaint();
+    }
+    const int32_t under = event.over ? itemat(event.at.x, event.at.y) : -1;
+    const std::string tip = under >= 0 ? itemhelp(under) : std::string();
+    if (tip != hoverhelp) hoverhelp = tip;
+    return clicked;
+}
 
 int32_t tbasicgrid::gridpointer() {
     tbasicsystem* s = system();

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+struct tinput;
+
 // A setting control whose items are a grid of buttons under the caption:
 // the base of the option set and the choice. Items are slots 0..31; a slot
 // without caption is no item and takes no place in the grid. The grid has
@@ -55,6 +57,9 @@ protected:
     void paintgrid(const tsettingpaint& look);
     // The pointer part of input(): presses, the held item and the hover
     // help. The item clicked, -1 none.
+    int32_t gridpointer(const tinput& event);
+    // The same read from the system's queries, for the owners that still
+    // handle the old input() (goes when they moved to the typed event).
     int32_t gridpointer();
 
 private:
