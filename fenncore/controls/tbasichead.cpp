@@ -231,8 +231,11 @@ bool tbasichead::input(const tinput& event) {
         pressed = -1;
     }
     if (pressed != oldpressed || hovered != oldhover) {
-        changed();
         requestpaint();
+        // The change hook may free the bar with its window.
+        const tcontrolguard guard(*this);
+        changed();
+        if (!guard.alive()) return true;
     }
     callhook(*this, oninput, *s);
     return true;
