@@ -1,3 +1,11 @@
+// Section index:
+//   settings and creation
+//   geometry
+//   value
+//   input: wheel, keys, arrows, thumb
+//   timer work: the held arrow's repeat, repaints, flicks
+//   paint
+//   factory of the control base
 #include "fenncore/controls/tbasicscrollbar.h"
 
 #include "fenncore/controls/tcontrolguard.h"
@@ -13,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+// ---- settings and creation ------------------------------------------------------
 
 namespace {
 
@@ -121,7 +131,7 @@ void tbasicscrollbar::step(int32_t n) {
     setposition(static_cast<int32_t>(std::clamp<int64_t>(int64_t{pos} + n, INT32_MIN, INT32_MAX)));
 }
 
-// ---- input ---------------------------------------------------------------------
+// ---- input: wheel, keys, arrows, thumb ---------------------------------------------
 
 bool tbasicscrollbar::input(const tinput& event) {
     tbasicsystem* s = system();
@@ -197,7 +207,7 @@ bool tbasicscrollbar::input(const tinput& event) {
     return claimed;
 }
 
-// ---- timer work ----------------------------------------------------------------
+// ---- timer work: the held arrow's repeat, repaints, flicks ---------------------------
 
 std::string tbasicscrollbar::signature() const {
     std::string sig;
@@ -214,18 +224,24 @@ std::string tbasicscrollbar::signature() const {
     return sig;
 }
 
-void tbasicscrollbar::repeat(int64_t now) {
+// The timer hears no event, so the system says whether the left button is
+// still down (a modal loop may have let go of it without a release) and for
+// how long, which speeds the repeat up.
+bool tbasicscrollbar::repeat(int64_t now) {
     tbasicsystem* s = system();
-    if (s == nullptr || (pressed != 0 && pressed != 1) || !s->leftheld() || !active()) return;
-    if (now < repeatstart || now < nextrepeat) return;
+    if (s == nullptr || (pressed != 0 && pressed != 1) || !s->leftheld() || !active()) return true;
+    if (now < repeatstart || now < nextrepeat) return true;
+    const tcontrolguard guard(*this);
     step(pressed == 0 ? -arrowstep : arrowstep);
+    if (!guard.alive()) return false;
     nextrepeat = now + arrowrepeatinterval(s->heldtime());
     boost();
+    return true;
 }
 
 void tbasicscrollbar::timerwork() {
     const int64_t now = msclock();
-    repeat(now);
+    if (!repeat(now)) return;
     if (now >= nextcheck) {
         nextcheck = now + (now < recentuntil ? 10 : 100);
         std::string sig = signature();
@@ -237,7 +253,11 @@ void tbasicscrollbar::timerwork() {
     if (flickunit > 0 && flickspeed != 0) {
         int32_t direction = 0;
         int32_t next = pos;
-        if (flickstep(pos, flickunit, direction, next)) setposition(next);
+        if (flickstep(pos, flickunit, direction, next)) {
+            const tcontrolguard guard(*this);
+            setposition(next);
+            if (!guard.alive()) return;
+        }
         stopflickat(pos, direction, high, low);
     }
 }

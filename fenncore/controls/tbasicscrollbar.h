@@ -62,7 +62,8 @@ public:
 private:
     void init();
     std::string signature() const;
-    void repeat(int64_t now);
+    // Steps the held arrow when its time came; false when a hook freed the bar.
+    bool repeat(int64_t now);
 
     int32_t pos = 0;
     int32_t low = 0;
