@@ -101,12 +101,12 @@ tscrollgeometry tbasicscrollbar::geometry() const {
     return scrollgeometry(span, 0, offset, inner, vertical, arrow, minthumb);
 }
 
-int32_t tbasicscrollbar::partat(int32_t x, int32_t y) const {
+tbasicscrollbar::tpart tbasicscrollbar::partat(int32_t x, int32_t y) const {
     const tscrollgeometry g = geometry();
-    if (g.startarrow.contains(x, y)) return 0;
-    if (g.endarrow.contains(x, y)) return 1;
-    if (g.thumb.contains(x, y)) return 2;
-    return -1;
+    if (g.startarrow.contains(x, y)) return startpart;
+    if (g.endarrow.contains(x, y)) return endpart;
+    if (g.thumb.contains(x, y)) return thumbpart;
+    return nopart;
 }
 
 // ---- value ---------------------------------------------------------------------
@@ -198,7 +198,7 @@ bool tbasicscrollbar::input(const tinput& event) {
             if (!guard.alive()) return true;
         }
         thumb.cancel();
-        pressed = -1;
+        pressed = nopart;
         pressedhere = false;
         requestpaint();
         claimed = true;
@@ -217,7 +217,7 @@ std::string tbasicscrollbar::signature() const {
     sig += vertical ? '1' : '0';
     sig += standardcolours ? '1' : '0';
     sig += enabled() ? '1' : '0';
-    for (int32_t v : {borderwidth(), pos, low, high, barsettings().scrollsize, pressed}) {
+    for (int32_t v : {borderwidth(), pos, low, high, barsettings().scrollsize, int32_t{pressed}}) {
         sig += std::to_string(v);
         sig += '|';
     }
@@ -229,10 +229,10 @@ std::string tbasicscrollbar::signature() const {
 // how long, which speeds the repeat up.
 bool tbasicscrollbar::repeat(int64_t now) {
     tbasicsystem* s = system();
-    if (s == nullptr || (pressed != 0 && pressed != 1) || !s->leftheld() || !active()) return true;
+    if (s == nullptr || (pressed != startpart && pressed != endpart) || !s->leftheld() || !active()) return true;
     if (now < repeatstart || now < nextrepeat) return true;
     const tcontrolguard guard(*this);
-    step(pressed == 0 ? -arrowstep : arrowstep);
+    step(pressed == startpart ? -arrowstep : arrowstep);
     if (!guard.alive()) return false;
     nextrepeat = now + arrowrepeatinterval(s->heldtime());
     boost();
@@ -282,10 +282,11 @@ void tbasicscrollbar::paint() {
         const ticon starticon = vertical ? iconup : iconleft;
         const ticon endicon = vertical ? icondown : iconright;
         const trect* arrows[2] = {&g.startarrow, &g.endarrow};
+        const tpart parts[2] = {startpart, endpart};
         for (int32_t i = 0; i < 2; ++i) {
             const trect& r = *arrows[i];
             if (r.isempty()) continue;
-            if (pressed == i && live) fillrect(r, pi.hover);
+            if (pressed == parts[i] && live) fillrect(r, pi.hover);
             // The icon only where it has room to be seen.
             if (std::min(r.width(), r.height()) >= 8 * z) {
                 const trect icon{r.left + 2 * z, r.top + 2 * z, r.right - 2 * z, r.bottom - 2 * z};
@@ -308,7 +309,7 @@ void tbasicscrollbar::paint() {
             thumb.top += z;
             thumb.bottom -= z;
         }
-        fillrect(thumb, pressed == 2 && live ? shade(thumbcolour, -20) : thumbcolour, true);
+        fillrect(thumb, pressed == thumbpart && live ? shade(thumbcolour, -20) : thumbcolour, true);
     }
 }
 

@@ -44,9 +44,11 @@ public:
     // Where arrows, track and thumb lie now, in control coordinates; every
     // hit test and the paint read it.
     tscrollgeometry geometry() const;
-    // 0 start arrow, 1 end arrow, 2 thumb, -1 none: the part a point hits.
-    int32_t partat(int32_t x, int32_t y) const;
-    int32_t pressedpart() const { return pressed; }
+    // The parts a point can hit; the numbers stay as they were, so a part
+    // still reads as a number.
+    enum tpart : int32_t { nopart = -1, startpart = 0, endpart = 1, thumbpart = 2 };
+    tpart partat(int32_t x, int32_t y) const;
+    tpart pressedpart() const { return pressed; }
 
     bool vertical = true;
     int32_t wheelstep = 1;
@@ -68,7 +70,7 @@ private:
     int32_t pos = 0;
     int32_t low = 0;
     int32_t high = 0;
-    int32_t pressed = -1;          // the part the press fell on (see partat)
+    tpart pressed = nopart;        // the part the press fell on
     bool pressedhere = false;
     tpress startarrow;
     tpress endarrow;
