@@ -48,7 +48,7 @@ void tbasiccols::showcolumn(int32_t index, bool value) {
 }
 
 void tbasiccols::setdirection(int32_t value) {
-    value = std::clamp(value, 0, 3);
+    value = std::clamp(value, lefttoright, bottomtotop);
     if (value == flow) return;
     flow = value;
     requestlayout();
@@ -133,8 +133,8 @@ void tbasiccols::arrange() {
         if (first < 0) first = i;
         last = i;
     }
-    const bool rows = flow >= 2;
-    const bool reversed = flow == 1 || flow == 3;
+    const bool rows = flow == toptobottom || flow == bottomtotop;
+    const bool reversed = flow == righttoleft || flow == bottomtotop;
     // Visiting in reverse, the lowest index comes last and takes the rest.
     const int32_t rest = reversed ? first : last;
     int32_t at = rows ? inner.top : inner.left;

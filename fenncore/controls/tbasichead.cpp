@@ -88,7 +88,7 @@ void tbasichead::setbuttonvisible(int32_t slot, bool value) {
 }
 
 void tbasichead::setbuttonstyle(int32_t value) {
-    value = std::clamp(value, 0, 2);
+    value = std::clamp(value, nobuttonworks, allbuttonswork);
     if (value == style) return;
     style = value;
     requestpaint();
@@ -268,8 +268,8 @@ void tbasichead::dragwindow(const tinput& event) {
 // ---- button commands -------------------------------------------------------------
 
 bool tbasichead::runsbutton(const std::string& command) const {
-    if (command == "x") return style >= 1;
-    return style == 2;
+    if (command == "x") return style >= closeworks;
+    return style == allbuttonswork;
 }
 
 void tbasichead::headcommand(const std::string& command) {

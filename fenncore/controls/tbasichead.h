@@ -42,7 +42,10 @@ public:
     explicit tbasichead(tbasiccontrol* owner);
     std::string classname() const override { return "tbasichead"; }
 
-    // 0 no button works, 1 only Close works, 2 all buttons work.
+    // Which buttons work; a number between is clamped to these.
+    static constexpr int32_t nobuttonworks = 0;
+    static constexpr int32_t closeworks = 1;
+    static constexpr int32_t allbuttonswork = 2;
     void setbuttonstyle(int32_t style);
     int32_t buttonstyle() const { return style; }
     void setcompact(bool value);
@@ -93,7 +96,7 @@ private:
     void setbutton(int32_t slot, int32_t picture, const std::string& command, const std::string& help);
     std::string signature() const;
 
-    int32_t style = 1;
+    int32_t style = closeworks;
     bool compactbar = false;
     int32_t picturenumber = iconicon32;
     std::string extra;
