@@ -139,8 +139,8 @@ bool tbasicscrollbar::input(const tinput& event) {
     // Moving the value runs the position hooks, which may free the bar.
     const tcontrolguard guard(*this);
     bool claimed = false;
-    // The arrows and the thumb follow every pointer event; what a click or a
-    // drag does is decided below, where the old part of the press is known.
+    // The arrows and the thumb see every pointer event; below, the part the
+    // press fell on decides what a click or a drag does.
     const tscrollgeometry g = geometry();
     const bool startclick = startarrow.update(*this, event, g.startarrow);
     const bool endclick = endarrow.update(*this, event, g.endarrow);
@@ -183,6 +183,7 @@ bool tbasicscrollbar::input(const tinput& event) {
         if (thumb.active && event.button == 1 && active() && g.freelength > 0) {
             const int32_t moved = vertical ? event.at.y - event.pressedat.y : event.at.x - event.pressedat.x;
             setposition(positionatpress + static_cast<int32_t>(std::lround(moved * g.unitsperpixel)));
+            if (!guard.alive()) return true;
             boost();
         }
         claimed = true;
