@@ -7,13 +7,14 @@
 #include "fenncore/controls/tcolourhistory.h"
 #include "fenncore/controls/tdialogwindow.h"
 #include "fenncore/data/tstr8.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/system/tbasicsystem.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int32_t colouricon = 46;
+constexpr ticon colouricon = iconcolorpal20;
 
 uint32_t rgbcolour(int32_t r, int32_t g, int32_t b) {
     return static_cast<uint32_t>(std::clamp(r, 0, 255)) | static_cast<uint32_t>(std::clamp(g, 0, 255)) << 8 |
@@ -112,7 +113,7 @@ bool pickhistorycolour(tbasicsystem& sys, int32_t& colour, tbasiccontrol* anchor
     tstr8 menu;
     for (const uint32_t c : history.list()) addcolouritem(menu, c, tcolourhistory::label(c));
     addseparator(menu);
-    additem(menu, 15, "Edit History...", true, menunoshortcut, 1, "edit", "Edit color history");
+    additem(menu, iconedit20, "Edit History...", true, menunoshortcut, 1, "edit", "Edit color history");
     tpopupoptions options;
     options.help = "History of colors";
     tmenuchoice choice;
@@ -129,7 +130,7 @@ bool pickhistorycolour(tbasicsystem& sys, int32_t& colour, tbasiccontrol* anchor
 
 bool choosecolour(tbasicsystem& sys, int32_t& colour) {
     auto* panel = new tbasicsetcolor(&sys);
-    if (panel->failed() || !dialogwindow(sys, *panel, dialogrect(sys, 550, 500), 508, "Color", true)) {
+    if (panel->failed() || !dialogwindow(sys, *panel, dialogrect(sys, 550, 500), iconcolor32, "Color", true)) {
         delete panel;
         return false;
     }

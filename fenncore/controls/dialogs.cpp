@@ -21,6 +21,7 @@
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/paths.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/platform/platformfonts.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/tbasicsystem.h"
@@ -55,20 +56,20 @@ bool message(tbasicsystem& sys, const std::string& caption, int32_t picture, con
 
 bool askquery(tbasicsystem& sys, const std::string& text, const std::string& cancelcaption, bool large,
               const std::string& okcaption) {
-    tdialogwindow dialog(sys, messagerect(sys, large ? 550 : 350, large ? 320 : 200), 506, "Query");
+    tdialogwindow dialog(sys, messagerect(sys, large ? 550 : 350, large ? 320 : 200), iconquery32, "Query");
     if (!dialog.made() || messageviewer(*dialog.window(), "Query message", text) == nullptr) return false;
     if (dialog.addbutton(okbutton(okcaption)) < 0 || dialog.addbutton(cancelbutton(cancelcaption, 60)) < 0) return false;
     return dialog.run();
 }
 
 bool showerror(tbasicsystem& sys, const std::string& text, bool large, const std::string& title) {
-    return message(sys, title.empty() ? std::string("Error") : title, 507, "Error message", text, large ? 550 : 350,
+    return message(sys, title.empty() ? std::string("Error") : title, iconerror32, "Error message", text, large ? 550 : 350,
                    large ? 320 : 200, "");
 }
 
 bool showinformation(tbasicsystem& sys, const std::string& title, const std::string& text, int32_t width,
                      int32_t height, const std::string& closecaption) {
-    return message(sys, title.empty() ? std::string("Information") : title, 505, "Information", text,
+    return message(sys, title.empty() ? std::string("Information") : title, iconinfo32, "Information", text,
                    width > 0 ? width : 350, height > 0 ? height : 200, closecaption);
 }
 
@@ -79,7 +80,7 @@ bool askinput(tbasicsystem& sys, std::string& value, int32_t titlepicture, int32
               const std::string& label, const std::string& title) {
     const int32_t percent = widthpercent > 0 ? widthpercent : 100;
     const auto width = static_cast<int32_t>(std::lround(percent / 100.0 * 550));
-    tdialogwindow dialog(sys, dialogrect(sys, width, 320), titlepicture != 0 ? titlepicture : 506,
+    tdialogwindow dialog(sys, dialogrect(sys, width, 320), titlepicture != 0 ? titlepicture : iconquery32,
                          title.empty() ? std::string("Query") : title);
     if (!dialog.made()) return false;
     tbasicscroll& window = *dialog.window();
@@ -97,7 +98,7 @@ bool askinput(tbasicsystem& sys, std::string& value, int32_t titlepicture, int32
 }
 
 bool askpassword(tbasicsystem& sys, std::string& value, const std::string& message, const std::string& title) {
-    tdialogwindow dialog(sys, dialogrect(sys, 450, 240), 506, title.empty() ? std::string("Password") : title);
+    tdialogwindow dialog(sys, dialogrect(sys, 450, 240), iconquery32, title.empty() ? std::string("Password") : title);
     if (!dialog.made()) return false;
     tbasicscroll& window = *dialog.window();
     if (tbasictitle* caption = window.addlabel(message, message)) caption->fullwidth = true;
@@ -119,7 +120,7 @@ bool askpassword(tbasicsystem& sys, std::string& value, const std::string& messa
 bool edittext(tbasicsystem& sys, std::string& text, const ttexteditoptions& options, const std::string& okcaption,
               const std::string& cancelcaption, const std::string& help, const std::string& title, bool readonly,
               bool plain) {
-    tdialogwindow dialog(sys, dialogrect(sys, 550, 450), 500, title.empty() ? std::string("Text") : title);
+    tdialogwindow dialog(sys, dialogrect(sys, 550, 450), iconicon32, title.empty() ? std::string("Text") : title);
     if (!dialog.made()) return false;
     tbasicscroll& window = *dialog.window();
     // Enter breaks the line in the editor; only the buttons end this dialog.
@@ -132,7 +133,7 @@ bool edittext(tbasicsystem& sys, std::string& text, const ttexteditoptions& opti
     editor->setundo(options.undo);
     editor->seteditlevel(readonly ? 1 : 0);
     if (tbasictoolbar* top = dialog.toptoolbar()) {
-        top->addlink("Edit", 15, "Show edit menu", "edit");
+        top->addlink("Edit", iconedit20, "Show edit menu", "edit");
         top->oncommand = [editor](tbasictoolbar& bar) {
             if (bar.resultcommand == "edit") editor->showmenu();
         };
@@ -149,7 +150,7 @@ bool edittext(tbasicsystem& sys, std::string& text, const ttexteditoptions& opti
 // ---- choosing -------------------------------------------------------------------------
 
 bool choosefont(tbasicsystem& sys, std::string& fontname) {
-    tdialogwindow dialog(sys, dialogrect(sys, 400, 320), 500, "Font");
+    tdialogwindow dialog(sys, dialogrect(sys, 400, 320), iconicon32, "Font");
     if (!dialog.made()) return false;
     tbasicmenu* list = dialog.addlist("Select a font");
     if (list == nullptr) return false;
@@ -157,7 +158,7 @@ bool choosefont(tbasicsystem& sys, std::string& fontname) {
     tstr8 menu;
     const std::vector<std::string> families = platformfontfamilies();
     for (size_t i = 0; i < families.size(); ++i)
-        additemvalue(menu, 96, static_cast<int32_t>(i), true, menunoshortcut, 1, families[i], "Select font", "font");
+        additemvalue(menu, iconfnew20, static_cast<int32_t>(i), true, menunoshortcut, 1, families[i], "Select font", "font");
     list->setitems(menu);
     const int32_t current = list->findcaption(fontname);
     if (current >= 0) {
@@ -229,7 +230,7 @@ bool createfolder(tbasicsystem& sys, const std::string& parent, std::string& pat
     if (base.empty()) return false;
     for (;;) {
         std::string name;
-        if (!askinput(sys, name, 510, 70, "Create Folder", "", "Type a name for the folder", "Folder Name",
+        if (!askinput(sys, name, iconnewfolder32, 70, "Create Folder", "", "Type a name for the folder", "Folder Name",
                       "New Folder")) {
             return false;
         }
@@ -250,7 +251,7 @@ std::string folderimagefile(const std::string& folder) { return normalfolder(fol
 bool changefolderimage(tbasicsystem& sys, const std::string& folder) {
     const std::string file = folderimagefile(folder);
     if (normalfolder(folder).empty()) return false;
-    tdialogwindow dialog(sys, dialogrect(sys, 350, 320), 509, "Change Folder Image");
+    tdialogwindow dialog(sys, dialogrect(sys, 350, 320), iconfolderimage32, "Change Folder Image");
     if (!dialog.made()) return false;
     auto* box = new tbasictea(dialog.window(), 20, 20);
     if (box->failed()) {
@@ -267,13 +268,13 @@ bool changefolderimage(tbasicsystem& sys, const std::string& folder) {
     tbasictoolbar* top = dialog.toptoolbar();
     tbasictoolbar* bottom = dialog.buttons();
     if (top == nullptr || bottom == nullptr) return false;
-    top->addlink("Open", 7, "Open image from file", "tea.open");
-    top->addlink("Save As", 8, "Save image to file", "tea.save");
-    top->addlink("Copy", 11, "Copy image to clipboard", "tea.copy");
-    top->addlink("Paste", 12, "Paste image from clipboard", "tea.pastebasic");
-    top->addlink("Menu", 42, "Show menu", "tea.menu");
+    top->addlink("Open", iconopen20, "Open image from file", "tea.open");
+    top->addlink("Save As", iconsaveas20, "Save image to file", "tea.save");
+    top->addlink("Copy", iconcopy20, "Copy image to clipboard", "tea.copy");
+    top->addlink("Paste", iconpaste20, "Paste image from clipboard", "tea.pastebasic");
+    top->addlink("Menu", iconmenu20, "Show menu", "tea.menu");
     if (dialog.addbutton(okbutton()) < 0 || dialog.addbutton(cancelbutton("", 300)) < 0) return false;
-    bottom->addlink("Default Image...", 36, "Restore default image", "tea.default");
+    bottom->addlink("Default Image...", iconrefresh20, "Restore default image", "tea.default");
     const auto hand = [box](tbasictoolbar& bar) {
         if (bar.resultcommand.rfind("tea.", 0) == 0) box->command(bar.resultcommand);
     };

@@ -30,7 +30,7 @@ bool showerror(tbasicsystem& sys, const std::string& message, bool large = false
 bool showinformation(tbasicsystem& sys, const std::string& title, const std::string& message, int32_t width = 0,
                      int32_t height = 0, const std::string& closecaption = "");
 
-// One line of text. A title picture of 0 takes 506 and a width percent of 0
+// One line of text. A title picture of 0 takes the query picture and a width percent of 0
 // or less takes 100 (of 550 design pixels). On OK `value` holds the typed
 // text. Cancel runs by itself after 120 seconds.
 bool askinput(tbasicsystem& sys, std::string& value, int32_t titlepicture = 0, int32_t widthpercent = 0,

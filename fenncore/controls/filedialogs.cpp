@@ -7,6 +7,7 @@
 #include "fenncore/files/paths.h"
 #include "fenncore/files/progfolders.h"
 #include "fenncore/files/settingsstores.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/system/systemsettings.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
@@ -22,15 +23,15 @@ struct tmodeinfo {
     const char* caption;
     int32_t width;
     int32_t height;
-    int32_t picture;
+    ticon picture;
 };
 
 constexpr tmodeinfo modes[] = {
-    {"open", "opensave", "Open", 800, 550, 7},
-    {"save", "opensave", "Save As", 800, 550, 8},
-    {"folder", "folder", "Select Folder", 800, 550, 37},
-    {"nav", "nav", "Navigate", 600, 550, 37},
-    {"fav", "", "Favourites", 500, 450, 50},
+    {"open", "opensave", "Open", 800, 550, iconopen20},
+    {"save", "opensave", "Save As", 800, 550, iconsaveas20},
+    {"folder", "folder", "Select Folder", 800, 550, iconfolder20},
+    {"nav", "nav", "Navigate", 600, 550, iconfolder20},
+    {"fav", "", "Favourites", 500, 450, iconfav20},
 };
 
 const tmodeinfo& modeinfo(const std::string& mode) {

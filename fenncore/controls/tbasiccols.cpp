@@ -2,14 +2,12 @@
 
 #include "fenncore/controls/tbasicscroll.h"
 #include "fenncore/system/msclock.h"
-#include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
 
 #include <algorithm>
 #include <cmath>
 
 tbasiccols::tbasiccols(tbasiccontrol* owner, bool ready) : tbasiccontrol(owner, false) {
-    slots.fill(-1);
     sizes.fill(20);
     nextcheck = msclock();
     standardcolours = true;
@@ -20,10 +18,8 @@ tbasiccols::tbasiccols(tbasiccontrol* owner, bool ready) : tbasiccontrol(owner, 
 }
 
 tbasicscroll* tbasiccols::existingcolumn(int32_t index) const {
-    if (index < 0 || index >= maxcolumns || system() == nullptr) return nullptr;
-    tbasiccontrol* c = columns[index];
-    if (c == nullptr || system()->controlat(slots[index]) != c) return nullptr;
-    return static_cast<tbasicscroll*>(c);
+    if (index < 0 || index >= maxcolumns || !guards[index] || !guards[index]->alive()) return nullptr;
+    return columns[index];
 }
 
 tbasicscroll* tbasiccols::column(int32_t index, int32_t size, bool scrolling) {
@@ -35,7 +31,7 @@ tbasicscroll* tbasiccols::column(int32_t index, int32_t size, bool scrolling) {
     made->setmargin(0);
     made->setscrollingoff(!scrolling);
     columns[index] = made;
-    slots[index] = made->slot;
+    guards[index].emplace(*made);
     sizes[index] = std::min(size, 100);
     if (filling) setfillcolumns();
     requestlayout();
@@ -52,7 +48,7 @@ void tbasiccols::showcolumn(int32_t index, bool value) {
 }
 
 void tbasiccols::setdirection(int32_t value) {
-    value = std::clamp(value, 0, 3);
+    value = std::clamp(value, lefttoright, bottomtotop);
     if (value == flow) return;
     flow = value;
     requestlayout();
@@ -137,8 +133,8 @@ void tbasiccols::arrange() {
         if (first < 0) first = i;
         last = i;
     }
-    const bool rows = flow >= 2;
-    const bool reversed = flow == 1 || flow == 3;
+    const bool rows = flow == toptobottom || flow == bottomtotop;
+    const bool reversed = flow == righttoleft || flow == bottomtotop;
     // Visiting in reverse, the lowest index comes last and takes the rest.
     const int32_t rest = reversed ? first : last;
     int32_t at = rows ? inner.top : inner.left;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/tcontrolguard.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class tbasicscroll;
@@ -30,7 +32,11 @@ public:
     tbasicscroll* column(int32_t index, int32_t size = 20, bool scrolling = true);
     tbasicscroll* existingcolumn(int32_t index) const;
     void showcolumn(int32_t index, bool value);
-    // 0 left to right, 1 right to left, 2 top to bottom, 3 bottom to top.
+    // The way the columns run; other numbers are clamped to these.
+    static constexpr int32_t lefttoright = 0;
+    static constexpr int32_t righttoleft = 1;
+    static constexpr int32_t toptobottom = 2;
+    static constexpr int32_t bottomtotop = 3;
     void setdirection(int32_t value);
     int32_t direction() const { return flow; }
     // The panel and every column that does not scroll size themselves to
@@ -48,10 +54,11 @@ private:
     bool applyfill() const;
     std::string signature() const;
 
-    std::array<tbasiccontrol*, maxcolumns> columns{};
-    std::array<int32_t, maxcolumns> slots{};
+    std::array<tbasicscroll*, maxcolumns> columns{};
+    // A column the program freed is no column any more.
+    std::array<std::optional<tcontrolguard>, maxcolumns> guards{};
     std::array<int32_t, maxcolumns> sizes{};
-    int32_t flow = 0;
+    int32_t flow = lefttoright;
     bool filling = false;
     std::string lastsignature;
     int64_t nextcheck = 0;

@@ -8,17 +8,21 @@
 #include "fenncore/controls/tbasichead.h"
 
 #include "fenncore/controls/menubuffer.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/files/directive.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/files/tvars8.h"
 #include "fenncore/imaging/icons.h"
 #include "fenncore/imaging/tfont.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/systemsettings.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tinput.h"
+#include "fenncore/system/tlayer.h"
 #include "fenncore/system/tvirtualinfo.h"
 
 #include <algorithm>
@@ -28,11 +32,10 @@ namespace {
 // The maker's address as the bar's help and the program menu show it.
 constexpr const char* makeraddress = "tarnwell.works";
 
-// The toggle button shows "maximise" (205) and "restore" (204); the icon set
-// draws those two under the numbers of its window icons.
+// The toggle button's pictures are drawn with the icon set's window icons.
 int32_t iconof(int32_t picture) {
-    if (picture == 205) return 201;
-    if (picture == 204) return 202;
+    if (picture == tbasichead::maximisepicture) return iconmaximise;
+    if (picture == tbasichead::restorepicture) return iconnor;
     return picture;
 }
 
@@ -43,10 +46,10 @@ int32_t iconof(int32_t picture) {
 tbasichead::tbasichead(tbasiccontrol* owner) : tbasiccontrol(owner, false) {
     menuenabled = true;
     help = tbasicsystem::productname + " by " + makeraddress + " | Click and drag to position window";
-    setbutton(menubutton, 206, "i", "Show program menu");
-    setbutton(minimisebutton, 200, "-", "Minimise (hide) window");
-    setbutton(togglebutton, 201, "+", "Toggle between Window or Maximised");
-    setbutton(closebutton, 203, "x", "Close");
+    setbutton(menubutton, iconinf, "i", "Show program menu");
+    setbutton(minimisebutton, iconmin, "-", "Minimise (hide) window");
+    setbutton(togglebutton, iconmax, "+", "Toggle between Window or Maximised");
+    setbutton(closebutton, iconclo, "x", "Close");
     setheight(heightfor(width()));
     setready();
     headcommand("sync");
@@ -85,7 +88,7 @@ void tbasichead::setbuttonvisible(int32_t slot, bool value) {
 }
 
 void tbasichead::setbuttonstyle(int32_t value) {
-    value = std::clamp(value, 0, 2);
+    value = std::clamp(value, nobuttonworks, allbuttonswork);
     if (value == style) return;
     style = value;
     requestpaint();
@@ -177,14 +180,14 @@ trect tbasichead::hitrect(const trect& button) const {
 
 bool tbasichead::onbasewindow() const {
     const tbasiccontrol* w = windowof();
-    return w != nullptr && w->layer() == 1;
+    return w != nullptr && w->layer() == layerbase;
 }
 
-bool tbasichead::input() {
+bool tbasichead::input(const tinput& event) {
     tbasicsystem* s = system();
     if (s == nullptr) return false;
-    if (s->keycodenow() != keycode::none || s->wheelnow() != 0) {
-        if (oninput) oninput(*s);
+    if (event.iskey() || event.kind == tinputkind::wheel) {
+        callhook(*this, oninput, *s);
         return false;
     }
     const int32_t oldpressed = pressed;
@@ -200,53 +203,60 @@ bool tbasichead::input() {
             b.press.reset(*this);
             continue;
         }
-        if (b.press.update(*this, hitrect(r))) clicked = i;
+        if (b.press.update(*this, event, hitrect(r))) clicked = i;
         if (b.press.hovered && hovered < 0) hovered = i;
         if (b.press.held) held = i;
     }
-    if (s->pressing()) {
+    if (event.kind == tinputkind::press) {
         pressed = held;
-        dragging = pressed < 0 && s->buttonnow() == 1;
+        dragging = pressed < 0 && event.button == 1;
+        pressscreen = event.screen;
         if (const tbasiccontrol* w = windowof()) pressbounds = w->bounds();
     }
     hoverhelp = hovered >= 0 ? buttons[hovered].help : std::string();
-    if ((s->pressing() || s->leftheld()) && dragging) dragwindow();
-    // The release itself still names its button; later moves do not.
-    const bool released = s->releasedafterpress() && s->buttonnow() != 0;
-    if (released) {
+    if (event.leftheld() && dragging) dragwindow(event);
+    if (event.kind == tinputkind::release && event.button != 0) {
         dragging = false;
-        if (s->buttonnow() == 1) {
+        if (event.button == 1) {
+            // A button command may close the window and free the bar.
+            const tcontrolguard guard(*this);
             if (clicked >= 0 && clicked == pressed) {
                 const tbutton& b = buttons[clicked];
                 if (b.enabled && b.visible) headcommand(b.command);
-            } else if (pressed < 0 && s->doubleclick() && guisettings().doubleclicks && onbasewindow()) {
+            } else if (pressed < 0 && event.doubleclick && guisettings().doubleclicks && onbasewindow()) {
                 headcommand(s->windowstate() == 0 ? "+" : "n");
             }
+            if (!guard.alive()) return true;
         }
         pressed = -1;
     }
     if (pressed != oldpressed || hovered != oldhover) {
-        changed();
         requestpaint();
+        // The change hook may free the bar with its window.
+        const tcontrolguard guard(*this);
+        changed();
+        if (!guard.alive()) return true;
     }
-    if (oninput) oninput(*s);
+    callhook(*this, oninput, *s);
     return true;
 }
 
-void tbasichead::dragwindow() {
+void tbasichead::dragwindow(const tinput& event) {
     tbasicsystem* s = system();
     tbasiccontrol* w = windowof();
     if (s == nullptr || w == nullptr) return;
     boost();
-    const int32_t dx = s->screenx() - s->pressscreenx();
-    const int32_t dy = s->screeny() - s->pressscreeny();
-    if (w->layer() == 1) {
-        if (!s->isnormal() || !s->moved() || !s->leftheld() || guisettings().lockposition) return;
+    // On the screen: the base window's host moves under the pointer, so
+    // its client coordinates would not show the way it went.
+    const int32_t dx = event.screen.x - pressscreen.x;
+    const int32_t dy = event.screen.y - pressscreen.y;
+    if (w->layer() == layerbase) {
+        if (!s->isnormal() || !event.moved || !event.leftheld() || guisettings().lockposition) return;
         const trect h = s->presshostrect();
         s->setposition(h.left + dx, h.top + dy, h.height(), h.width());
         return;
     }
-    if (!s->moved()) return;
+    if (!event.moved) return;
     const trect r{pressbounds.left + dx, pressbounds.top + dy, pressbounds.right + dx, pressbounds.bottom + dy};
     if (w->setbounds(r)) {
         w->requestlayout();
@@ -258,8 +268,8 @@ void tbasichead::dragwindow() {
 // ---- button commands -------------------------------------------------------------
 
 bool tbasichead::runsbutton(const std::string& command) const {
-    if (command == "x") return style >= 1;
-    return style == 2;
+    if (command == "x") return style >= closeworks;
+    return style == allbuttonswork;
 }
 
 void tbasichead::headcommand(const std::string& command) {
@@ -298,7 +308,7 @@ void tbasichead::headcommand(const std::string& command) {
     const bool minimised = s->host() != nullptr && s->host()->windowstate() == tplatformwindowstate::minimised;
     const bool maximised = s->windowstate() == 2;
     buttons[minimisebutton].enabled = !minimised;
-    const int32_t toggle = maximised ? 204 : 205;
+    const int32_t toggle = maximised ? restorepicture : maximisepicture;
     if (buttons[togglebutton].picture != toggle) {
         setbutton(togglebutton, toggle, buttons[togglebutton].command, buttons[togglebutton].help);
         requestpaint();
@@ -312,30 +322,30 @@ void tbasichead::buildmenu(const std::string& name, tstr8& menu, std::string& ti
     const std::string& product = tbasicsystem::productname;
     title = "head.1";
     const tvars8& store = *sysvars();
-    const int32_t ontop = store.getbdef("ontop", false) ? 61 : 62;
-    const int32_t touch = guisettings().touch ? 61 : 62;
+    const ticon ontop = store.getbdef("ontop", false) ? icontick20 : iconuntick20;
+    const ticon touch = guisettings().touch ? icontick20 : iconuntick20;
     const bool zoomed = store.getidef("zoom", 0) != 0;
     const bool normal = system() != nullptr && system()->windowstate() == 0;
     const int32_t none = keycode::none;
-    addheading(menu, 0, "Visit Tarnwell Works", "");
-    additem(menu, 35, product + " Website", true, none, 100, "nprogram", "Visit " + product + " Website");
-    additem(menu, 35, std::string("Portal - ") + makeraddress, true, none, 100, "wz", "Visit Tarnwell Works' Portal Website");
-    addheading(menu, 0, "Settings and Information", "");
+    addheading(menu, iconnone, "Visit Tarnwell Works", "");
+    additem(menu, iconwz20, product + " Website", true, none, 100, "nprogram", "Visit " + product + " Website");
+    additem(menu, iconwz20, std::string("Portal - ") + makeraddress, true, none, 100, "wz", "Visit Tarnwell Works' Portal Website");
+    addheading(menu, iconnone, "Settings and Information", "");
     additem(menu, ontop, "On Top", true, none, 100, "toggle.ontop", "Toggle On Top");
     additem(menu, touch, "Touch", true, none, 100, "toggle.touch", "Toggle Touch");
-    additem(menu, 18, "Options", true, none, 100, "options", "Show Options window");
-    additem(menu, 30, "Help", true, none, 100, "help", "Show / Hide Built-in Help");
-    additem(menu, 34, "About", true, none, 100, "about", "Show About window");
-    additem(menu, 36, "Restore Default Zoom...", zoomed, none, 100, "defaultzoom", "Restore default zoom");
-    additem(menu, 36, "Restore Defaults...", true, none, 100, "defaults", "Restore default settings");
-    addheading(menu, 0, "Position", "Position program on screen");
-    additem(menu, 88, "Top of Screen", normal, none, 100, "position.t", "Position at top of screen");
-    additem(menu, 86, "Left of Screen", normal, none, 100, "position.l", "Position at left of screen");
-    additem(menu, 87, "Right of Screen", normal, none, 100, "position.r", "Position at right of screen");
-    additem(menu, 89, "Bottom of Screen", normal, none, 100, "position.b", "Position at bottom of screen");
-    addheading(menu, 0, "Additional", "");
-    additem(menu, 174, "New Program Instance", true, none, 100, "newinstance", "Launch new instance of " + product);
-    additem(menu, 37, "Show Program Folder", true, none, 100, "folder", "Show Program Folder for " + product);
+    additem(menu, iconoptions20, "Options", true, none, 100, "options", "Show Options window");
+    additem(menu, iconhelp20, "Help", true, none, 100, "help", "Show / Hide Built-in Help");
+    additem(menu, iconabout20, "About", true, none, 100, "about", "Show About window");
+    additem(menu, iconrefresh20, "Restore Default Zoom...", zoomed, none, 100, "defaultzoom", "Restore default zoom");
+    additem(menu, iconrefresh20, "Restore Defaults...", true, none, 100, "defaults", "Restore default settings");
+    addheading(menu, iconnone, "Position", "Position program on screen");
+    additem(menu, icontop20, "Top of Screen", normal, none, 100, "position.t", "Position at top of screen");
+    additem(menu, iconleft20, "Left of Screen", normal, none, 100, "position.l", "Position at left of screen");
+    additem(menu, iconright20, "Right of Screen", normal, none, 100, "position.r", "Position at right of screen");
+    additem(menu, iconbottom20, "Bottom of Screen", normal, none, 100, "position.b", "Position at bottom of screen");
+    addheading(menu, iconnone, "Additional", "");
+    additem(menu, iconexe20, "New Program Instance", true, none, 100, "newinstance", "Launch new instance of " + product);
+    additem(menu, iconfolder20, "Show Program Folder", true, none, 100, "folder", "Show Program Folder for " + product);
 }
 
 bool tbasichead::menuchosen(const std::string&, int32_t, const std::string& command, int32_t) {
@@ -369,7 +379,8 @@ bool tbasichead::menuchosen(const std::string&, int32_t, const std::string& comm
         // The options window and restoring the defaults belong to the
         // program above this bar; the about panel is the window system's
         // unless the program shows its own.
-        if (onprogramcommand && onprogramcommand(*this, command)) return true;
+        bool alive = true;
+        if (callhookfor<bool>(*this, alive, false, onprogramcommand, *this, command) || !alive) return true;
         if (command == "options" || command == "defaults") return s->systemcommand("sys:" + command);
         if (command != "about") return false;
         s->showabout();

@@ -2,6 +2,8 @@
 
 #include "fenncore/controls/tbasiccontrol.h"
 #include "fenncore/controls/tpress.h"
+#include "fenncore/imaging/ticon.h"
+#include "fenncore/system/tinput.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +23,10 @@ public:
     static constexpr int32_t minimisebutton = 1;
     static constexpr int32_t togglebutton = 2;
     static constexpr int32_t closebutton = 3;
+    // The toggle button's two pictures; the icon set draws them with its
+    // maximise and restore icons.
+    static constexpr int32_t maximisepicture = 205;
+    static constexpr int32_t restorepicture = 204;
 
     struct tbutton {
         int32_t picture = 0;   // built-in picture number, 0 = free slot
@@ -36,7 +42,10 @@ public:
     explicit tbasichead(tbasiccontrol* owner);
     std::string classname() const override { return "tbasichead"; }
 
-    // 0 no button works, 1 only Close works, 2 all buttons work.
+    // Which buttons work; a number between is clamped to these.
+    static constexpr int32_t nobuttonworks = 0;
+    static constexpr int32_t closeworks = 1;
+    static constexpr int32_t allbuttonswork = 2;
     void setbuttonstyle(int32_t style);
     int32_t buttonstyle() const { return style; }
     void setcompact(bool value);
@@ -75,7 +84,7 @@ public:
     int32_t heightfor(int32_t width) const override;
     void timerwork() override;
     void paint() override;
-    bool input() override;
+    bool input(const tinput& event) override;
     void buildmenu(const std::string& name, tstr8& menu, std::string& title, int32_t& iconalign) override;
     bool menuchosen(const std::string& name, int32_t value, const std::string& command, int32_t code) override;
 
@@ -83,13 +92,13 @@ private:
     trect hitrect(const trect& button) const;
     bool onbasewindow() const;
     bool runsbutton(const std::string& command) const;
-    void dragwindow();
+    void dragwindow(const tinput& event);
     void setbutton(int32_t slot, int32_t picture, const std::string& command, const std::string& help);
     std::string signature() const;
 
-    int32_t style = 1;
+    int32_t style = closeworks;
     bool compactbar = false;
-    int32_t picturenumber = 500;
+    int32_t picturenumber = iconicon32;
     std::string extra;
     tbutton buttons[maxbuttons];
     int32_t pressed = -1;
@@ -97,6 +106,7 @@ private:
     // The bounds of the moved window at the press (the host's for the base
     // window are kept by the system).
     trect pressbounds;
+    tpoint pressscreen;   // the pointer on the screen at the press
     bool dragging = false;
     std::string seen;
     int64_t nextsignature = 0;

@@ -1,15 +1,28 @@
+// Section index:
+//   settings and creation
+//   geometry
+//   value
+//   input: wheel, keys, arrows, thumb
+//   timer work: the held arrow's repeat, repaints, flicks
+//   paint
+//   factory of the control base
 #include "fenncore/controls/tbasicscrollbar.h"
 
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/files/tvars8.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tinput.h"
 #include "fenncore/system/tvirtualinfo.h"
 
 #include <algorithm>
 #include <cmath>
+
+// ---- settings and creation ------------------------------------------------------
 
 namespace {
 
@@ -88,12 +101,12 @@ tscrollgeometry tbasicscrollbar::geometry() const {
     return scrollgeometry(span, 0, offset, inner, vertical, arrow, minthumb);
 }
 
-int32_t tbasicscrollbar::partat(int32_t x, int32_t y) const {
+tbasicscrollbar::tpart tbasicscrollbar::partat(int32_t x, int32_t y) const {
     const tscrollgeometry g = geometry();
-    if (g.startarrow.contains(x, y)) return 0;
-    if (g.endarrow.contains(x, y)) return 1;
-    if (g.thumb.contains(x, y)) return 2;
-    return -1;
+    if (g.startarrow.contains(x, y)) return startpart;
+    if (g.endarrow.contains(x, y)) return endpart;
+    if (g.thumb.contains(x, y)) return thumbpart;
+    return nopart;
 }
 
 // ---- value ---------------------------------------------------------------------
@@ -108,44 +121,41 @@ void tbasicscrollbar::setrange(int32_t position, int32_t minimum, int32_t maximu
     recentuntil = msclock() + 2000;
     boost();
     requestpaint();
-    if (onposition) {
-        try {
-            onposition(*this);
-        } catch (...) {
-        }
-    }
+    callhook(*this, onposition, *this);
 }
 
 void tbasicscrollbar::setposition(int32_t position) { setrange(position, low, high); }
 
 void tbasicscrollbar::step(int32_t n) {
-    if (onstep) {
-        try {
-            onstep(*this, n);
-        } catch (...) {
-        }
-    }
+    if (!callhook(*this, onstep, *this, n)) return;
     setposition(static_cast<int32_t>(std::clamp<int64_t>(int64_t{pos} + n, INT32_MIN, INT32_MAX)));
 }
 
-// ---- input ---------------------------------------------------------------------
+// ---- input: wheel, keys, arrows, thumb ---------------------------------------------
 
-bool tbasicscrollbar::input() {
+bool tbasicscrollbar::input(const tinput& event) {
     tbasicsystem* s = system();
     if (s == nullptr) return false;
+    // Moving the value runs the position hooks, which may free the bar.
+    const tcontrolguard guard(*this);
     bool claimed = false;
-    const int32_t wheel = s->wheelnow();
-    const int32_t key = keyof(s->keycodenow());
-    if (wheel != 0) {
+    // The arrows and the thumb see every pointer event; below, the part the
+    // press fell on decides what a click or a drag does.
+    const tscrollgeometry g = geometry();
+    const bool startclick = startarrow.update(*this, event, g.startarrow);
+    const bool endclick = endarrow.update(*this, event, g.endarrow);
+    const tdrag::tstep thumbstep = thumb.track(event, g.thumb);
+    if (event.kind == tinputkind::wheel) {
         if (takeskeys && enabled()) {
-            setposition(pos - wheel * wheelstep);
-            addflick(70 * wheel);
+            setposition(pos - event.wheel * wheelstep);
+            if (!guard.alive()) return true;
+            addflick(70 * event.wheel);
             claimed = true;
         }
-    } else if (key != keycode::none) {
+    } else if (event.iskey()) {
         if (takeskeys && enabled()) {
             claimed = true;
-            switch (key) {
+            switch (event.keyonly()) {
             case keycode::left:
             case keycode::up: step(-arrowstep); break;
             case keycode::right:
@@ -157,53 +167,48 @@ bool tbasicscrollbar::input() {
             default: claimed = false; break;
             }
         }
-    } else if (s->pressing()) {
-        const trect at = pressat();
+    } else if (event.kind == tinputkind::press) {
         repeatstart = nextrepeat = msclock() + arrowrepeatdelay;
         positionatpress = pos;
-        pressed = partat(at.left, at.top);
+        pressed = partat(event.pressedat.x, event.pressedat.y);
         pressedhere = true;
         stopflick();
         requestpaint();
         claimed = true;
-    } else if (pressedhere && (s->leftheld() || s->rightheld())) {
-        // The button is still down: a thumb drag follows the pointer.
-        if (pressed == 2 && s->leftheld() && active()) {
-            const tscrollgeometry g = geometry();
-            if (g.freelength > 0) {
-                const int32_t moved = vertical ? s->pointery() - s->pressy() : s->pointerx() - s->pressx();
-                setposition(positionatpress + static_cast<int32_t>(std::lround(moved * g.unitsperpixel)));
-                boost();
-            }
+    } else if (pressedhere && event.kind == tinputkind::drag && (event.button == 1 || event.button == 3)) {
+        // The button is still down: a thumb drag follows the pointer. The
+        // distance is measured from where the press fell in today's
+        // coordinates, so a bar moved under a still pointer does not move
+        // its thumb.
+        if (thumb.active && event.button == 1 && active() && g.freelength > 0) {
+            const int32_t moved = vertical ? event.at.y - event.pressedat.y : event.at.x - event.pressedat.x;
+            setposition(positionatpress + static_cast<int32_t>(std::lround(moved * g.unitsperpixel)));
+            if (!guard.alive()) return true;
+            boost();
         }
         claimed = true;
     } else if (pressedhere) {
-        // The release: the button of the press is still known while the
-        // release is routed.
-        const bool left = s->buttonnow() == 1;
-        if (left && s->dragstarted()) {
-            if (pressed == 2) startflick(3000, true, vertical, true);
+        // The release (or the first pointer event after a release this bar
+        // did not see): the release still names the button of the press.
+        const bool left = event.button == 1;
+        if (left && event.dragstarted) {
+            if (thumbstep == tdrag::tstep::ended) startflick(3000, true, vertical, true);
         } else if (left && active()) {
-            const trect at = pointerat();
-            const int32_t over = partat(at.left, at.top);
-            if (pressed == 0 && over == 0) step(-arrowstep);
-            if (pressed == 1 && over == 1) step(arrowstep);
+            if (startclick) step(-arrowstep);
+            if (endclick) step(arrowstep);
+            if (!guard.alive()) return true;
         }
-        pressed = -1;
+        thumb.cancel();
+        pressed = nopart;
         pressedhere = false;
         requestpaint();
         claimed = true;
     }
-    if (oninput) {
-        try {
-            oninput(*s);
-        } catch (...) {
-        }
-    }
+    if (guard.alive()) callhook(*this, oninput, *s);
     return claimed;
 }
 
-// ---- timer work ----------------------------------------------------------------
+// ---- timer work: the held arrow's repeat, repaints, flicks ---------------------------
 
 std::string tbasicscrollbar::signature() const {
     std::string sig;
@@ -213,25 +218,31 @@ std::string tbasicscrollbar::signature() const {
     sig += vertical ? '1' : '0';
     sig += standardcolours ? '1' : '0';
     sig += enabled() ? '1' : '0';
-    for (int32_t v : {borderwidth(), pos, low, high, barsettings().scrollsize, pressed}) {
+    for (int32_t v : {borderwidth(), pos, low, high, barsettings().scrollsize, int32_t{pressed}}) {
         sig += std::to_string(v);
         sig += '|';
     }
     return sig;
 }
 
-void tbasicscrollbar::repeat(int64_t now) {
+// The timer hears no event, so the system says whether the left button is
+// still down (a modal loop may have let go of it without a release) and for
+// how long, which speeds the repeat up.
+bool tbasicscrollbar::repeat(int64_t now) {
     tbasicsystem* s = system();
-    if (s == nullptr || (pressed != 0 && pressed != 1) || !s->leftheld() || !active()) return;
-    if (now < repeatstart || now < nextrepeat) return;
-    step(pressed == 0 ? -arrowstep : arrowstep);
+    if (s == nullptr || (pressed != startpart && pressed != endpart) || !s->leftheld() || !active()) return true;
+    if (now < repeatstart || now < nextrepeat) return true;
+    const tcontrolguard guard(*this);
+    step(pressed == startpart ? -arrowstep : arrowstep);
+    if (!guard.alive()) return false;
     nextrepeat = now + arrowrepeatinterval(s->heldtime());
     boost();
+    return true;
 }
 
 void tbasicscrollbar::timerwork() {
     const int64_t now = msclock();
-    repeat(now);
+    if (!repeat(now)) return;
     if (now >= nextcheck) {
         nextcheck = now + (now < recentuntil ? 10 : 100);
         std::string sig = signature();
@@ -243,7 +254,11 @@ void tbasicscrollbar::timerwork() {
     if (flickunit > 0 && flickspeed != 0) {
         int32_t direction = 0;
         int32_t next = pos;
-        if (flickstep(pos, flickunit, direction, next)) setposition(next);
+        if (flickstep(pos, flickunit, direction, next)) {
+            const tcontrolguard guard(*this);
+            setposition(next);
+            if (!guard.alive()) return;
+        }
         stopflickat(pos, direction, high, low);
     }
 }
@@ -265,13 +280,14 @@ void tbasicscrollbar::paint() {
     const int32_t z = zoom();
     if (!minimal) {
         fillandoutline(g.track, shade(thumbcolour, 20), pi.border);
-        const int32_t starticon = vertical ? 210 : 212;
-        const int32_t endicon = vertical ? 211 : 213;
+        const ticon starticon = vertical ? iconup : iconleft;
+        const ticon endicon = vertical ? icondown : iconright;
         const trect* arrows[2] = {&g.startarrow, &g.endarrow};
+        const tpart parts[2] = {startpart, endpart};
         for (int32_t i = 0; i < 2; ++i) {
             const trect& r = *arrows[i];
             if (r.isempty()) continue;
-            if (pressed == i && live) fillrect(r, pi.hover);
+            if (pressed == parts[i] && live) fillrect(r, pi.hover);
             // The icon only where it has room to be seen.
             if (std::min(r.width(), r.height()) >= 8 * z) {
                 const trect icon{r.left + 2 * z, r.top + 2 * z, r.right - 2 * z, r.bottom - 2 * z};
@@ -294,7 +310,7 @@ void tbasicscrollbar::paint() {
             thumb.top += z;
             thumb.bottom -= z;
         }
-        fillrect(thumb, pressed == 2 && live ? shade(thumbcolour, -20) : thumbcolour, true);
+        fillrect(thumb, pressed == thumbpart && live ? shade(thumbcolour, -20) : thumbcolour, true);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "fenncore/controls/scrollgeometry.h"
 #include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/tdrag.h"
+#include "fenncore/controls/tpress.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +24,7 @@ public:
     bool minimalmode() const override;
     void timerwork() override;
     void paint() override;
-    bool input() override;
+    bool input(const tinput& event) override;
 
     // The maximum is raised to the minimum and the position clamped into the
     // range; a change is stored, marked recent and reported to `onposition`.
@@ -42,9 +44,11 @@ public:
     // Where arrows, track and thumb lie now, in control coordinates; every
     // hit test and the paint read it.
     tscrollgeometry geometry() const;
-    // 0 start arrow, 1 end arrow, 2 thumb, -1 none: the part a point hits.
-    int32_t partat(int32_t x, int32_t y) const;
-    int32_t pressedpart() const { return pressed; }
+    // The parts a point can hit; the numbers stay as they were, so a part
+    // still reads as a number.
+    enum tpart : int32_t { nopart = -1, startpart = 0, endpart = 1, thumbpart = 2 };
+    tpart partat(int32_t x, int32_t y) const;
+    tpart pressedpart() const { return pressed; }
 
     bool vertical = true;
     int32_t wheelstep = 1;
@@ -60,13 +64,17 @@ public:
 private:
     void init();
     std::string signature() const;
-    void repeat(int64_t now);
+    // Steps the held arrow when its time came; false when a hook freed the bar.
+    bool repeat(int64_t now);
 
     int32_t pos = 0;
     int32_t low = 0;
     int32_t high = 0;
-    int32_t pressed = -1;
+    tpart pressed = nopart;        // the part the press fell on
     bool pressedhere = false;
+    tpress startarrow;
+    tpress endarrow;
+    tdrag thumb;
     int32_t positionatpress = 0;
     int64_t recentuntil = 0;
     int64_t repeatstart = 0;

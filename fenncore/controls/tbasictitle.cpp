@@ -3,6 +3,7 @@
 #include "fenncore/platform/platformfonts.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tlayer.h"
 #include "fenncore/system/tvirtualinfo.h"
 
 #include <algorithm>
@@ -78,7 +79,7 @@ void tbasictitle::timerwork() {
 
 void tbasictitle::paint() {
     const tpaintinfo pi = paintinfo();
-    if (pi.rounded && parent() != nullptr && layer() == 0) fillrect(pi.local, parent()->paintinfo().background);
+    if (pi.rounded && parent() != nullptr && layer() == layercontrol) fillrect(pi.local, parent()->paintinfo().background);
     if (guisettings().enhanced) {
         fillrect(pi.local, shade(pi.background, -10), pi.rounded, "g50");
     } else {

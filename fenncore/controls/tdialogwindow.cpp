@@ -4,6 +4,7 @@
 #include "fenncore/controls/tbasicmenu.h"
 #include "fenncore/controls/tbasicscroll.h"
 #include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
 
@@ -40,15 +41,15 @@ void keepclosebutton(tbasichead& head) {
 }
 
 tdialogbutton okbutton(const std::string& caption, int32_t countdown) {
-    return button(caption, "OK", 5, countdown, dialogokvalue);
+    return button(caption, "OK", iconyes20, countdown, dialogokvalue);
 }
 
 tdialogbutton cancelbutton(const std::string& caption, int32_t countdown) {
-    return button(caption, "Cancel", 14, countdown, dialogcancelvalue);
+    return button(caption, "Cancel", iconclose20, countdown, dialogcancelvalue);
 }
 
 tdialogbutton closebutton(const std::string& caption, int32_t countdown) {
-    return button(caption, "Close", 5, countdown, dialogokvalue);
+    return button(caption, "Close", iconyes20, countdown, dialogokvalue);
 }
 
 trect dialogrect(const tbasicsystem& sys, int32_t width, int32_t height) {
@@ -107,17 +108,13 @@ tdialogwindow::tdialogwindow(tbasicsystem& system, const trect& rect, int32_t ti
                              bool scrollingoff)
     : sys(system) {
     frame = dialogwindow(sys, rect, titlepicture, caption, scrollingoff);
-    if (frame != nullptr) {
-        frameslot = frame->slot;
-        frameserial = frame->serial;
-    }
+    if (frame != nullptr) frameguard.emplace(*frame);
 }
 
 tdialogwindow::tdialogwindow(tbasicsystem& system, tbasicscroll* window) : sys(system) {
     if (window == nullptr || window->failed() || window->system() != &sys) return;
     frame = window;
-    frameslot = frame->slot;
-    frameserial = frame->serial;
+    frameguard.emplace(*frame);
 }
 
 tdialogwindow::~tdialogwindow() {
@@ -126,7 +123,13 @@ tdialogwindow::~tdialogwindow() {
 
 tbasicscroll* tdialogwindow::window() const {
     if (frame == nullptr || sys.isdestroying()) return nullptr;
-    return sys.controlat(frameslot) == frame && frame->serial == frameserial ? frame : nullptr;
+    return frameguard && frameguard->alive() ? frame : nullptr;
+}
+
+void tdialogwindow::focuson(tbasiccontrol* control) {
+    focus = control;
+    focusguard.reset();
+    if (control != nullptr) focusguard.emplace(*control);
 }
 
 tbasictoolbar* tdialogwindow::buttons() {
@@ -161,7 +164,7 @@ bool tdialogwindow::run() {
     w->setvisible(true);
     w->requestlayout();
     sys.bringtofront(w);
-    if (focus != nullptr && focus->system() == &sys && sys.controlat(focus->slot) == focus)
+    if (focus != nullptr && focusguard->system() == &sys && focusguard->alive())
         focus->takefocus();
     else
         w->takefocus();

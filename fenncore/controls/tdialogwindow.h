@@ -1,8 +1,10 @@
 #pragma once
 
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/imaging/trect.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class tbasiccontrol;
@@ -47,7 +49,7 @@ void keepclosebutton(tbasichead& head);
 // The help text every dialog window carries.
 std::string dialoghelp();
 
-// Makes a modal dialog window at `rect`: a scroll container of layer 4 with a
+// Makes a modal dialog window at `rect`: a scroll container on the modal layer with a
 // frame, resizable, ended by Escape (result 0) and Enter (result 1), with a
 // title bar showing the caption and title picture (0 keeps the standard
 // one). nullptr when it could not be made. The caller frees it.
@@ -86,8 +88,9 @@ public:
     // A cursor list that fills the dialog's body and stays open when an item
     // is chosen (OK reads the choice); nullptr when it could not be made.
     tbasicmenu* addlist(const std::string& help);
-    // Gives the focus to this control of the dialog once it runs.
-    void focuson(tbasiccontrol* control) { focus = control; }
+    // Gives the focus to this control of the dialog once it runs (unless it
+    // was freed by then).
+    void focuson(tbasiccontrol* control);
     // Runs the window modally until a button, Enter, Escape or a countdown
     // ends it. The window that was active before is active again afterwards
     // and the focus goes back where it was. True when it ended with a result
@@ -97,8 +100,10 @@ public:
 
 private:
     tbasicsystem& sys;
+    // The window lives in the system's registry: whoever ends the program
+    // may free it before the holder goes.
     tbasicscroll* frame = nullptr;
-    int32_t frameslot = -1;
-    int32_t frameserial = 0;
+    std::optional<tcontrolguard> frameguard;
     tbasiccontrol* focus = nullptr;
+    std::optional<tcontrolguard> focusguard;
 };

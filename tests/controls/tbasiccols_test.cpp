@@ -138,3 +138,23 @@ TEST_F(tcols, FillModeSizesThePanelToItsTallestNonScrollingColumn) {
     tbasicscroll* third = cols->column(2, 10, false);
     EXPECT_TRUE(third->fill);
 }
+
+TEST_F(tcols, AColumnTheProgramFreedIsMadeAgainAndTheOthersStay) {
+    tbasiccols* p = panel(1000);
+    tbasicscroll* first = p->column(0, 50);
+    tbasicscroll* second = p->column(1, 50);
+    delete first;
+    EXPECT_EQ(p->existingcolumn(0), nullptr);
+    EXPECT_EQ(p->existingcolumn(1), second);
+    // A control made since may sit in the freed slot; it is no column.
+    auto* newcomer = new tbasicscroll(base);
+    EXPECT_EQ(p->existingcolumn(0), nullptr);
+    tbasicscroll* again = p->column(0, 30);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, newcomer);
+    EXPECT_EQ(p->existingcolumn(0), again);
+    // A column made again takes the size given now.
+    EXPECT_EQ(p->sizeat(0), 30);
+    layout(p);
+    EXPECT_EQ(span(again), (std::pair<int32_t, int32_t>{0, 300}));
+}

@@ -1,8 +1,11 @@
 #include "tests/system/guifixture.h"
 
 #include "fenncore/controls/tbasicscrollbar.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/system/tguisettings.h"
 #include "fenncore/system/tvirtualinfo.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -170,4 +173,41 @@ TEST_F(tscrollbar, HeldArrowRepeatsFasterUntilEveryTenMilliseconds) {
     EXPECT_NEAR(stepsover(1000), 100, 2);   // after 20 s: every 10 ms
     driver.release(x, bottom, 1);
     pump();
+}
+
+TEST_F(tscrollbar, AnArrowReleasedAfterTheButtonWanderedFarIsNoClick) {
+    tbasicscrollbar* b = makebar();
+    b->setrange(0, 0, 50);
+    const int32_t x = 100 + b->thickness() / 2;
+    const int32_t bottom = b->bounds().bottom - 2;
+    driver.press(x, bottom, 1);
+    driver.move(x + 200, bottom);   // far enough to be a drag
+    driver.move(x, bottom);
+    driver.release(x, bottom, 1);
+    pump();
+    EXPECT_EQ(b->position(), 0);
+    EXPECT_EQ(b->pressedpart(), -1);
+}
+
+TEST_F(tscrollbar, HooksThatThrowAreReportedAndThoseThatFreeTheBarEndTheClick) {
+    tbasicscrollbar* b = makebar();
+    b->setrange(0, 0, 50);
+    const int32_t x = 100 + b->thickness() / 2;
+    const int32_t bottom = b->bounds().bottom - 2;
+    const int64_t failures = hookfailures();
+    b->onposition = [](tbasicscrollbar&) { throw std::runtime_error("position hook"); };
+    driver.press(x, bottom, 1);
+    driver.release(x, bottom, 1);
+    pump();
+    EXPECT_EQ(b->position(), 1);
+    EXPECT_EQ(hookfailures(), failures + 1);
+
+    // A step hook that frees its bar: nothing touches the bar afterwards.
+    b->onposition = nullptr;
+    b->onstep = [](tbasicscrollbar& bar, int32_t&) { delete &bar; };
+    advance(1000);   // no double click
+    driver.press(x, bottom, 1);
+    driver.release(x, bottom, 1);
+    pump();
+    EXPECT_EQ(base->childcount(), 0);
 }

@@ -1,6 +1,7 @@
 #include "tests/system/guifixture.h"
 
 #include "fenncore/controls/tpress.h"
+#include "fenncore/system/tinput.h"
 
 namespace {
 
@@ -12,10 +13,10 @@ public:
     tpress a, b;
     int32_t clicksa = 0, clicksb = 0, keyclicks = 0;
 
-    bool input() override {
-        if (a.update(*this, trect{0, 0, 19, 19})) ++clicksa;
-        if (b.update(*this, trect{20, 0, 39, 19})) ++clicksb;
-        if (tpress::keyclick(*this)) {
+    bool input(const tinput& event) override {
+        if (a.update(*this, event, trect{0, 0, 19, 19})) ++clicksa;
+        if (b.update(*this, event, trect{20, 0, 39, 19})) ++clicksb;
+        if (tpress::keyclick(*this, event)) {
             ++keyclicks;
             return true;
         }
