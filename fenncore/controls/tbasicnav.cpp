@@ -22,6 +22,7 @@
 #include "fenncore/files/listfolder.h"
 #include "fenncore/files/paths.h"
 #include "fenncore/files/tvars8.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/imaging/tpicturecache.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/msclock.h"
@@ -34,10 +35,22 @@
 
 namespace {
 
-bool liststyles(int32_t style) { return style >= 3 && style <= 8; }
-bool favouritestyles(int32_t style) { return style == 1 || style == 2 || style == 5 || style == 6 || style == 7; }
-bool formstyles(int32_t style) { return style == 6 || style == 7; }
-bool ownbars(int32_t style) { return style == 1 || style == 3 || style == 5 || style == 6 || style == 7; }
+// Which parts a style shows.
+bool liststyles(tnavstyle style) {
+    return style == tnavstyle::navigate || style == tnavstyle::browser || style == tnavstyle::folderform ||
+           style == tnavstyle::openform || style == tnavstyle::saveform || style == tnavstyle::files;
+}
+bool favouritestyles(tnavstyle style) {
+    return style == tnavstyle::favouritesform || style == tnavstyle::favourites || style == tnavstyle::folderform ||
+           style == tnavstyle::openform || style == tnavstyle::saveform;
+}
+bool formstyles(tnavstyle style) { return style == tnavstyle::openform || style == tnavstyle::saveform; }
+bool ownbars(tnavstyle style) {
+    return style == tnavstyle::favouritesform || style == tnavstyle::navigate || style == tnavstyle::folderform ||
+           style == tnavstyle::openform || style == tnavstyle::saveform;
+}
+// The favourites styles show no folder, so they go nowhere.
+bool favouritesonly(tnavstyle style) { return style == tnavstyle::favouritesform || style == tnavstyle::favourites; }
 
 // The folder picture of a folder belongs to the folder, not to its contents.
 constexpr const char* folderpicture = ".wz.tea";
@@ -66,9 +79,11 @@ tbasicnav::~tbasicnav() {
     tpicturecache::shared().dropowner(favowner);
 }
 
-void tbasicnav::setstyle(int32_t value) {
-    if (value < 0 || value > 8) value = 0;
-    navstyle = value;
+void tbasicnav::setstyle(tnavstyle value) {
+    const auto number = static_cast<int32_t>(value);
+    navstyle = number < static_cast<int32_t>(tnavstyle::none) || number > static_cast<int32_t>(tnavstyle::files)
+                   ? static_cast<int32_t>(tnavstyle::none)
+                   : number;
     createparts();
     showparts();
     fillbottombar();
@@ -88,7 +103,7 @@ void tbasicnav::setname(const std::string& value) {
 }
 
 void tbasicnav::gofolder(const std::string& target) {
-    if (navstyle == 1 || navstyle == 2) return;
+    if (favouritesonly(style())) return;
     pending = target.empty() || sametext(target, "home") ? std::string("home") : withslash(target);
 }
 
@@ -139,7 +154,7 @@ void tbasicnav::setsort(int32_t order) {
     resort = true;
 }
 
-std::string tbasicnav::currentfolder() const { return navstyle == 1 || navstyle == 2 ? std::string() : folder; }
+std::string tbasicnav::currentfolder() const { return favouritesonly(style()) ? std::string() : folder; }
 
 bool tbasicnav::hasprev() const { return list != nullptr && tnavhistory::shared().hasprev(navname); }
 
@@ -168,7 +183,7 @@ void tbasicnav::setsizewindow(int64_t minimum, int64_t maximum) {
 // ---- parts and layout ---------------------------------------------------------------
 
 void tbasicnav::createparts() {
-    const int32_t s = navstyle;
+    const tnavstyle s = style();
     if (liststyles(s) && list == nullptr) {
         listtitle = new tbasictitle(this, "Navigation");
         list = new tbasicmenu(this);
@@ -228,7 +243,7 @@ void tbasicnav::createparts() {
 }
 
 void tbasicnav::showparts() {
-    const int32_t s = navstyle;
+    const tnavstyle s = style();
     const auto show = [](tbasiccontrol* c, bool value) {
         if (c != nullptr) c->setvisible(value);
     };
@@ -249,16 +264,18 @@ void tbasicnav::showparts() {
 void tbasicnav::fillbottombar() {
     if (bottombar == nullptr) return;
     bottombar->clearlinks();
-    if (navstyle == 1) {
-        bottombar->addtimedlink("Close", 14, 300, "Close window", "dlg:", 0);
+    const tnavstyle s = style();
+    if (s == tnavstyle::favouritesform) {
+        bottombar->addtimedlink("Close", iconclose20, 300, "Close window", "dlg:", 0);
         return;
     }
-    if (navstyle == 3 || navstyle == 5) bottombar->addlink("Select", 6, "Select folder", "dlg:", 1);
-    if (navstyle == 6) bottombar->addlink("Open", 7, "Open file", "nav.openprompt");
-    if (navstyle == 7) bottombar->addlink("Save", 8, "Save file", "nav.saveprompt");
-    if (navstyle == 3 || navstyle == 5 || formstyles(navstyle)) {
-        bottombar->addtimedlink("Cancel", 14, 300, "Close window", "dlg:", 0);
-        bottombar->addlink("Common Folder", 3, "Goto common folder", "nav.commonfolder");
+    const bool chooser = s == tnavstyle::navigate || s == tnavstyle::folderform;
+    if (chooser) bottombar->addlink("Select", iconok20, "Select folder", "dlg:", 1);
+    if (s == tnavstyle::openform) bottombar->addlink("Open", iconopen20, "Open file", "nav.openprompt");
+    if (s == tnavstyle::saveform) bottombar->addlink("Save", iconsave20, "Save file", "nav.saveprompt");
+    if (chooser || formstyles(s)) {
+        bottombar->addtimedlink("Cancel", iconclose20, 300, "Close window", "dlg:", 0);
+        bottombar->addlink("Common Folder", iconhome20, "Goto common folder", "nav.commonfolder");
     }
 }
 
@@ -372,7 +389,7 @@ void tbasicnav::timerwork() {
         nextcheck = now + 250;
         if (list != nullptr) list->keepposition = true;
         if (favlist != nullptr) favlist->keepposition = true;
-        if (formstyles(navstyle) && formatindex < formatcount()) includemask = formats[formatindex].filter;
+        if (formstyles(style()) && formatindex < formatcount()) includemask = formats[formatindex].filter;
         if (everlisted && includemask + "|" + excludemask + "|" + alwaysmask != listedmasks) changed = true;
         // A folder that went away while shown is listed again, which leaves
         // its path entries and says why the rest is missing.
@@ -401,8 +418,11 @@ void tbasicnav::relist(bool sortonly) {
     resort = false;
     if (!sortonly || !everlisted) {
         listmessage.clear();
-        const bool files = navstyle == 3 || navstyle == 4 || formstyles(navstyle) || navstyle == 8;
-        const bool folders = navstyle >= 3 && navstyle <= 7;
+        // Every list style lists files except the folder form; only the
+        // files style leaves the folders and path entries out.
+        const tnavstyle s = style();
+        const bool files = liststyles(s) && s != tnavstyle::folderform;
+        const bool folders = liststyles(s) && s != tnavstyle::files;
         // Names beginning with "." are listed like any other, so that such
         // files can be encrypted and decrypted too; only the folder picture
         // stays out. Files over the size window stay in, shown out of reach,
@@ -489,10 +509,10 @@ void tbasicnav::takependingname() {
     if (pendingname.empty()) return;
     const std::string wanted = pendingname;
     pendingname.clear();
-    if (formstyles(navstyle)) setnametext(wanted);
+    if (formstyles(style())) setnametext(wanted);
     const bool once = selectonce;
     selectonce = false;
-    if (list == nullptr || !(formstyles(navstyle) || selectnamed || once)) return;
+    if (list == nullptr || !(formstyles(style()) || selectnamed || once)) return;
     tlistitem e;
     int32_t found = -1;
     for (int32_t i = counts.places; i < counts.total; ++i) {
@@ -540,7 +560,7 @@ void tbasicnav::listchosen(tbasicmenu& source) {
     }
     if (open) {
         openentry(index);
-    } else if (formstyles(navstyle)) {
+    } else if (formstyles(style())) {
         // The open and save forms take a file's name at the first click.
         tlistitem e;
         if (entry(index, e) && e.kind == listkindfile) setnametext(e.name);
@@ -560,7 +580,7 @@ void tbasicnav::openentry(int32_t index) {
     if (!entry(index, e)) return;
     if (e.kind == listkindpath || e.kind == listkinddrive) gofolder(e.name.empty() ? std::string("home") : e.name);
     else if (e.kind == listkindfolder) gofolder(folder + e.name);
-    else if (e.kind == listkindfile && formstyles(navstyle)) setnametext(e.name);
+    else if (e.kind == listkindfile && formstyles(style())) setnametext(e.name);
 }
 
 void tbasicnav::favouritechosen(tbasicmenu& source) {
@@ -573,14 +593,14 @@ void tbasicnav::favouritechosen(tbasicmenu& source) {
     tbasicsystem* s = system();
     const int32_t key = s != nullptr ? keyof(s->keycodenow()) : keycode::none;
     if (key != keycode::none && key != keycode::enter && key != ' ') return;
-    if (navstyle == 1) {
+    if (style() == tnavstyle::favouritesform) {
         // The favourites form ends with the favourite as its answer.
         tbasiccontrol* w = windowof();
         if (w != nullptr && w != this && w->layer() >= 2) {
             w->resultcode = 1;
             w->setvisible(false);
         }
-    } else if (navstyle != 2) {
+    } else if (style() != tnavstyle::favourites) {
         gofolder(localpath(favourites.value(index)));
     }
     changed();
@@ -674,7 +694,7 @@ std::string tbasicnav::typedfullname() const {
 void tbasicnav::setpreviewallowed(bool value) { allowpreview = value; }
 
 void tbasicnav::updatepreview() {
-    const bool want = formstyles(navstyle) && allowpreview && preview && previewarea != nullptr;
+    const bool want = formstyles(style()) && allowpreview && preview && previewarea != nullptr;
     if (want != showpreview) {
         showpreview = want;
         showparts();
@@ -684,7 +704,7 @@ void tbasicnav::updatepreview() {
     const int64_t now = msclock();
     if (now < nextpreview) return;
     nextpreview = now + 100;
-    const std::string name = formstyles(navstyle) ? typedfullname() : fullname();
+    const std::string name = formstyles(style()) ? typedfullname() : fullname();
     if (name == previewed) return;
     previewed = name;
     if (!name.empty() && fileexists(name)) previewarea->loadpicture(name, false);

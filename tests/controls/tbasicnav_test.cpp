@@ -659,7 +659,7 @@ TEST_F(navtest, TheTitleGivesItsRoomToTheListWhileThreeRowsWouldNotFitBelowIt) {
 }
 
 TEST_F(navtest, FavouritesAreCleanedCutToFoldersAndOpenTheirFolder) {
-    nav->setstyle(5);
+    nav->setstyle(tnavstyle::folderform);
     open(tree);
     ASSERT_NE(nav->favouriteslist(), nullptr);
     EXPECT_EQ(nav->favouritecount(), 0);   // no file yet
@@ -696,7 +696,7 @@ TEST_F(navtest, FavouritesAreCleanedCutToFoldersAndOpenTheirFolder) {
 TEST_F(navtest, ArrowKeysWalkTheFavouritesAndOnlyEnterOpensOne) {
     std::string message;
     ASSERT_TRUE(savetext(tbasicnav::favouritesfile(), tree + "sub1/\r\n" + tree + "sub2/\r\n", message));
-    nav->setstyle(5);
+    nav->setstyle(tnavstyle::folderform);
     open(tree);
     tbasicmenu* favs = nav->favouriteslist();
     ASSERT_EQ(nav->favouritecount(), 2);
