@@ -153,6 +153,10 @@ bool tbasicnav::command(const std::string& text) {
             return false;
         }
     } catch (...) {
+        // Not a hook's failure (the dialogs report their own): a command
+        // works on files, the clipboard and long lists, and one that fails
+        // half way leaves the navigator as it stands rather than ending the
+        // event loop. It was still a command the navigator knows.
     }
     return true;
 }

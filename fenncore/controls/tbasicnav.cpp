@@ -10,6 +10,7 @@
 #include "fenncore/controls/tbasicnav.h"
 
 #include "fenncore/controls/menupopup.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/controls/tbasicedit.h"
 #include "fenncore/controls/tbasicmenu.h"
 #include "fenncore/controls/tbasictitle.h"
@@ -28,6 +29,8 @@
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tinput.h"
+#include "fenncore/system/tlayer.h"
 
 #include <algorithm>
 
@@ -186,13 +189,13 @@ void tbasicnav::createparts() {
     const tnavstyle s = style();
     if (liststyles(s) && list == nullptr) {
         listtitle = new tbasictitle(this, "Navigation");
-        list = new tbasicmenu(this);
+        list = new tnavlist(this);
         list->help = "Select a file or folder";
         list->closeonchoose = false;
         list->setcustomcount(0);
         list->menuenabled = true;
         list->onitem = [this](const tbasicmenu&, int32_t index, tmenuitem& it) { entryitem(index, it); };
-        list->onchoose = [this](tbasicmenu& m) { listchosen(m); };
+        list->onchoose = [this](tbasicmenu&) { listchosen(*list); };
         list->onmenuafter = [this](tbasiccontrol&, const std::string&, std::string&, int32_t&, tstr8& menu) {
             buildlistmenu(menu);
         };
@@ -201,17 +204,14 @@ void tbasicnav::createparts() {
         };
         // The list handles its own pointer input; a right click there opens
         // the navigator's list menu.
-        list->oninput = [this](tbasicsystem&) {
-            if (list->menuallowed()) showmenu();
-            return true;
-        };
+        list->onmenuclick = [this](tnavlist&) { showmenu(); };
     }
     if (favouritestyles(s) && favlist == nullptr) {
         favtitle = new tbasictitle(this, "Favourites");
-        favlist = new tbasicmenu(this);
+        favlist = new tnavlist(this);
         favlist->help = "Jump to favourite folder";
         favlist->setcursorlist();
-        favlist->onchoose = [this](tbasicmenu& m) { favouritechosen(m); };
+        favlist->onchoose = [this](tbasicmenu&) { favouritechosen(*favlist); };
     }
     if (formstyles(s) && previewarea == nullptr) {
         previewtitle = new tbasictitle(this, "Preview");
@@ -530,27 +530,29 @@ void tbasicnav::takependingname() {
 
 // ---- list clicks --------------------------------------------------------------------
 
-void tbasicnav::listchosen(tbasicmenu& source) {
-    tbasicsystem* s = system();
-    if (s == nullptr) return;
+void tbasicnav::listchosen(tnavlist& source) {
+    if (system() == nullptr) return;
+    const tinput& event = source.handling();
     const int32_t index = source.chosenindex;
-    const bool bykey = s->keycodenow() != keycode::none;
+    const bool bykey = event.iskey();
+    const bool shift = event.modifiers.shift;
+    const bool ctrl = event.modifiers.ctrl;
     const bool range = source.style() == tbasicmenu::tstyle::range;
     bool open = false;
     if (bykey) {
-        open = keyof(s->keycodenow()) == keycode::enter;
-    } else if (s->doubleclick()) {
+        open = event.keyonly() == keycode::enter;
+    } else if (event.doubleclick) {
         open = true;
-    } else if (!guisettings().doubleclicks && !s->shiftheld() && !s->ctrlheld()) {
+    } else if (!guisettings().doubleclicks && !shift && !ctrl) {
         // A click with Shift or Ctrl selects; it never opens.
         const int32_t strip = std::max(40 * zoom(), source.rowheight());
-        open = !range || source.pointerat().left <= strip;
+        open = !range || event.at.x <= strip;
     }
     if (!open) {
-        if (range && s->shiftheld()) {
+        if (range && shift) {
             rangeend = index;
             selectrun(rangeanchor, rangeend);
-        } else if (range && s->ctrlheld() && !bykey) {
+        } else if (range && ctrl && !bykey) {
             source.toggle(index);
             rangeanchor = rangeend = index;
         } else {
@@ -583,20 +585,20 @@ void tbasicnav::openentry(int32_t index) {
     else if (e.kind == listkindfile && formstyles(style())) setnametext(e.name);
 }
 
-void tbasicnav::favouritechosen(tbasicmenu& source) {
+void tbasicnav::favouritechosen(tnavlist& source) {
     const int32_t index = source.chosenindex;
     if (index < 0 || index >= favourites.count) return;
     // The favourites form's owner reads the choice from the cursor.
     source.select(index, 1);
     // The list reports every cursor move as a choice; only Enter, Space or
     // a click takes the favourite, so the arrow keys can walk the list.
-    tbasicsystem* s = system();
-    const int32_t key = s != nullptr ? keyof(s->keycodenow()) : keycode::none;
+    const tinput& event = source.handling();
+    const int32_t key = event.iskey() ? event.keyonly() : keycode::none;
     if (key != keycode::none && key != keycode::enter && key != ' ') return;
     if (style() == tnavstyle::favouritesform) {
         // The favourites form ends with the favourite as its answer.
         tbasiccontrol* w = windowof();
-        if (w != nullptr && w != this && w->layer() >= 2) {
+        if (w != nullptr && w != this && w->layer() >= layerwindow) {
             w->resultcode = 1;
             w->setvisible(false);
         }
@@ -733,11 +735,12 @@ tbasicnav::tdialoghook& tbasicnav::defaultdialog() {
 bool tbasicnav::dialog(const std::string& kind, const std::string& title, const std::string& help, std::string& text) {
     const tdialoghook& hook = ondialog ? ondialog : defaultdialog();
     if (hook) {
-        try {
-            return hook(*this, kind, title, help, text);
-        } catch (...) {
-            return false;
-        }
+        // A dialog runs a modal loop, in which the navigator's window may
+        // close and free it; then there is nothing left to act on, and the
+        // answer is no.
+        bool alive = true;
+        const bool answer = callhookfor<bool>(*this, alive, false, hook, *this, kind, title, help, text);
+        return answer && alive;
     }
     if (kind == "query") return true;
     if (kind == "error" && system() != nullptr) system()->helpline = text;

@@ -10,6 +10,7 @@
 //                       list menu, toolbars and their link states
 
 #include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/tnavlist.h"
 #include "fenncore/data/tdynamicinteger.h"
 #include "fenncore/data/tdynamicstring.h"
 #include "fenncore/data/tstr8.h"
@@ -22,7 +23,6 @@
 #include <vector>
 
 class tbasicedit;
-class tbasicmenu;
 class tbasictitle;
 class tbasictoolbar;
 struct tmenuitem;
@@ -227,8 +227,8 @@ private:
     void restoreposition();
     void takependingname();
     void updatepreview();
-    void listchosen(tbasicmenu& source);
-    void favouritechosen(tbasicmenu& source);
+    void listchosen(tnavlist& source);
+    void favouritechosen(tnavlist& source);
     void openentry(int32_t index);
     void recordhere();
     void formatmenu();
@@ -290,9 +290,9 @@ private:
     int32_t rangeanchor = 0;
     int32_t rangeend = 0;
 
-    tbasicmenu* list = nullptr;
+    tnavlist* list = nullptr;
     tbasictitle* listtitle = nullptr;
-    tbasicmenu* favlist = nullptr;
+    tnavlist* favlist = nullptr;
     tbasictitle* favtitle = nullptr;
     tbasiccontrol* previewarea = nullptr;
     tbasictitle* previewtitle = nullptr;
