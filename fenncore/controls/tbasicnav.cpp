@@ -10,11 +10,11 @@
 #include "fenncore/controls/tbasicnav.h"
 
 #include "fenncore/controls/menupopup.h"
-#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/controls/tbasicedit.h"
 #include "fenncore/controls/tbasicmenu.h"
 #include "fenncore/controls/tbasictitle.h"
 #include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/controls/tlinetext.h"
 #include "fenncore/controls/tnavhistory.h"
 #include "fenncore/files/filetypes.h"

@@ -167,6 +167,16 @@ protected:
     tbasicnav* nav = nullptr;
 };
 
+// A style number from elsewhere (a setting) that names no style shows
+// nothing rather than half a navigator.
+TEST_F(navtest, AStyleOutsideTheNamedOnesShowsNothing) {
+    for (int32_t number : {-1, 9}) {
+        nav->setstyle(static_cast<tnavstyle>(number));
+        EXPECT_EQ(nav->style(), tnavstyle::none) << number;
+        EXPECT_FALSE(nav->filelist()->visible()) << number;
+    }
+}
+
 TEST_F(navtest, ListsFoldersFirstThenFilesWithoutTheFolderPicture) {
     open(tree);
     EXPECT_EQ(nav->shownfolder(), tree);
