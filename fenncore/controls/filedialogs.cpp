@@ -85,7 +85,7 @@ bool browse(tbasicsystem& sys, std::string& path, int32_t& filterindex, bool pre
             nav->gofolder(start);
         }
     } else if (kind == "folder") {
-        nav->setstyle(5);
+        nav->setstyle(tnavstyle::folderform);
         nav->gofolder(start);
     } else if (kind == "nav") {
         nav->setnavigate();
@@ -95,7 +95,7 @@ bool browse(tbasicsystem& sys, std::string& path, int32_t& filterindex, bool pre
         else
             nav->gofolder(start);
     } else {
-        nav->setstyle(1);
+        nav->setstyle(tnavstyle::favouritesform);
         nav->loadfavourites();
     }
     dialog.focuson(nav->filelist() != nullptr && kind != "fav" ? static_cast<tbasiccontrol*>(nav->filelist())

@@ -18,10 +18,12 @@
 #include "fenncore/files/paths.h"
 #include "fenncore/files/progfolders.h"
 #include "fenncore/files/strint.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/imaging/tpicturecache.h"
 #include "fenncore/platform/platformshell.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tlayer.h"
 
 #include <algorithm>
 #include <vector>
@@ -136,9 +138,9 @@ bool tbasicnav::command(const std::string& text) {
             std::string f = selectedfolder();
             if (!f.empty() && driveok(f) && dialog("folderimage", "", "", f)) rebuild = true;
         } else if (c == "nav.openprompt") {
-            if (navstyle == 6) prompt(false);
+            if (style() == tnavstyle::openform) prompt(false);
         } else if (c == "nav.saveprompt") {
-            if (navstyle == 7) prompt(true);
+            if (style() == tnavstyle::saveform) prompt(true);
         } else if (c == "nav.explore") {
             if (!folder.empty()) explore(folder);
         } else if (c == "nav.preview") {
@@ -151,6 +153,10 @@ bool tbasicnav::command(const std::string& text) {
             return false;
         }
     } catch (...) {
+        // Not a hook's failure (the dialogs report their own): a command
+        // works on files, the clipboard and long lists, and one that fails
+        // half way leaves the navigator as it stands rather than ending the
+        // event loop. It was still a command the navigator knows.
     }
     return true;
 }
@@ -226,7 +232,7 @@ void tbasicnav::prompt(bool save) {
     }
     for (int32_t p = s->stackcount() - 1; p >= 0; --p) {
         tbasiccontrol* w = s->controlat(s->stackentry(p));
-        if (w == nullptr || w->layer() != 4 || !w->visible()) continue;
+        if (w == nullptr || w->layer() != layermodal || !w->visible()) continue;
         w->resultcode = 1;
         w->resultcommand = save ? "save" : "open";
         w->setvisible(false);
@@ -301,35 +307,40 @@ void tbasicnav::showmenu() {
 }
 
 void tbasicnav::buildlistmenu(tstr8& menu) {
-    if (navstyle != 3 && navstyle != 4 && navstyle != 6 && navstyle != 7 && navstyle != 8) return;
+    // The folder form lists folders only, and folders always go by name:
+    // its list has no menu.
+    const tnavstyle s = style();
+    if (s != tnavstyle::navigate && s != tnavstyle::browser && s != tnavstyle::openform && s != tnavstyle::saveform &&
+        s != tnavstyle::files)
+        return;
     constexpr int32_t code = 100;
-    addheading(menu, 0, "Sort By", "Change sort order");
+    addheading(menu, iconnone, "Sort By", "Change sort order");
     for (int32_t order : {0, 5, 2, 7, 1, 6, 3, 8, 4, 9}) {
         const std::string name = sortordername(order);
-        additem(menu, order == sortorder ? 61 : 62, name, true, menunoshortcut, code,
+        additem(menu, order == sortorder ? icontick20 : iconuntick20, name, true, menunoshortcut, code,
                 "nav.sort." + std::to_string(order), "Sort by " + name);
     }
-    if (navstyle != 8) {
+    if (s != tnavstyle::files) {
         const std::string selected = selectedfolder();
         const bool file = itemtype() == listkindfile;
-        addheading(menu, 37, "Folder Options", "Folder options");
-        additem(menu, 51, "New Folder...", !folder.empty(), menunoshortcut, code, "nav.newfolder", "Create a new folder");
-        additem(menu, 69, "Change Folder Image...", !selected.empty(), menunoshortcut, code, "nav.folderimage",
+        addheading(menu, iconfolder20, "Folder Options", "Folder options");
+        additem(menu, iconnewfolder20, "New Folder...", !folder.empty(), menunoshortcut, code, "nav.newfolder", "Create a new folder");
+        additem(menu, iconfolderimage20, "Change Folder Image...", !selected.empty(), menunoshortcut, code, "nav.folderimage",
                 "Set a custom image for the folder");
-        additem(menu, 37, "Show Folder", !selected.empty() && isseparator(selected[0]), menunoshortcut, code,
+        additem(menu, iconfolder20, "Show Folder", !selected.empty() && isseparator(selected[0]), menunoshortcut, code,
                 "nav.showfolder", "Show selected folder or folder of selected file");
-        additem(menu, 11, "Copy Filename", file, menunoshortcut, code, "nav.copy", "Copy selected filename to Clipboard");
-        additem(menu, 11, "Copy All Filenames", file, menunoshortcut, code, "nav.copyall",
+        additem(menu, iconcopy20, "Copy Filename", file, menunoshortcut, code, "nav.copy", "Copy selected filename to Clipboard");
+        additem(menu, iconcopy20, "Copy All Filenames", file, menunoshortcut, code, "nav.copyall",
                 "Copy all filenames to Clipboard");
     }
     if (list != nullptr && list->style() == tbasicmenu::tstyle::range) {
         const bool several = list->selectionlength() > 1;
-        addheading(menu, 57, "Selection Options", "Selection options");
-        additem(menu, 57, "To Start", several, menunoshortcut, code, "nav.selectstart", "To Start");
-        additem(menu, 57, "To End", several, menunoshortcut, code, "nav.selectend", "To End");
-        additem(menu, 57, "Select Range", rangeanchor != rangeend, menunoshortcut, code, "nav.selectrange",
+        addheading(menu, iconselectall20, "Selection Options", "Selection options");
+        additem(menu, iconselectall20, "To Start", several, menunoshortcut, code, "nav.selectstart", "To Start");
+        additem(menu, iconselectall20, "To End", several, menunoshortcut, code, "nav.selectend", "To End");
+        additem(menu, iconselectall20, "Select Range", rangeanchor != rangeend, menunoshortcut, code, "nav.selectrange",
                 "Select range");
-        additem(menu, 57, "Select All", list->count() > 1, menunoshortcut, code, "nav.selectall", "Select All");
+        additem(menu, iconselectall20, "Select All", list->count() > 1, menunoshortcut, code, "nav.selectall", "Select All");
     }
 }
 
@@ -340,27 +351,27 @@ namespace {
 struct tnavlink {
     const char* name;
     const char* caption;
-    int32_t icon;
+    ticon icon;
     const char* hint;
     const char* command;
 };
 
 constexpr tnavlink navlinks[] = {
-    {"prev", "Prev", 47, "Previous folder", "nav.prev"},
-    {"next", "Next", 48, "Next folder", "nav.next"},
-    {"home", "Home", 3, "Home folder", "nav.home"},
-    {"up", "Up", 49, "Up one folder", "nav.up"},
-    {"fav.add", "Add", 59, "Add current folder to favourites list", "nav.favadd"},
-    {"add", "Add", 59, "Add current folder to favourites list", "nav.favadd"},
-    {"fav.edit", "Edit", 58, "Edit favourites list", "nav.favedit"},
-    {"edit", "Edit", 58, "Edit favourites list", "nav.favedit"},
-    {"fav", "Fav", 50, "Show favourites list", "nav.fav"},
-    {"newfolder", "New Folder", 51, "Create a new folder", "nav.newfolder"},
-    {"explore", "Explore", 37, "Explore current folder", "nav.explore"},
-    {"menu", "Menu", 42, "Show menu", "nav.showmenu"},
-    {"refresh", "Refresh", 36, "Refresh list", "nav.refresh"},
-    {"selectall", "Select All", 57, "Select All", "nav.selectall"},
-    {"preview", "Preview", 80, "Toggle preview display", "nav.preview"},
+    {"prev", "Prev", iconprev20, "Previous folder", "nav.prev"},
+    {"next", "Next", iconnext20, "Next folder", "nav.next"},
+    {"home", "Home", iconhome20, "Home folder", "nav.home"},
+    {"up", "Up", iconupone20, "Up one folder", "nav.up"},
+    {"fav.add", "Add", iconfavadd20, "Add current folder to favourites list", "nav.favadd"},
+    {"add", "Add", iconfavadd20, "Add current folder to favourites list", "nav.favadd"},
+    {"fav.edit", "Edit", iconfavedit20, "Edit favourites list", "nav.favedit"},
+    {"edit", "Edit", iconfavedit20, "Edit favourites list", "nav.favedit"},
+    {"fav", "Fav", iconfav20, "Show favourites list", "nav.fav"},
+    {"newfolder", "New Folder", iconnewfolder20, "Create a new folder", "nav.newfolder"},
+    {"explore", "Explore", iconfolder20, "Explore current folder", "nav.explore"},
+    {"menu", "Menu", iconmenu20, "Show menu", "nav.showmenu"},
+    {"refresh", "Refresh", iconrefresh20, "Refresh list", "nav.refresh"},
+    {"selectall", "Select All", iconselectall20, "Select All", "nav.selectall"},
+    {"preview", "Preview", iconpreview20, "Toggle preview display", "nav.preview"},
 };
 
 void addnavlink(tbasictoolbar& bar, const std::string& name) {
@@ -380,16 +391,16 @@ void addnavlink(tbasictoolbar& bar, const std::string& name) {
 
 bool tbasicnav::filltoolbar(tbasictoolbar& toolbar) {
     std::vector<std::string> names;
-    switch (navstyle) {
-    case 1: names = {"add", "edit"}; break;
-    case 3:
-    case 4:
-    case 8: names = {"prev", "next", "fav", "menu", "refresh"}; break;
-    case 5:
-    case 6:
-    case 7:
+    switch (style()) {
+    case tnavstyle::favouritesform: names = {"add", "edit"}; break;
+    case tnavstyle::navigate:
+    case tnavstyle::browser:
+    case tnavstyle::files: names = {"prev", "next", "fav", "menu", "refresh"}; break;
+    case tnavstyle::folderform:
+    case tnavstyle::openform:
+    case tnavstyle::saveform:
         names = {"fav.add", "fav.edit", "prev", "next", "home", "up", "menu", "refresh", "newfolder", "explore"};
-        if (navstyle != 5) names.push_back("preview");
+        if (style() != tnavstyle::folderform) names.push_back("preview");
         break;
     default: return false;
     }

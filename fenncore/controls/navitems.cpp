@@ -9,6 +9,7 @@
 #include "fenncore/files/filetypes.h"
 #include "fenncore/files/listfolder.h"
 #include "fenncore/files/paths.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/platform/platformutf8.h"
 
 // ---- shown names -------------------------------------------------------------------
@@ -66,14 +67,14 @@ void tbasicnav::entryitem(int32_t index, tmenuitem& out) const {
     if (!entry(index, e)) {
         out.caption = "list__" + std::to_string(index);
         out.hint = "list.label__" + std::to_string(index);
-        out.icon = 2;
+        out.icon = iconnew20;
         return;
     }
     out.icon = iconshown(e.icon);
     switch (e.kind) {
     case listkindheading:
         out.heading = true;
-        out.icon = 0;
+        out.icon = iconnone;
         if (index == 0 && e.name.empty()) {
             out.caption = summary();
         } else {
@@ -84,7 +85,7 @@ void tbasicnav::entryitem(int32_t index, tmenuitem& out) const {
     case listkindpath:
         if (e.name.empty()) {
             out.caption = "Home";
-            out.icon = 3;
+            out.icon = iconhome20;
             break;
         }
         out.caption = shownname(placename(e.name));
@@ -151,18 +152,18 @@ bool tbasicnav::iteminfo(int32_t index, bool wantname, tnavinfo& info) const {
 }
 
 std::string tbasicnav::fullname(int32_t index) const {
-    switch (navstyle) {
-    case 6:
-    case 7: return typedfullname();
-    case 5: return folder;
-    case 1:
-    case 2: {
+    switch (style()) {
+    case tnavstyle::openform:
+    case tnavstyle::saveform: return typedfullname();
+    case tnavstyle::folderform: return folder;
+    case tnavstyle::favouritesform:
+    case tnavstyle::favourites: {
         const int32_t at = index == currentitem ? (favlist != nullptr ? favlist->cursor() : -1) : index;
         return at >= 0 && at < favourites.count ? localpath(favourites.value(at)) : std::string();
     }
-    case 3:
-    case 4:
-    case 8: {
+    case tnavstyle::navigate:
+    case tnavstyle::browser:
+    case tnavstyle::files: {
         if (list == nullptr) return std::string();
         tlistitem e;
         if (!entry(index == currentitem ? list->cursor() : index, e)) return std::string();
@@ -185,7 +186,7 @@ std::string tbasicnav::selectedfolder() const {
 }
 
 int32_t tbasicnav::itemtype() const {
-    if (navstyle == 6 || navstyle == 7) return listkindfile;
+    if (style() == tnavstyle::openform || style() == tnavstyle::saveform) return listkindfile;
     tlistitem e;
     if (list == nullptr || !entry(list->cursor(), e)) return listkindreserved;
     return e.kind;

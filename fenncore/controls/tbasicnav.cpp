@@ -14,6 +14,7 @@
 #include "fenncore/controls/tbasicmenu.h"
 #include "fenncore/controls/tbasictitle.h"
 #include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/controls/tlinetext.h"
 #include "fenncore/controls/tnavhistory.h"
 #include "fenncore/files/filetypes.h"
@@ -22,11 +23,14 @@
 #include "fenncore/files/listfolder.h"
 #include "fenncore/files/paths.h"
 #include "fenncore/files/tvars8.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/imaging/tpicturecache.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tinput.h"
+#include "fenncore/system/tlayer.h"
 
 #include <algorithm>
 
@@ -34,10 +38,22 @@
 
 namespace {
 
-bool liststyles(int32_t style) { return style >= 3 && style <= 8; }
-bool favouritestyles(int32_t style) { return style == 1 || style == 2 || style == 5 || style == 6 || style == 7; }
-bool formstyles(int32_t style) { return style == 6 || style == 7; }
-bool ownbars(int32_t style) { return style == 1 || style == 3 || style == 5 || style == 6 || style == 7; }
+// Which parts a style shows.
+bool liststyles(tnavstyle style) {
+    return style == tnavstyle::navigate || style == tnavstyle::browser || style == tnavstyle::folderform ||
+           style == tnavstyle::openform || style == tnavstyle::saveform || style == tnavstyle::files;
+}
+bool favouritestyles(tnavstyle style) {
+    return style == tnavstyle::favouritesform || style == tnavstyle::favourites || style == tnavstyle::folderform ||
+           style == tnavstyle::openform || style == tnavstyle::saveform;
+}
+bool formstyles(tnavstyle style) { return style == tnavstyle::openform || style == tnavstyle::saveform; }
+bool ownbars(tnavstyle style) {
+    return style == tnavstyle::favouritesform || style == tnavstyle::navigate || style == tnavstyle::folderform ||
+           style == tnavstyle::openform || style == tnavstyle::saveform;
+}
+// The favourites styles show no folder, so they go nowhere.
+bool favouritesonly(tnavstyle style) { return style == tnavstyle::favouritesform || style == tnavstyle::favourites; }
 
 // The folder picture of a folder belongs to the folder, not to its contents.
 constexpr const char* folderpicture = ".wz.tea";
@@ -66,9 +82,11 @@ tbasicnav::~tbasicnav() {
     tpicturecache::shared().dropowner(favowner);
 }
 
-void tbasicnav::setstyle(int32_t value) {
-    if (value < 0 || value > 8) value = 0;
-    navstyle = value;
+void tbasicnav::setstyle(tnavstyle value) {
+    const auto number = static_cast<int32_t>(value);
+    navstyle = number < static_cast<int32_t>(tnavstyle::none) || number > static_cast<int32_t>(tnavstyle::files)
+                   ? static_cast<int32_t>(tnavstyle::none)
+                   : number;
     createparts();
     showparts();
     fillbottombar();
@@ -88,7 +106,7 @@ void tbasicnav::setname(const std::string& value) {
 }
 
 void tbasicnav::gofolder(const std::string& target) {
-    if (navstyle == 1 || navstyle == 2) return;
+    if (favouritesonly(style())) return;
     pending = target.empty() || sametext(target, "home") ? std::string("home") : withslash(target);
 }
 
@@ -139,7 +157,7 @@ void tbasicnav::setsort(int32_t order) {
     resort = true;
 }
 
-std::string tbasicnav::currentfolder() const { return navstyle == 1 || navstyle == 2 ? std::string() : folder; }
+std::string tbasicnav::currentfolder() const { return favouritesonly(style()) ? std::string() : folder; }
 
 bool tbasicnav::hasprev() const { return list != nullptr && tnavhistory::shared().hasprev(navname); }
 
@@ -168,16 +186,16 @@ void tbasicnav::setsizewindow(int64_t minimum, int64_t maximum) {
 // ---- parts and layout ---------------------------------------------------------------
 
 void tbasicnav::createparts() {
-    const int32_t s = navstyle;
+    const tnavstyle s = style();
     if (liststyles(s) && list == nullptr) {
         listtitle = new tbasictitle(this, "Navigation");
-        list = new tbasicmenu(this);
+        list = new tnavlist(this);
         list->help = "Select a file or folder";
         list->closeonchoose = false;
         list->setcustomcount(0);
         list->menuenabled = true;
         list->onitem = [this](const tbasicmenu&, int32_t index, tmenuitem& it) { entryitem(index, it); };
-        list->onchoose = [this](tbasicmenu& m) { listchosen(m); };
+        list->onchoose = [this](tbasicmenu&) { listchosen(*list); };
         list->onmenuafter = [this](tbasiccontrol&, const std::string&, std::string&, int32_t&, tstr8& menu) {
             buildlistmenu(menu);
         };
@@ -186,17 +204,14 @@ void tbasicnav::createparts() {
         };
         // The list handles its own pointer input; a right click there opens
         // the navigator's list menu.
-        list->oninput = [this](tbasicsystem&) {
-            if (list->menuallowed()) showmenu();
-            return true;
-        };
+        list->onmenuclick = [this](tnavlist&) { showmenu(); };
     }
     if (favouritestyles(s) && favlist == nullptr) {
         favtitle = new tbasictitle(this, "Favourites");
-        favlist = new tbasicmenu(this);
+        favlist = new tnavlist(this);
         favlist->help = "Jump to favourite folder";
         favlist->setcursorlist();
-        favlist->onchoose = [this](tbasicmenu& m) { favouritechosen(m); };
+        favlist->onchoose = [this](tbasicmenu&) { favouritechosen(*favlist); };
     }
     if (formstyles(s) && previewarea == nullptr) {
         previewtitle = new tbasictitle(this, "Preview");
@@ -228,7 +243,7 @@ void tbasicnav::createparts() {
 }
 
 void tbasicnav::showparts() {
-    const int32_t s = navstyle;
+    const tnavstyle s = style();
     const auto show = [](tbasiccontrol* c, bool value) {
         if (c != nullptr) c->setvisible(value);
     };
@@ -249,16 +264,18 @@ void tbasicnav::showparts() {
 void tbasicnav::fillbottombar() {
     if (bottombar == nullptr) return;
     bottombar->clearlinks();
-    if (navstyle == 1) {
-        bottombar->addtimedlink("Close", 14, 300, "Close window", "dlg:", 0);
+    const tnavstyle s = style();
+    if (s == tnavstyle::favouritesform) {
+        bottombar->addtimedlink("Close", iconclose20, 300, "Close window", "dlg:", 0);
         return;
     }
-    if (navstyle == 3 || navstyle == 5) bottombar->addlink("Select", 6, "Select folder", "dlg:", 1);
-    if (navstyle == 6) bottombar->addlink("Open", 7, "Open file", "nav.openprompt");
-    if (navstyle == 7) bottombar->addlink("Save", 8, "Save file", "nav.saveprompt");
-    if (navstyle == 3 || navstyle == 5 || formstyles(navstyle)) {
-        bottombar->addtimedlink("Cancel", 14, 300, "Close window", "dlg:", 0);
-        bottombar->addlink("Common Folder", 3, "Goto common folder", "nav.commonfolder");
+    const bool chooser = s == tnavstyle::navigate || s == tnavstyle::folderform;
+    if (chooser) bottombar->addlink("Select", iconok20, "Select folder", "dlg:", 1);
+    if (s == tnavstyle::openform) bottombar->addlink("Open", iconopen20, "Open file", "nav.openprompt");
+    if (s == tnavstyle::saveform) bottombar->addlink("Save", iconsave20, "Save file", "nav.saveprompt");
+    if (chooser || formstyles(s)) {
+        bottombar->addtimedlink("Cancel", iconclose20, 300, "Close window", "dlg:", 0);
+        bottombar->addlink("Common Folder", iconhome20, "Goto common folder", "nav.commonfolder");
     }
 }
 
@@ -372,7 +389,7 @@ void tbasicnav::timerwork() {
         nextcheck = now + 250;
         if (list != nullptr) list->keepposition = true;
         if (favlist != nullptr) favlist->keepposition = true;
-        if (formstyles(navstyle) && formatindex < formatcount()) includemask = formats[formatindex].filter;
+        if (formstyles(style()) && formatindex < formatcount()) includemask = formats[formatindex].filter;
         if (everlisted && includemask + "|" + excludemask + "|" + alwaysmask != listedmasks) changed = true;
         // A folder that went away while shown is listed again, which leaves
         // its path entries and says why the rest is missing.
@@ -401,8 +418,11 @@ void tbasicnav::relist(bool sortonly) {
     resort = false;
     if (!sortonly || !everlisted) {
         listmessage.clear();
-        const bool files = navstyle == 3 || navstyle == 4 || formstyles(navstyle) || navstyle == 8;
-        const bool folders = navstyle >= 3 && navstyle <= 7;
+        // Every list style lists files except the folder form; only the
+        // files style leaves the folders and path entries out.
+        const tnavstyle s = style();
+        const bool files = liststyles(s) && s != tnavstyle::folderform;
+        const bool folders = liststyles(s) && s != tnavstyle::files;
         // Names beginning with "." are listed like any other, so that such
         // files can be encrypted and decrypted too; only the folder picture
         // stays out. Files over the size window stay in, shown out of reach,
@@ -489,10 +509,10 @@ void tbasicnav::takependingname() {
     if (pendingname.empty()) return;
     const std::string wanted = pendingname;
     pendingname.clear();
-    if (formstyles(navstyle)) setnametext(wanted);
+    if (formstyles(style())) setnametext(wanted);
     const bool once = selectonce;
     selectonce = false;
-    if (list == nullptr || !(formstyles(navstyle) || selectnamed || once)) return;
+    if (list == nullptr || !(formstyles(style()) || selectnamed || once)) return;
     tlistitem e;
     int32_t found = -1;
     for (int32_t i = counts.places; i < counts.total; ++i) {
@@ -510,27 +530,29 @@ void tbasicnav::takependingname() {
 
 // ---- list clicks --------------------------------------------------------------------
 
-void tbasicnav::listchosen(tbasicmenu& source) {
-    tbasicsystem* s = system();
-    if (s == nullptr) return;
+void tbasicnav::listchosen(tnavlist& source) {
+    if (system() == nullptr) return;
+    const tinput& event = source.handling();
     const int32_t index = source.chosenindex;
-    const bool bykey = s->keycodenow() != keycode::none;
+    const bool bykey = event.iskey();
+    const bool shift = event.modifiers.shift;
+    const bool ctrl = event.modifiers.ctrl;
     const bool range = source.style() == tbasicmenu::tstyle::range;
     bool open = false;
     if (bykey) {
-        open = keyof(s->keycodenow()) == keycode::enter;
-    } else if (s->doubleclick()) {
+        open = event.keyonly() == keycode::enter;
+    } else if (event.doubleclick) {
         open = true;
-    } else if (!guisettings().doubleclicks && !s->shiftheld() && !s->ctrlheld()) {
+    } else if (!guisettings().doubleclicks && !shift && !ctrl) {
         // A click with Shift or Ctrl selects; it never opens.
         const int32_t strip = std::max(40 * zoom(), source.rowheight());
-        open = !range || source.pointerat().left <= strip;
+        open = !range || event.at.x <= strip;
     }
     if (!open) {
-        if (range && s->shiftheld()) {
+        if (range && shift) {
             rangeend = index;
             selectrun(rangeanchor, rangeend);
-        } else if (range && s->ctrlheld() && !bykey) {
+        } else if (range && ctrl && !bykey) {
             source.toggle(index);
             rangeanchor = rangeend = index;
         } else {
@@ -540,7 +562,7 @@ void tbasicnav::listchosen(tbasicmenu& source) {
     }
     if (open) {
         openentry(index);
-    } else if (formstyles(navstyle)) {
+    } else if (formstyles(style())) {
         // The open and save forms take a file's name at the first click.
         tlistitem e;
         if (entry(index, e) && e.kind == listkindfile) setnametext(e.name);
@@ -560,27 +582,27 @@ void tbasicnav::openentry(int32_t index) {
     if (!entry(index, e)) return;
     if (e.kind == listkindpath || e.kind == listkinddrive) gofolder(e.name.empty() ? std::string("home") : e.name);
     else if (e.kind == listkindfolder) gofolder(folder + e.name);
-    else if (e.kind == listkindfile && formstyles(navstyle)) setnametext(e.name);
+    else if (e.kind == listkindfile && formstyles(style())) setnametext(e.name);
 }
 
-void tbasicnav::favouritechosen(tbasicmenu& source) {
+void tbasicnav::favouritechosen(tnavlist& source) {
     const int32_t index = source.chosenindex;
     if (index < 0 || index >= favourites.count) return;
     // The favourites form's owner reads the choice from the cursor.
     source.select(index, 1);
     // The list reports every cursor move as a choice; only Enter, Space or
     // a click takes the favourite, so the arrow keys can walk the list.
-    tbasicsystem* s = system();
-    const int32_t key = s != nullptr ? keyof(s->keycodenow()) : keycode::none;
+    const tinput& event = source.handling();
+    const int32_t key = event.iskey() ? event.keyonly() : keycode::none;
     if (key != keycode::none && key != keycode::enter && key != ' ') return;
-    if (navstyle == 1) {
+    if (style() == tnavstyle::favouritesform) {
         // The favourites form ends with the favourite as its answer.
         tbasiccontrol* w = windowof();
-        if (w != nullptr && w != this && w->layer() >= 2) {
+        if (w != nullptr && w != this && w->layer() >= layerwindow) {
             w->resultcode = 1;
             w->setvisible(false);
         }
-    } else if (navstyle != 2) {
+    } else if (style() != tnavstyle::favourites) {
         gofolder(localpath(favourites.value(index)));
     }
     changed();
@@ -674,7 +696,7 @@ std::string tbasicnav::typedfullname() const {
 void tbasicnav::setpreviewallowed(bool value) { allowpreview = value; }
 
 void tbasicnav::updatepreview() {
-    const bool want = formstyles(navstyle) && allowpreview && preview && previewarea != nullptr;
+    const bool want = formstyles(style()) && allowpreview && preview && previewarea != nullptr;
     if (want != showpreview) {
         showpreview = want;
         showparts();
@@ -684,7 +706,7 @@ void tbasicnav::updatepreview() {
     const int64_t now = msclock();
     if (now < nextpreview) return;
     nextpreview = now + 100;
-    const std::string name = formstyles(navstyle) ? typedfullname() : fullname();
+    const std::string name = formstyles(style()) ? typedfullname() : fullname();
     if (name == previewed) return;
     previewed = name;
     if (!name.empty() && fileexists(name)) previewarea->loadpicture(name, false);
@@ -713,11 +735,12 @@ tbasicnav::tdialoghook& tbasicnav::defaultdialog() {
 bool tbasicnav::dialog(const std::string& kind, const std::string& title, const std::string& help, std::string& text) {
     const tdialoghook& hook = ondialog ? ondialog : defaultdialog();
     if (hook) {
-        try {
-            return hook(*this, kind, title, help, text);
-        } catch (...) {
-            return false;
-        }
+        // A dialog runs a modal loop, in which the navigator's window may
+        // close and free it; then there is nothing left to act on, and the
+        // answer is no.
+        bool alive = true;
+        const bool answer = callhookfor<bool>(*this, alive, false, hook, *this, kind, title, help, text);
+        return answer && alive;
     }
     if (kind == "query") return true;
     if (kind == "error" && system() != nullptr) system()->helpline = text;

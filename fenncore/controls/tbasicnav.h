@@ -10,6 +10,7 @@
 //                       list menu, toolbars and their link states
 
 #include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/tnavlist.h"
 #include "fenncore/data/tdynamicinteger.h"
 #include "fenncore/data/tdynamicstring.h"
 #include "fenncore/data/tstr8.h"
@@ -22,7 +23,6 @@
 #include <vector>
 
 class tbasicedit;
-class tbasicmenu;
 class tbasictitle;
 class tbasictoolbar;
 struct tmenuitem;
@@ -43,15 +43,27 @@ struct tnavinfo {
     std::string fullname;       // with want name only
 };
 
+// What a navigator shows. The values are the numbers settings and callers
+// have always used, so they stay as they are.
+enum class tnavstyle : int32_t {
+    none = 0,             // no parts at all
+    favouritesform = 1,   // the favourites with Add/Edit links and Close: the favourites form
+    favourites = 2,       // the favourites list alone
+    navigate = 3,         // the file list with its own links, Select and Cancel
+    browser = 4,          // the file list alone (the program's panels)
+    folderform = 5,       // the favourites beside a folder list, Select and Cancel
+    openform = 6,         // favourites, file list, name box and formats, Open
+    saveform = 7,         // the same with Save
+    files = 8,            // the file list with files only: no folders, no path entries
+};
+
 // The file and folder navigator: the home list or a folder's contents as a
 // list with path entries, a back/forward history per navigator name, the
 // scroll position and current item per folder, favourites, ten sort orders,
 // selection commands, clipboard copies, an optional preview, and queries
 // about its items for the batch job.
 //
-// What it shows depends on its style (0..8): 1 and 2 the favourites, 3, 4
-// and 8 the file list, 5 favourites beside a folder list, 6 and 7 the open
-// and save forms. The list rows are parts of one `tbasicmenu` used as a
+// What it shows depends on its style (`tnavstyle`). The list rows are parts of one `tbasicmenu` used as a
 // custom list, so a folder of 100,000 files takes one registry slot.
 //
 // The folder is listed on the next timer step after it changed, never in a
@@ -80,14 +92,14 @@ public:
     int64_t idletime() const override;
 
     // ---- Style and name ---------------------------------------------------
-    // Values outside 0..8 become 0. The helpers for styles 3, 4, 6 and 7
-    // also set `filesfirst`.
-    void setstyle(int32_t value);
-    void setnavigate() { filesfirst = true; setstyle(3); }
-    void setbrowser() { filesfirst = true; setstyle(4); }
-    void setopenform() { filesfirst = true; setstyle(6); }
-    void setsaveform() { filesfirst = true; setstyle(7); }
-    int32_t style() const { return navstyle; }
+    // A value outside the named ones becomes `none`. The helpers for the
+    // list styles and the forms also set `filesfirst`.
+    void setstyle(tnavstyle value);
+    void setnavigate() { filesfirst = true; setstyle(tnavstyle::navigate); }
+    void setbrowser() { filesfirst = true; setstyle(tnavstyle::browser); }
+    void setopenform() { filesfirst = true; setstyle(tnavstyle::openform); }
+    void setsaveform() { filesfirst = true; setstyle(tnavstyle::saveform); }
+    tnavstyle style() const { return static_cast<tnavstyle>(navstyle); }
     void setname(const std::string& name);
     const std::string& name() const { return navname; }
 
@@ -215,8 +227,8 @@ private:
     void restoreposition();
     void takependingname();
     void updatepreview();
-    void listchosen(tbasicmenu& source);
-    void favouritechosen(tbasicmenu& source);
+    void listchosen(tnavlist& source);
+    void favouritechosen(tnavlist& source);
     void openentry(int32_t index);
     void recordhere();
     void formatmenu();
@@ -235,6 +247,8 @@ private:
     bool entry(int32_t index, tlistitem& out) const;
     std::string summary() const;
 
+    // The style as its number, which arrange() switches on; the rest of the
+    // navigator reads it through style().
     int32_t navstyle = 0;
     std::string navname;
     std::string folder;
@@ -276,9 +290,9 @@ private:
     int32_t rangeanchor = 0;
     int32_t rangeend = 0;
 
-    tbasicmenu* list = nullptr;
+    tnavlist* list = nullptr;
     tbasictitle* listtitle = nullptr;
-    tbasicmenu* favlist = nullptr;
+    tnavlist* favlist = nullptr;
     tbasictitle* favtitle = nullptr;
     tbasiccontrol* previewarea = nullptr;
     tbasictitle* previewtitle = nullptr;

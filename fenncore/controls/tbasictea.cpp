@@ -9,6 +9,7 @@
 #include "fenncore/imaging/picturedecoding.h"
 #include "fenncore/imaging/tbasicimage.h"
 #include "fenncore/imaging/teaformat.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/imaging/tfont.h"
 #include "fenncore/platform/platformpictures.h"
 #include "fenncore/system/tbasicsystem.h"
@@ -219,13 +220,13 @@ bool tbasictea::toolbarcommand(tbasictoolbar& toolbar) { return command(toolbar.
 void tbasictea::buildmenu(const std::string&, tstr8& menu, std::string& title, int32_t&) {
     title = "tea";
     const int32_t none = menunoshortcut;
-    additem(menu, 7, "Open...", true, none, 100, "tea.open", "Open image from file");
-    additem(menu, 8, "Save As...", image != nullptr, none, 100, "tea.save", "Save image to file");
+    additem(menu, iconopen20, "Open...", true, none, 100, "tea.open", "Open image from file");
+    additem(menu, iconsaveas20, "Save As...", image != nullptr, none, 100, "tea.save", "Save image to file");
     addseparator(menu);
-    additem(menu, 11, "Copy", false, none, 100, "tea.copy", "Copy image to clipboard");
-    additem(menu, 12, "Paste", false, none, 100, "tea.pastebasic", "Paste image from clipboard");
+    additem(menu, iconcopy20, "Copy", false, none, 100, "tea.copy", "Copy image to clipboard");
+    additem(menu, iconpaste20, "Paste", false, none, 100, "tea.pastebasic", "Paste image from clipboard");
     addseparator(menu);
-    additem(menu, 36, "Default Image", image != nullptr, none, 100, "tea.default", "Restore default image");
+    additem(menu, iconrefresh20, "Default Image", image != nullptr, none, 100, "tea.default", "Restore default image");
 }
 
 bool tbasictea::menuchosen(const std::string&, int32_t, const std::string& chosen, int32_t) { return command(chosen); }

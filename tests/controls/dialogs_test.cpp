@@ -645,7 +645,7 @@ TEST_F(dialogtest, BrowseSetsTheNavigatorUpByModeAndAnUnknownModeOpens) {
         script({check([&](tbasiccontrol& w) {
                     auto* nav = findchild<tbasicnav>(&w);
                     ASSERT_NE(nav, nullptr);
-                    style = nav->style();
+                    style = static_cast<int32_t>(nav->style());
                     navcaption = nav->caption();
                 }),
                 press(pkescape)});

@@ -167,6 +167,16 @@ protected:
     tbasicnav* nav = nullptr;
 };
 
+// A style number from elsewhere (a setting) that names no style shows
+// nothing rather than half a navigator.
+TEST_F(navtest, AStyleOutsideTheNamedOnesShowsNothing) {
+    for (int32_t number : {-1, 9}) {
+        nav->setstyle(static_cast<tnavstyle>(number));
+        EXPECT_EQ(nav->style(), tnavstyle::none) << number;
+        EXPECT_FALSE(nav->filelist()->visible()) << number;
+    }
+}
+
 TEST_F(navtest, ListsFoldersFirstThenFilesWithoutTheFolderPicture) {
     open(tree);
     EXPECT_EQ(nav->shownfolder(), tree);
@@ -416,6 +426,55 @@ TEST_F(navtest, ADoubleClickOpensAFolderAndRecordsWhereTheListStood) {
     EXPECT_EQ(l->cursor(), sub2);
 }
 
+// The list tells the navigator how a row was chosen: an arrow key only moves
+// the cursor, Enter opens the row it moved to.
+TEST_F(navtest, ArrowKeysOnTheListMoveTheCursorAndEnterOpensTheFolder) {
+    open(tree);
+    tbasicmenu* l = nav->filelist();
+    l->takefocus();
+    l->select(indexof("sub1"), 1);
+    driver.key(pkdown);
+    pump();
+    settle();
+    EXPECT_EQ(l->cursor(), indexof("sub2"));
+    EXPECT_EQ(nav->shownfolder(), tree) << "a cursor move opens nothing";
+    driver.key(pkenter);
+    pump();
+    settle();
+    EXPECT_EQ(nav->shownfolder(), tree + "sub2/");
+}
+
+// The list's menu is the navigator's: a right click over the list offers
+// the sort orders, and its choice reaches the navigator. No other pointer
+// action opens it, not even a move after the right click.
+TEST_F(navtest, ARightClickOnTheListOffersTheNavigatorsMenuAndNothingElseDoes) {
+    open(tree);
+    int32_t shown = 0;
+    sys->menushower = [&](tbasiccontrol& owner, const std::string&, int32_t&, std::string& command, int32_t& code) {
+        ++shown;
+        EXPECT_EQ(&owner, nav->filelist());
+        command = "nav.sort.5";
+        code = 100;
+        return true;
+    };
+    tbasicmenu* l = nav->filelist();
+    const trect r = l->rowrect(indexof("b.txt"));
+    const int32_t x = l->bounds().left + (r.left + r.right) / 2;
+    const int32_t y = l->bounds().top + (r.top + r.bottom) / 2;
+    driver.move(x, y);
+    driver.press(x, y, 1);
+    driver.release(x, y, 1);
+    pump();
+    advance(400);
+    EXPECT_EQ(shown, 0) << "a left click";
+    driver.press(x, y, 3);
+    driver.release(x, y, 3);
+    driver.move(x + 2, y);
+    pump();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(nav->sort(), 5);
+}
+
 TEST_F(navtest, FilesOutsideTheSizeWindowAreGreyedOutWithTheirSizeUnlessTheAlwaysMaskNamesThem) {
     tmp.write("tree/big.vrex", std::string(2000, 'v'));
     tmp.write("tree/big.bin", std::string(2000, 'b'));
@@ -659,7 +718,7 @@ TEST_F(navtest, TheTitleGivesItsRoomToTheListWhileThreeRowsWouldNotFitBelowIt) {
 }
 
 TEST_F(navtest, FavouritesAreCleanedCutToFoldersAndOpenTheirFolder) {
-    nav->setstyle(5);
+    nav->setstyle(tnavstyle::folderform);
     open(tree);
     ASSERT_NE(nav->favouriteslist(), nullptr);
     EXPECT_EQ(nav->favouritecount(), 0);   // no file yet
@@ -696,7 +755,7 @@ TEST_F(navtest, FavouritesAreCleanedCutToFoldersAndOpenTheirFolder) {
 TEST_F(navtest, ArrowKeysWalkTheFavouritesAndOnlyEnterOpensOne) {
     std::string message;
     ASSERT_TRUE(savetext(tbasicnav::favouritesfile(), tree + "sub1/\r\n" + tree + "sub2/\r\n", message));
-    nav->setstyle(5);
+    nav->setstyle(tnavstyle::folderform);
     open(tree);
     tbasicmenu* favs = nav->favouriteslist();
     ASSERT_EQ(nav->favouritecount(), 2);
