@@ -10,7 +10,7 @@
 
 #include "corvane/tbatchjob.h"
 #include "corvane/tpasswordmemo.h"
-#include "fenncore/system/tbasicprg2.h"
+#include "fenncore/windows/tbasicprg2.h"
 
 #include <array>
 #include <cstdint>

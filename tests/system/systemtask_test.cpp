@@ -9,7 +9,7 @@
 #include "fenncore/platform/platformsignals.h"
 #include "fenncore/system/taskreport.h"
 #include "fenncore/system/tguisettings.h"
-#include "fenncore/system/tstatuswindow.h"
+#include "fenncore/windows/tstatuswindow.h"
 
 #include <algorithm>
 #include <csignal>
@@ -33,7 +33,7 @@ protected:
         guifixture::TearDown();
     }
 
-    tstatuswindow* window() const { return sys->statuswindow(); }
+    tstatuswindow* window() const { return static_cast<tstatuswindow*>(sys->statuswindow()); }
     // The middle of the Cancel link in client coordinates.
     void cancelpoint(int32_t& x, int32_t& y) const {
         const tbasictoolbar* bar = window()->toolbar();
