@@ -35,6 +35,7 @@ constexpr troute routeinput = [](tbasiccontrol& control, const tinput& event) { 
 constexpr tannounce announcefocus = [](tbasiccontrol& control) { control.focuschanged(); };
 
 } // namespace
+
 // ---- capture: platform events become queued actions ------------------------
 
 void tbasicsystem::dispatch(const tplatformevent& event, void* data) {
@@ -254,8 +255,8 @@ void tbasicsystem::press(const taction& action) {
     controlsat(curx, cury, deepest, enabled);
     frameedgeh = frameedgev = 0;
     tbasiccontrol* target = controlat(enabled);
-    if (target != nullptr && deepest == enabled && target->layer() > layercontrol && target->visible() && target->enabled() &&
-        target->resizable && !(target->layer() == layerbase && ismaximised())) {
+    if (target != nullptr && deepest == enabled && target->layer() > layercontrol && target->visible() &&
+        target->enabled() && target->resizable && !(target->layer() == layerbase && ismaximised())) {
         const trect b = target->bounds();
         const int32_t f = target->borderwidth();
         const bool nearleft = curx - b.left < f;
@@ -610,8 +611,6 @@ void tbasicsystem::hoverto(int32_t index) {
 void tbasicsystem::dropfiles(const std::vector<std::string>& paths, int32_t x, int32_t y) {
     tbasiccontrol* target = droptarget(x, y);
     if (target == nullptr) return;
-    // A drop hook may free its control; the files after that go nowhere.
-    const tcontrolguard guard(*target);
     const auto total = static_cast<int32_t>(paths.size());
     for (int32_t i = 0; i < total; ++i) {
         if (destroying || closerequested() || halting()) break;
@@ -626,11 +625,11 @@ void tbasicsystem::dropfiles(const std::vector<std::string>& paths, int32_t x, i
             folder = asfolder(folderof(path));
             name = path;
         }
-        if (!guard.alive()) break;
         bool alive = true;
         const bool more =
             callhookfor<bool>(*target, alive, false, target->ondropfile, *this, *target, folder, total, i, name);
-        if (!more) break;
+        // A hook that freed its control takes no more files.
+        if (!more || !alive) break;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tinput.h"
 
 #include <algorithm>
 #include <cmath>

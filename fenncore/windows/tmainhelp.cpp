@@ -236,8 +236,8 @@ void tmainhelp::topicmenu(tstr8& menu) const {
         }
     };
     if (!topiclist.empty() && positionof(topiclist.front()) != 1) {
-        additemvalue(menu, iconup20, 1 + topicvalue, true, menunoshortcut, 100, "Start of Help", "Scroll to beginning of help",
-                     "help.topic");
+        additemvalue(menu, iconup20, 1 + topicvalue, true, menunoshortcut, 100, "Start of Help",
+                     "Scroll to beginning of help", "help.topic");
     }
     for (const std::string& topic : topiclist) {
         const size_t bar = topic.find('|');
@@ -300,8 +300,8 @@ void tmainhelp::buildmenu(const std::string& name, tstr8& menu, std::string& tit
     additem(menu, iconless20, "Decrease Text Size", true, none, 100, "smaller", "Decrease text size");
     additem(menu, store.getbdef("help.bw", false) ? 61 : 62, "High-Contrast Black and White", true, none, 100,
             "toggle.helpbw", "Ticked: Show help in high-contrast black and white");
-    additem(menu, store.getbdef("help.max", false) ? icontick20 : iconuntick20, "Full Height Help", true, none, 100, "helpmax.toggle",
-            "Toggle full height help display");
+    const ticon fullheight = store.getbdef("help.max", false) ? icontick20 : iconuntick20;
+    additem(menu, fullheight, "Full Height Help", true, none, 100, "helpmax.toggle", "Toggle full height help display");
     additem(menu, iconhide20, "Hide Help", true, none, 100, "closehelp", "Hide Built-in Help");
 }
 
