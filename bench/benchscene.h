@@ -4,6 +4,7 @@
 #include "fenncore/platform/tnulldriver.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/tbasicsystem.h"
+#include "fenncore/windows/installwindows.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,7 @@ struct tbenchscene {
         setloopsleeper(nosleep);
         beginloop();
         setplatformdriver(&driver);
+        installwindows();
         sys = std::make_unique<tbasicsystem>(10020420, windowheight, windowwidth, &driver);
         driver.setvisible(true);
         base = new tbasiccontrol(sys.get());

@@ -15,7 +15,7 @@
 #include "fenncore/platform/platformclock.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/taskreport.h"
-#include "fenncore/system/tstatuswindow.h"
+#include "fenncore/windows/tstatuswindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,7 +98,7 @@ struct tscene : tbenchscene {
         sys->setlinestyle(1);
         sys->setstatusline(0, "File\tbench.bin");
         sys->updatetask("Working", 0);
-        const tbasictoolbar* bar = sys->statuswindow()->toolbar();
+        const tbasictoolbar* bar = static_cast<tstatuswindow*>(sys->statuswindow())->toolbar();
         const trect r = bar->linkrect(bar->findcommand("status.cancel"));
         click.x = bar->bounds().left + (r.left + r.right) / 2;
         click.y = bar->bounds().top + (r.top + r.bottom) / 2;

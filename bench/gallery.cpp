@@ -3,6 +3,7 @@
 #include "fenncore/platform/tnulldriver.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/tbasicsystem.h"
+#include "fenncore/windows/installwindows.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,7 @@ void BM_galleryfullpaint(benchmark::State& state) {
     beginloop();
     setplatformdriver(&driver);
     {
+        installwindows();
         tbasicsystem sys(10020420, 820, 1100, &driver);
         driver.setvisible(true);
         tgallery gallery(sys);

@@ -5,9 +5,9 @@
 #include "fenncore/platform/tnulldriver.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/mainloop.h"
-#include "fenncore/system/tbasicprg2.h"
 #include "fenncore/system/tbasicsystem.h"
-#include "fenncore/system/tmainhelp.h"
+#include "fenncore/windows/tbasicprg2.h"
+#include "fenncore/windows/tmainhelp.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,6 +3,7 @@
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tvirtualinfo.h"
+#include "fenncore/windows/installwindows.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +34,7 @@ struct tscene {
     tscene() {
         setplatformdriver(&driver);
         beginloop();
+        installwindows();
         system = std::make_unique<tbasicsystem>(10020420, 750, 1100, &driver);
         driver.setvisible(true);
         auto* base = new tbasiccontrol(system.get());

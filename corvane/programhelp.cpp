@@ -1,8 +1,8 @@
 #include "corvane/programhelp.h"
 
 #include "corvane/appicon.h"
-#include "fenncore/system/tbasicsplash.h"
-#include "fenncore/system/tmainhelp.h"
+#include "fenncore/windows/tbasicsplash.h"
+#include "fenncore/windows/tmainhelp.h"
 
 #include <cstdint>
 #include <string>

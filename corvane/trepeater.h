@@ -13,7 +13,7 @@
 #include "corvane/tpasswordmemo.h"
 #include "fenncore/controls/tcommand.h"
 #include "fenncore/controls/tcontrolguard.h"
-#include "fenncore/system/tbasicprg2.h"
+#include "fenncore/windows/tbasicprg2.h"
 
 #include <array>
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "fenncore/platform/tnulldriver.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/tbasicsystem.h"
+#include "fenncore/windows/installwindows.h"
 
 #include <climits>
 #include <cstdint>
@@ -57,6 +58,7 @@ struct tscene {
     tscene() {
         beginloop();
         setplatformdriver(&driver);
+        installwindows();
         sys = new tbasicsystem(10020420, 120, 160, &driver);
         driver.setvisible(true);
         auto* base = new tbasiccontrol(sys);

@@ -9,6 +9,7 @@
 #include "fenncore/platform/tsdldriver.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/tbasicsystem.h"
+#include "fenncore/windows/installwindows.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,7 @@ int shot(const std::string& path) {
     beginloop();
     int status = 0;
     {
+        installwindows();
         tbasicsystem sys(minimumframework, galleryheight, gallerywidth, &driver);
         driver.setvisible(true);
         tgallery gallery(sys);
@@ -55,6 +57,7 @@ bool create(void* data) {
         return false;
     }
     setplatformdriver(host->driver.get());
+    installwindows();
     host->sys = std::make_unique<tbasicsystem>(minimumframework, galleryheight, gallerywidth, host->driver.get());
     if (!host->sys->created()) return false;
     host->gallery = std::make_unique<tgallery>(*host->sys);

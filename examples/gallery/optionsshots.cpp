@@ -1,7 +1,6 @@
 #include "optionsshots.h"
 
 #include "fenncore/controls/tbasicscroll.h"
-#include "fenncore/controls/toptionswindow.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/platform/tnulldriver.h"
@@ -9,6 +8,7 @@
 #include "fenncore/system/systemsettings.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/ttimerregistry.h"
+#include "fenncore/windows/toptionswindow.h"
 
 #include <vector>
 

@@ -5,7 +5,6 @@
 #include "fenncore/controls/tbasicmenu.h"
 #include "fenncore/controls/tbasicstatus.h"
 #include "fenncore/controls/tbasictoolbar.h"
-#include "fenncore/system/tmainhelp.h"
 
 tbasicscroll::tpartmakers standardpartmakers() {
     tbasicscroll::tpartmakers makers;
@@ -33,7 +32,6 @@ tbasicscroll::tpartmakers standardpartmakers() {
             list->closeonchoose = false;
             return list;
         }
-        case tscrollpart::builtinhelp: return new tmainhelp(&owner);
         default: return nullptr;
         }
     };

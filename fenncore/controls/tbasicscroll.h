@@ -49,6 +49,9 @@ public:
     int32_t borderwidth() const override;
     void timerwork() override;
     void arrange() override;
+    // The typed event stays reachable beside the old form, so that a window
+    // built on this one can hand an event on to it.
+    using tbasiccontrol::input;
     bool input() override;
     bool haspages() const override;
     std::string currentpage() const override { return page; }

@@ -1,7 +1,5 @@
 #include "fenncore/system/pointerscheme.h"
 
-#include "fenncore/controls/dialogs.h"
-#include "fenncore/controls/filedialogs.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/paths.h"
@@ -175,12 +173,4 @@ bool usecustompointer(const std::string& path, std::string& message) {
     store.sets("cursorname", "custom");
     markforapply();
     return true;
-}
-
-void pointercommand(tbasicsystem& sys, const std::string& command) {
-    if (command != "custom.prompt") return;
-    std::string path;
-    if (!opencursor(sys, path, true) || path.empty()) return;
-    std::string message;
-    if (!usecustompointer(path, message)) showerror(sys, message);
 }

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-class tbasicsystem;
 class tplatformdriver;
 struct tpointerimage;
 
@@ -32,10 +31,9 @@ void reloadpointers(tplatformdriver* host);
 void checkpointersize();
 
 // The options window's "Cursor" selector: stores a new scheme (true when
-// the store changed); "custom.prompt" asks for a pointer file and, when one
-// is chosen, uses it (usecustompointer), telling the user when it cannot.
+// the store changed). Its "custom.prompt" lives with the options window
+// (pointerprompt.h), since it asks for a file.
 bool setpointerscheme(const std::string& scheme);
-void pointercommand(tbasicsystem& sys, const std::string& command);
 
 // Reads the pointer file at `path`, keeps a copy of it in the "cursors"
 // folder and makes it the custom scheme, marking the settings for

@@ -8,6 +8,7 @@
 //   file drops
 //   pointer speed and queries
 #include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/paths.h"
 #include "fenncore/platform/tplatformdriver.h"
@@ -20,7 +21,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <vector>
+
+namespace {
+
+// The calls the system makes into a control go through callhook like any
+// hook: a control that throws is reported and the routing goes on, and the
+// guard says whether the control survived the call.
+using troute = bool (*)(tbasiccontrol&, const tinput&);
+using tannounce = void (*)(tbasiccontrol&);
+constexpr troute routeinput = [](tbasiccontrol& control, const tinput& event) { return control.input(event); };
+constexpr tannounce announcefocus = [](tbasiccontrol& control) { control.focuschanged(); };
+
+} // namespace
 
 // ---- capture: platform events become queued actions ------------------------
 
@@ -218,7 +232,8 @@ void tbasicsystem::press(const taction& action) {
     updatepointerwindow();
     setactivewindow(pointerwindow);
     if (tbasiccontrol* window = controlat(pointerwindow)) {
-        if ((window->layer() == 2 || window->layer() == 3) && window->raiseonactivate) bringtofront(window);
+        const bool raised = window->layer() == layerwindow || window->layer() == layerabove;
+        if (raised && window->raiseonactivate) bringtofront(window);
     }
     const int64_t now = msclock();
     held = true;
@@ -240,8 +255,8 @@ void tbasicsystem::press(const taction& action) {
     controlsat(curx, cury, deepest, enabled);
     frameedgeh = frameedgev = 0;
     tbasiccontrol* target = controlat(enabled);
-    if (target != nullptr && deepest == enabled && target->layer() > 0 && target->visible() && target->enabled() &&
-        target->resizable && !(target->layer() == 1 && ismaximised())) {
+    if (target != nullptr && deepest == enabled && target->layer() > layercontrol && target->visible() &&
+        target->enabled() && target->resizable && !(target->layer() == layerbase && ismaximised())) {
         const trect b = target->bounds();
         const int32_t f = target->borderwidth();
         const bool nearleft = curx - b.left < f;
@@ -325,10 +340,10 @@ void tbasicsystem::move(const taction& action) {
 int32_t tbasicsystem::hittest(int32_t x, int32_t y) const {
     for (int32_t p = stacksize - 1; p >= 0; --p) {
         const tbasiccontrol* c = controlat(stack[p]);
-        if (c == nullptr || c->layer() == 0 || !c->visible()) continue;
+        if (c == nullptr || c->layer() == layercontrol || !c->visible()) continue;
         if (c->cliprect().contains(x, y)) return stack[p];
         // Nothing below a modal window can be reached.
-        if (c->layer() == 4) return -1;
+        if (c->layer() == layermodal) return -1;
     }
     return -1;
 }
@@ -359,16 +374,16 @@ void tbasicsystem::controlsat(int32_t x, int32_t y, int32_t& deepest, int32_t& e
 tbasiccontrol* tbasicsystem::droptarget(int32_t x, int32_t y) const {
     for (int32_t p = stacksize - 1; p >= 0; --p) {
         tbasiccontrol* window = controlat(stack[p]);
-        if (window == nullptr || window->layer() < 1 || !window->visible()) continue;
+        if (window == nullptr || window->layer() < layerbase || !window->visible()) continue;
         if (window->cliprect().contains(x, y)) {
             for (int32_t i = count - 1; i >= 0; --i) {
                 tbasiccontrol* c = controls[i];
-                if (c == nullptr || c->layer() != 0 || !c->cliprect().contains(x, y)) continue;
+                if (c == nullptr || c->layer() != layercontrol || !c->cliprect().contains(x, y)) continue;
                 if (c->windowof() == window && c->visible() && c->enabled() && c->ondropfile) return c;
             }
             return window->enabled() && window->ondropfile ? window : nullptr;
         }
-        if (window->layer() == 4) return nullptr;
+        if (window->layer() == layermodal) return nullptr;
     }
     return nullptr;
 }
@@ -441,7 +456,7 @@ void tbasicsystem::routeaction(char style) {
 tbasiccontrol* tbasicsystem::topmodal() const {
     for (int32_t p = stacksize - 1; p >= 0; --p) {
         tbasiccontrol* w = controlat(stack[p]);
-        if (w != nullptr && w->visible() && w->layer() == 4) return w;
+        if (w != nullptr && w->visible() && w->layer() == layermodal) return w;
     }
     return nullptr;
 }
@@ -456,20 +471,14 @@ void tbasicsystem::eventchain(tbasiccontrol* target) {
     std::string help;
     for (tbasiccontrol* c = target; c != nullptr && c->visible(); c = c->parent()) {
         const bool first = !helpkept;
-        const int32_t slotno = c->slot;
-        const int32_t serialno = c->serial;
         if (first) {
             help = c->helptext();
             helpkept = true;
         }
-        bool handled = false;
-        try {
-            handled = c->input(inputfor(*c, routedkind));
-        } catch (...) {
-        }
+        bool alive = true;
+        const bool handled = callhookfor<bool>(*c, alive, false, routeinput, *c, inputfor(*c, routedkind));
         // A control may change its help for the part now under the pointer
         // (a title bar button); read it again if the control is still there.
-        const bool alive = controlat(slotno) == c && c->serial == serialno;
         if (first && alive) help = c->helptext();
         // A control that freed itself while handling the input is gone, and
         // so is the way up from it: nobody above it is asked.
@@ -523,14 +532,16 @@ void tbasicsystem::setfocus(int32_t index) {
     const tbasiccontrol* window = now != nullptr ? now->windowof() : nullptr;
     activeindex = window != nullptr ? window->slot : -1;
     activeposition = stackposition(activeindex);
-    try {
-        if (old != nullptr) old->focuschanged();
-        if (now != nullptr) now->focuschanged();
-        // The focus mark moves with the focus.
-        if (old != nullptr && controlat(old->slot) == old && old->tabstop()) old->requestpaint();
-        if (now != nullptr && controlat(now->slot) == now && now->tabstop()) now->requestpaint();
-    } catch (...) {
-    }
+    // Either control may free the other while it hears of the change.
+    std::optional<tcontrolguard> oldguard;
+    std::optional<tcontrolguard> nowguard;
+    if (old != nullptr) oldguard.emplace(*old);
+    if (now != nullptr) nowguard.emplace(*now);
+    if (old != nullptr) callhook(*old, announcefocus, *old);
+    if (now != nullptr && nowguard->alive()) callhook(*now, announcefocus, *now);
+    // The focus mark moves with the focus.
+    if (oldguard && oldguard->alive() && old->tabstop()) old->requestpaint();
+    if (nowguard && nowguard->alive() && now->tabstop()) now->requestpaint();
 }
 
 bool tbasicsystem::tabfocus(bool forward) {
@@ -554,7 +565,7 @@ bool tbasicsystem::tabfocus(bool forward) {
         order.push_back(tstop{c, shown && c != window && c->tabstop()});
         for (int32_t i = 0; i < c->childcount(); ++i) {
             tbasiccontrol* ch = c->child(i);
-            if (ch == nullptr || ch->layer() > 0) continue;
+            if (ch == nullptr || ch->layer() > layercontrol) continue;
             self(self, ch, shown && ch->visible() && ch->enabled());
         }
     };
@@ -590,12 +601,9 @@ void tbasicsystem::hoverto(int32_t index) {
     tbasiccontrol* old = controlat(hoverindex);
     hoverindex = index;
     // The control the pointer left hears of it once more.
-    if (old != nullptr) {
-        try {
-            old->input(inputfor(*old, tinputkind::leave));
-        } catch (...) {
-        }
-    }
+    if (old == nullptr) return;
+    bool alive = true;
+    callhookfor<bool>(*old, alive, false, routeinput, *old, inputfor(*old, tinputkind::leave));
 }
 
 // ---- file drops ------------------------------------------------------------------
@@ -617,13 +625,11 @@ void tbasicsystem::dropfiles(const std::vector<std::string>& paths, int32_t x, i
             folder = asfolder(folderof(path));
             name = path;
         }
-        bool more = false;
-        try {
-            more = controlat(target->slot) == target && target->ondropfile && target->ondropfile(*this, *target, folder, total, i, name);
-        } catch (...) {
-            more = false;
-        }
-        if (!more) break;
+        bool alive = true;
+        const bool more =
+            callhookfor<bool>(*target, alive, false, target->ondropfile, *this, *target, folder, total, i, name);
+        // A hook that freed its control takes no more files.
+        if (!more || !alive) break;
     }
 }
 

@@ -63,7 +63,7 @@ void tbasicsystem::buildmask(int32_t dragged) {
         const trect b = intersectrect(w->bounds(), trect{0, 0, maskwidth - 1, maskheight - 1});
         if (b.isempty()) continue;
         const trect full = w->bounds();
-        const bool rounded = w->isrounded() && w->layer() != 1;
+        const bool rounded = w->isrounded() && w->layer() != layerbase;
         const int32_t smallside = std::min(full.width(), full.height());
         const auto level = static_cast<uint8_t>(std::min(p + 1, 255));
         for (int32_t y = b.top; y <= b.bottom; ++y) {
@@ -160,7 +160,7 @@ void tbasicsystem::paintbackground(int32_t visiblecount) {
         const trect b = w->bounds();
         // A rounded window covers a rectangle only with room to spare for
         // its corners.
-        const bool rounded = w->isrounded() && w->layer() != 1;
+        const bool rounded = w->isrounded() && w->layer() != layerbase;
         const int32_t sx = rounded ? 3 : 0;
         const int32_t sy = rounded ? 5 : 0;
         covered = b.left + sx <= 0 && b.top + sy <= 0 && b.right - sx >= cw - 1 && b.bottom - sy >= ch - 1;

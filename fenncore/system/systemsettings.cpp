@@ -6,7 +6,6 @@
 //   re-applying, the apply mark and restoring the defaults
 #include "fenncore/system/systemsettings.h"
 
-#include "fenncore/controls/dialogs.h"
 #include "fenncore/files/directive.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/platform/platformfonts.h"
@@ -15,11 +14,10 @@
 #include "fenncore/system/framestyles.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/pointerscheme.h"
-#include "fenncore/system/tbasicprg2.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
-#include "fenncore/system/tmainhelp.h"
 #include "fenncore/system/tvirtualinfo.h"
+#include "fenncore/system/twindowhooks.h"
 
 #include <algorithm>
 #include <array>
@@ -201,9 +199,8 @@ int32_t applieddesktoplink = -1;
 // The window of the program, whose host the stay-on-top style belongs to;
 // the installed driver when no program runs.
 tplatformdriver* mainhost() {
-    if (const tbasicprg2* program = currentwindowprogram()) {
-        if (program->system() != nullptr && program->system()->host() != nullptr) return program->system()->host();
-    }
+    if (const tbasicsystem* program = mainwindowsystem(); program != nullptr && program->host() != nullptr)
+        return program->host();
     return platformdriver();
 }
 
@@ -264,7 +261,7 @@ void applynow(tplatformdriver* host) {
         synclauncher("startmenu", applied.startlink, appliedstartlink);
         synclauncher("desktop", applied.desktoplink, applieddesktoplink);
     }
-    showbuiltinhelp(applied.helpshow);
+    if (const auto help = windowhooks().builtinhelp) help(applied.helpshow);
     reloadpointers(host);
     tbasicsystem::pointersreloaded();
     raisesettingsgeneration();
@@ -313,9 +310,8 @@ void resetsettings() {
 
 void restoredefaults() {
     tbasicsystem* sys = currentinputsystem();
-    if (sys == nullptr) {
-        if (const tbasicprg2* program = currentwindowprogram()) sys = program->system();
-    }
-    if (sys == nullptr) return;
-    if (askquery(*sys, "Restore default settings?", "", false, "Restore Defaults")) resetsettings();
+    if (sys == nullptr) sys = mainwindowsystem();
+    const auto ask = windowhooks().ask;
+    if (sys == nullptr || !ask) return;
+    if (ask(*sys, "Restore default settings?", "Restore Defaults")) resetsettings();
 }

@@ -47,7 +47,8 @@ bool applymarked();
 bool takeapplymark();
 
 // Asks "Restore default settings?" and, when confirmed, resets the settings
-// (resetsettings).
+// (resetsettings). The question is the windows layer's (windowhooks); while
+// it has none nothing is asked and nothing reset.
 void restoredefaults();
 // Without asking: the pointer scheme back to "default", the store emptied
 // and normalised so every key holds its default, and marked for

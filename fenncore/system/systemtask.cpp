@@ -3,14 +3,14 @@
 //   updating and ending a task, the status window
 //   the interface slice
 //   scalesize
-#include "fenncore/controls/tbasiccontrol.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/taskreport.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
-#include "fenncore/system/tstatuswindow.h"
+#include "fenncore/system/ttaskview.h"
+#include "fenncore/system/twindowhooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +101,7 @@ void tbasicsystem::updatetask(const std::string& title, double percent) {
             dragstart = dragh = dragv = false;
             movestart = moveh = movev = false;
             taskstate.reactivate = activeindex;
-            taskstate.window = tstatuswindow::build(*this, taskstate.lines);
+            if (const auto build = windowhooks().statuswindow) taskstate.window = build(*this, taskstate.lines);
             if (taskstate.window == nullptr) {
                 endbusy();
                 if (modal > 0) --modal;

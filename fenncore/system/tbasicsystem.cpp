@@ -11,19 +11,19 @@
 #include "fenncore/system/tbasicsystem.h"
 
 #include "fenncore/controls/tbasiccontrol.h"
-#include "fenncore/controls/toptionswindow.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/files/directive.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/msclock.h"
-#include "fenncore/system/taskreport.h"
-#include "fenncore/system/tbasicprg2.h"
-#include "fenncore/system/tbasicsplash.h"
 #include "fenncore/system/systemsettings.h"
+#include "fenncore/system/taskreport.h"
 #include "fenncore/system/tguisettings.h"
 #include "fenncore/system/tlivesystemtable.h"
-#include "fenncore/system/tstatuswindow.h"
+#include "fenncore/system/tsplashview.h"
+#include "fenncore/system/ttaskview.h"
+#include "fenncore/system/twindowhooks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,6 +33,14 @@
 
 namespace {
 tbasicsystem* inputsystem = nullptr;
+tbasicsystem* mainsystem = nullptr;
+// The system's calls into a control and its splash go through callhook: a
+// control that throws is reported and the pass goes on.
+using tcontrolstep = void (*)(tbasiccontrol&);
+using tsplashstep = void (*)(tsplashview&);
+constexpr tcontrolstep timerstepof = [](tbasiccontrol& control) { control.timerstep(); };
+constexpr tsplashstep showsplashform = [](tsplashview& panel) { panel.showsplash(); };
+constexpr tsplashstep showaboutform = [](tsplashview& panel) { panel.showabout(); };
 bool blinkon = false;
 int64_t pointerreloads = 0;
 }
@@ -40,6 +48,10 @@ int64_t pointerreloads = 0;
 tbasicsystem* currentinputsystem() { return inputsystem; }
 
 void setcurrentinputsystem(tbasicsystem* system) { inputsystem = system; }
+
+tbasicsystem* mainwindowsystem() { return mainsystem; }
+
+void setmainwindowsystem(tbasicsystem* system) { mainsystem = system; }
 
 void showerrorbox(const std::string& text) {
     tplatformdriver* driver = platformdriver();
@@ -111,7 +123,7 @@ tbasicsystem::~tbasicsystem() {
     destroying = true;
     // The registry frees the splash panel with everything else.
     splash = nullptr;
-    splashslot = -1;
+    splashguard.reset();
     if (hostdriver != nullptr) {
         hostdriver->acceptfiles(false);
         unregistertimer(this, ttimercallback{systemtimer, this});
@@ -193,7 +205,7 @@ bool tbasicsystem::isshown(int32_t index) const {
 tbasiccontrol* tbasicsystem::basewindow() const {
     for (int32_t p = 0; p < stacksize; ++p) {
         tbasiccontrol* c = controlat(stack[p]);
-        if (c != nullptr && c->layer() == 1) return c;
+        if (c != nullptr && c->layer() == layerbase) return c;
     }
     return nullptr;
 }
@@ -231,7 +243,7 @@ void tbasicsystem::restack(tbasiccontrol* window, char mode) {
     auto put = [&](int32_t index) {
         if (n < maxstack) next[n++] = static_cast<int16_t>(index);
     };
-    for (int32_t layer = 1; layer <= 4; ++layer) {
+    for (int32_t layer = layerbase; layer <= layermodal; ++layer) {
         if (mode == 'b' && windowlayer == layer) {
             put(windowslot);
             placed = true;
@@ -424,7 +436,7 @@ void tbasicsystem::keeponscreen() {
     const int32_t ch = clientheight();
     for (int32_t p = 0; p < stacksize; ++p) {
         tbasiccontrol* window = controlat(stack[p]);
-        if (window == nullptr || window->layer() < 2 || !window->visible()) continue;
+        if (window == nullptr || window->layer() < layerwindow || !window->visible()) continue;
         const int32_t f = window->borderwidth();
         const int32_t e = f + 48;
         trect r = window->bounds();
@@ -658,12 +670,7 @@ void tbasicsystem::timerpass() {
         }
         if (queuecount > 0) runactions();
         for (int32_t i = 0; i < count; ++i) {
-            if (tbasiccontrol* c = controls[i]) {
-                try {
-                    c->timerstep();
-                } catch (...) {
-                }
-            }
+            if (tbasiccontrol* c = controls[i]) callhook(*c, timerstepof, *c);
         }
         settimerinterval(this, boosted() ? 1 : timerinterval, ttimercallback{systemtimer, this});
         if (repaintlevel > 0) paintcycle(true);
@@ -692,48 +699,36 @@ void tbasicsystem::timerpass() {
 
 // ---- splash, about panel and system commands -------------------------------------
 
-tbasicsplash* tbasicsystem::splashpanel() const {
-    return splash != nullptr && controlat(splashslot) == splash ? splash : nullptr;
+tsplashview* tbasicsystem::splashpanel() const {
+    return splash != nullptr && splashguard != nullptr && splashguard->alive() ? splash : nullptr;
 }
 
-tbasicsplash* tbasicsystem::makesplash() {
-    if (splashpanel() != nullptr || !isready()) return nullptr;
-    auto* made = new tbasicsplash(this);
-    if (made->failed()) {
-        delete made;
-        return nullptr;
-    }
+tsplashview* tbasicsystem::makesplash() {
+    const auto& make = windowhooks().splashpanel;
+    if (splashpanel() != nullptr || !isready() || !make) return nullptr;
+    tsplashview* made = make(*this);
+    if (made == nullptr) return nullptr;
     splash = made;
-    splashslot = made->slot;
+    splashguard = std::make_unique<tcontrolguard>(made->panelcontrol());
     return made;
 }
 
 // A panel that failed to show is freed by the next housekeeping step, so
 // neither form lets the failure go further.
 void tbasicsystem::showsplash() {
-    if (tbasicsplash* made = makesplash()) {
-        try {
-            made->showsplash();
-        } catch (...) {
-        }
-    }
+    if (tsplashview* made = makesplash()) callhook(made->panelcontrol(), showsplashform, *made);
 }
 
 void tbasicsystem::showabout() {
-    if (tbasicsplash* made = makesplash()) {
-        try {
-            made->showabout();
-        } catch (...) {
-        }
-    }
+    if (tsplashview* made = makesplash()) callhook(made->panelcontrol(), showaboutform, *made);
 }
 
 void tbasicsystem::freesplash() {
-    tbasicsplash* panel = splashpanel();
+    tsplashview* panel = splashpanel();
     splash = nullptr;
-    splashslot = -1;
+    splashguard.reset();
     if (panel == nullptr) return;
-    delete panel;
+    delete &panel->panelcontrol();
     invalidate();
 }
 
@@ -741,11 +736,9 @@ void tbasicsystem::splashstep(int64_t now) {
     if (programstarted && splashdeadline > now && hostdriver->visible()) {
         splashdeadline = 0;
         // Only the program's own window greets the user.
-        const tbasicprg2* program = currentwindowprogram();
-        const bool mainsystem = program != nullptr && program->system() == this;
-        if (mainsystem && sysvars()->getbdef("splash", true)) showsplash();
+        if (mainwindowsystem() == this && sysvars()->getbdef("splash", true)) showsplash();
     }
-    if (tbasicsplash* panel = splashpanel(); panel != nullptr && panel->finished()) freesplash();
+    if (tsplashview* panel = splashpanel(); panel != nullptr && panel->finished()) freesplash();
 }
 
 bool tbasicsystem::systemcommand(const std::string& command) {
@@ -775,7 +768,7 @@ bool tbasicsystem::systemcommand(const std::string& command) {
     // The options window and restoring the defaults are the framework's own
     // unless the program shows something else for them.
     if (key == "sys:options") {
-        showoptions(*this);
+        if (const auto options = windowhooks().options) options(*this);
         return true;
     }
     if (key == "sys:defaults") {

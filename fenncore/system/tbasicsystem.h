@@ -15,8 +15,8 @@
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/taskreport.h"
 #include "fenncore/system/tinput.h"
-#include "fenncore/system/tmenumemory.h"
 #include "fenncore/system/tlivesystem.h"
+#include "fenncore/system/tmenumemory.h"
 #include "fenncore/system/tslotlist.h"
 
 #include <cstdint>
@@ -26,9 +26,10 @@
 #include <vector>
 
 class tbasiccontrol;
-class tbasicsplash;
+class tcontrolguard;
 class tplatformdriver;
-class tstatuswindow;
+class tsplashview;
+class ttaskview;
 struct tplatformevent;
 
 // Where a control index is expected: no control, and outside the client.
@@ -149,9 +150,11 @@ public:
     // The splash panel in its splash form (floating for two seconds, or until
     // the focus leaves it) or its about form (the modal About window). Both
     // do nothing while a panel exists; the timer pass frees a finished one.
+    // The panel comes from the windows layer (windowhooks); without it
+    // neither shows anything.
     void showsplash();
     void showabout();
-    tbasicsplash* splashpanel() const;
+    tsplashview* splashpanel() const;
     // The program calls this once it stands; the first housekeeping step
     // after it, with the host shown, shows the splash when the "splash"
     // setting is on.
@@ -357,8 +360,10 @@ public:
     int32_t statuslinecount() const { return taskstate.lines; }
     int32_t statuslinestyle() const { return taskstate.style; }
     bool cancelflag() const { return taskstate.cancelled; }
-    // The status window while a task shows progress, else nullptr.
-    tstatuswindow* statuswindow() const { return taskstate.window.get(); }
+    // The status window while a task shows progress, else nullptr. The
+    // windows layer builds it (windowhooks); without that the task runs
+    // with no window.
+    ttaskview* statuswindow() const { return taskstate.window.get(); }
     // A design size scaled by the zoom factor and the font scale (both
     // 1.2 times larger for touch), never below the design size.
     static void scalesize(int32_t& width, int32_t& height);
@@ -373,7 +378,7 @@ private:
         int32_t style = 1;
         double percent = 0;
         bool cancelled = false;
-        std::unique_ptr<tstatuswindow> window;
+        std::unique_ptr<ttaskview> window;
         int32_t reactivate = -1;
         int64_t lastdispatch = 0;
         int64_t nextframe = 0;   // when the window may show a new frame
@@ -434,13 +439,14 @@ private:
     bool settingsdirty = false;
     bool programstarted = false;
 
-    // The splash panel and when the splash may still show at start.
-    tbasicsplash* splash = nullptr;
-    int32_t splashslot = -1;
+    // The splash panel, a guard that tells whether the registry still holds
+    // it, and when the splash may still show at start.
+    tsplashview* splash = nullptr;
+    std::unique_ptr<tcontrolguard> splashguard;
     int64_t splashdeadline = 0;
     // A new panel kept as the splash, or null when one is already shown,
     // the system is not ready or the panel could not be made.
-    tbasicsplash* makesplash();
+    tsplashview* makesplash();
     void splashstep(int64_t now);
     void freesplash();
 
@@ -555,3 +561,9 @@ void showerrorbox(const std::string& text);
 // system ends when this changes.
 tbasicsystem* currentinputsystem();
 void setcurrentinputsystem(tbasicsystem* system);
+
+// The window system of the program's main window, or none; the program
+// object with a window registers its own. Only that window greets the user
+// with the splash, and the settings' questions and stay-on-top belong to it.
+tbasicsystem* mainwindowsystem();
+void setmainwindowsystem(tbasicsystem* system);

@@ -4,6 +4,7 @@
 #include "fenncore/platform/tsdldriver.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/tbasicsystem.h"
+#include "fenncore/windows/installwindows.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ TEST(realclipboard, PastesIntoAPasswordBoxAndCopiesFromTheLogViewer) {
     setplatformdriver(&driver);
     beginloop();
     {
+        installwindows();
         tbasicsystem sys(10020420, 300, 400, &driver);
         driver.setvisible(true);
         auto* base = new tbasiccontrol(&sys);

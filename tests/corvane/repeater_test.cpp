@@ -20,7 +20,7 @@
 #include "fenncore/platform/platformsignals.h"
 #include "fenncore/platform/tnulldriver.h"
 #include "fenncore/system/tbasicsystem.h"
-#include "fenncore/system/tstatuswindow.h"
+#include "fenncore/windows/tstatuswindow.h"
 #include "tests/support/testfolder.h"
 #include "tests/system/loopfixture.h"
 
@@ -559,7 +559,7 @@ TEST_F(repeatertest, CancelDuringTheSecondOfThreeFiles) {
     std::function<void(tbasicsystem&)> programtick = sys->tickhook;
     sys->tickhook = [&](tbasicsystem& s) {
         programtick(s);
-        tstatuswindow* status = s.statuswindow();
+        auto* status = static_cast<tstatuswindow*>(s.statuswindow());
         if (clicked || status == nullptr || s.statusline(0) != "File\tb.txt") return;
         tbasictoolbar* cancel = status->toolbar();
         const trect r = cancel->linkrect(0);

@@ -4,6 +4,7 @@
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/platform/tnulldriver.h"
 #include "fenncore/system/tbasicsystem.h"
+#include "fenncore/windows/installwindows.h"
 #include "loopfixture.h"
 
 #include <functional>
@@ -52,6 +53,7 @@ protected:
         sysvars()->clear();
         setplatformdriver(&driver);
         driver.setscreen(tplatformrect{0, 0, 1920, 1080}, tplatformrect{0, 0, 1920, 1040});
+        installwindows();
         sys = std::make_unique<tbasicsystem>(10020420, 300, 400, &driver);
         driver.setvisible(true);
         base = new probe(sys.get());

@@ -3,8 +3,8 @@
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/files/tvars8.h"
 #include "fenncore/platform/tnulldriver.h"
-#include "fenncore/system/tbasicprg2.h"
 #include "fenncore/system/tbasicsystem.h"
+#include "fenncore/windows/tbasicprg2.h"
 #include "loopfixture.h"
 
 #include <memory>

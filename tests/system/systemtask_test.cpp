@@ -7,9 +7,11 @@
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/platform/platformsignals.h"
+#include "fenncore/system/systemsettings.h"
 #include "fenncore/system/taskreport.h"
 #include "fenncore/system/tguisettings.h"
-#include "fenncore/system/tstatuswindow.h"
+#include "fenncore/system/twindowhooks.h"
+#include "fenncore/windows/tstatuswindow.h"
 
 #include <algorithm>
 #include <csignal>
@@ -33,7 +35,7 @@ protected:
         guifixture::TearDown();
     }
 
-    tstatuswindow* window() const { return sys->statuswindow(); }
+    tstatuswindow* window() const { return static_cast<tstatuswindow*>(sys->statuswindow()); }
     // The middle of the Cancel link in client coordinates.
     void cancelpoint(int32_t& x, int32_t& y) const {
         const tbasictoolbar* bar = window()->toolbar();
@@ -334,6 +336,37 @@ TEST_F(ttasktest, NestedTasksShareOneWindowAndBalanceTheCounts) {
     EXPECT_EQ(sys->activewindow(), window()->window()->slot);
     sys->endtask();
     EXPECT_EQ(sys->activewindow(), base->slot);
+}
+
+// The windows the system opens for itself come from the layer above it. A
+// process without that layer still runs its tasks, unseen, with the modal
+// and busy counts balanced, and opens none of those windows.
+TEST_F(ttasktest, WithoutTheWindowsLayerATaskRunsUnseenAndNoSystemWindowOpens) {
+    struct tkeephooks {
+        twindowhooks kept = windowhooks();
+        ~tkeephooks() { windowhooks() = kept; }
+    } keep;
+    windowhooks() = twindowhooks{};
+
+    sys->begintask(2);
+    sys->updatetask("Unseen", 50);
+    EXPECT_EQ(sys->statuswindow(), nullptr);
+    EXPECT_EQ(sys->modaldepth(), 0);
+    EXPECT_EQ(sys->busycount(), 0);
+    EXPECT_EQ(sys->taskpercent(), 50);
+    EXPECT_FALSE(sys->taskcancelled()) << "no window is not a window the user closed";
+    sys->endtask();
+    EXPECT_EQ(sys->modaldepth(), 0);
+
+    const int32_t windows = sys->stackcount();
+    takeapplymark();
+    for (const char* command : {"sys:options", "sys:splash", "sys:about", "sys:defaults"}) {
+        SCOPED_TRACE(command);
+        EXPECT_TRUE(sys->systemcommand(command));
+        EXPECT_EQ(sys->stackcount(), windows);
+        EXPECT_EQ(sys->splashpanel(), nullptr);
+    }
+    EXPECT_FALSE(applymarked()) << "the defaults are restored only when the user was asked";
 }
 
 TEST_F(ttasktest, ReportsGetThroughAtMostEvery350Milliseconds) {

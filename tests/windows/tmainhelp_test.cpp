@@ -1,11 +1,11 @@
-#include "programfixture.h"
+#include "tests/system/programfixture.h"
 
 #include "fenncore/controls/menubuffer.h"
 #include "fenncore/controls/tbasickel.h"
 #include "fenncore/controls/tbasictoolbar.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/directive.h"
-#include "fenncore/system/tmainhelp.h"
+#include "fenncore/windows/tmainhelp.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "fenncore/controls/tbasicscroll.h"
 #include "fenncore/imaging/tbasicimage.h"
+#include "fenncore/system/tsplashview.h"
 
 #include <array>
 #include <cstdint>
@@ -18,7 +19,7 @@ class tbmp;
 // elsewhere, Escape, Enter); in its about form it is a modal window with a
 // title bar and an "OK" link. Either way the window system frees it on the
 // timer pass after it reports itself finished.
-class tbasicsplash : public tbasicscroll {
+class tbasicsplash : public tbasicscroll, public tsplashview {
 public:
     static constexpr int32_t splashform = 0;
     static constexpr int32_t aboutform = 1;
@@ -33,16 +34,17 @@ public:
     std::string classname() const override { return "tbasicsplash"; }
     // Escape and Enter close the floating splash form as they close a
     // modal window.
-    bool input() override;
+    bool input(const tinput& event) override;
 
     // The splash form: floating, focused, finished after two seconds.
-    void showsplash();
+    void showsplash() override;
     // The about form: runs modally and returns when it was closed; the
     // panel is then finished at the next timer pass.
-    void showabout();
+    void showabout() override;
     // The finish time has come, or the focus is no longer on the panel.
     // Never while the about form's modal run is still going.
-    bool finished() const;
+    bool finished() const override;
+    tbasiccontrol& panelcontrol() override { return *this; }
 
     int32_t form() const { return formnumber; }
     int64_t finishtime() const { return finishat; }

@@ -1,12 +1,12 @@
-#include "programfixture.h"
+#include "tests/system/programfixture.h"
 
 #include "fenncore/controls/tbasichead.h"
 #include "fenncore/controls/tbasictoolbar.h"
 #include "fenncore/imaging/drawing.h"
 #include "fenncore/imaging/tbmp.h"
 #include "fenncore/system/msclock.h"
-#include "fenncore/system/tbasicsplash.h"
 #include "fenncore/system/ttimerregistry.h"
+#include "fenncore/windows/tbasicsplash.h"
 
 #include <functional>
 #include <string>
@@ -22,7 +22,7 @@ TEST_F(splashtest, SplashKeepsTheProportionsAndFitsTheBaseWindow) {
         open(c.basewidth, c.baseheight);
         ASSERT_EQ(program->rootcontainer()->width(), c.basewidth);
         sys->showsplash();
-        tbasicsplash* splash = sys->splashpanel();
+        tbasicsplash* splash = static_cast<tbasicsplash*>(sys->splashpanel());
         ASSERT_NE(splash, nullptr);
         EXPECT_EQ(splash->layer(), 3);
         EXPECT_EQ(splash->width(), c.width);
@@ -49,7 +49,7 @@ TEST_F(splashtest, ShowsOnceAfterStartAndGoesAfterTwoSeconds) {
     program->start();
     fakeloop::tick += 250;
     pump();
-    tbasicsplash* splash = sys->splashpanel();
+    tbasicsplash* splash = static_cast<tbasicsplash*>(sys->splashpanel());
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->form(), tbasicsplash::splashform);
     const int64_t shown = msclock();
@@ -101,7 +101,7 @@ TEST_F(splashtest, EscapeEnterAndAClickElsewhereCloseTheSplash) {
 TEST_F(splashtest, AboutDoesNothingWhileTheSplashShows) {
     open();
     sys->showsplash();
-    tbasicsplash* splash = sys->splashpanel();
+    tbasicsplash* splash = static_cast<tbasicsplash*>(sys->splashpanel());
     ASSERT_NE(splash, nullptr);
     // A modal about would never return here; it must not start at all.
     EXPECT_TRUE(sys->systemcommand("sys:about"));
@@ -122,7 +122,7 @@ struct aboutscript {
     int32_t passes = 0;
     static void step(void* data) {
         auto* self = static_cast<aboutscript*>(data);
-        tbasicsplash* about = self->sys->splashpanel();
+        tbasicsplash* about = static_cast<tbasicsplash*>(self->sys->splashpanel());
         if (about == nullptr || !about->visible()) return;
         if (++self->passes > 500) {
             about->setvisible(false);   // never hang a test
@@ -173,7 +173,7 @@ TEST_F(splashtest, AboutIsAModalWindowWithTitleAndOkAndGoesWhenClosed) {
     EXPECT_EQ(sys->modaldepth(), 0);
     // Hidden now and freed by the next housekeeping step.
     ASSERT_NE(sys->splashpanel(), nullptr);
-    EXPECT_FALSE(sys->splashpanel()->visible());
+    EXPECT_FALSE(static_cast<tbasicsplash*>(sys->splashpanel())->visible());
     settle(300);
     EXPECT_EQ(sys->splashpanel(), nullptr);
     EXPECT_EQ(sys->activewindow(), base);

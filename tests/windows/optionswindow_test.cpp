@@ -13,12 +13,12 @@
 #include "fenncore/controls/tbasicsel.h"
 #include "fenncore/controls/tbasicset.h"
 #include "fenncore/controls/tbasictoolbar.h"
-#include "fenncore/controls/toptionswindow.h"
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/progfolders.h"
 #include "fenncore/system/systemsettings.h"
 #include "fenncore/system/tguisettings.h"
 #include "fenncore/system/ttimerregistry.h"
+#include "fenncore/windows/toptionswindow.h"
 
 #include <cstdlib>
 #include <functional>

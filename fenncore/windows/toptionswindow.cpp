@@ -5,12 +5,12 @@
 //   storing a changed control
 //   the timer hook
 //   opening and closing
-#include "fenncore/controls/toptionswindow.h"
+#include "fenncore/windows/toptionswindow.h"
 
 #include "fenncore/controls/dialogs.h"
 #include "fenncore/controls/menubuffer.h"
-#include "fenncore/controls/tbasiccolors.h"
 #include "fenncore/controls/schemeactions.h"
+#include "fenncore/controls/tbasiccolors.h"
 #include "fenncore/controls/tbasiccols.h"
 #include "fenncore/controls/tbasicint.h"
 #include "fenncore/controls/tbasicmenu.h"
@@ -25,6 +25,7 @@
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/files/strint.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/colourschemes.h"
 #include "fenncore/system/framestyles.h"
@@ -34,6 +35,7 @@
 #include "fenncore/system/systemsettings.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/windows/pointerprompt.h"
 
 #include <algorithm>
 #include <array>
@@ -286,11 +288,11 @@ void section(tbasiccontrol& page, const std::string& caption) { page.addtitle(tt
 void buildcolorpage(tbasicscroll& page) {
     toptionsparts& parts = state().parts;
     if (tbasictoolbar* bar = pagebar(page, "Color Schemes")) {
-        bar->addlink("Menu", 42, "Show Color Schemes menu", "options.menu");
-        bar->addlink("Copy", 11, "Copy color scheme to Clipboard", "options.copycols");
-        bar->addlink("Paste and Use", 12, "Paste color scheme from Clipboard and use", "options.pastecols");
-        bar->addlink("Darken", 24, "Darken color scheme colors", "options.darken");
-        bar->addlink("Brighten", 25, "Brighten color scheme colors", "options.brighten");
+        bar->addlink("Menu", iconmenu20, "Show Color Schemes menu", "options.menu");
+        bar->addlink("Copy", iconcopy20, "Copy color scheme to Clipboard", "options.copycols");
+        bar->addlink("Paste and Use", iconpaste20, "Paste color scheme from Clipboard and use", "options.pastecols");
+        bar->addlink("Darken", iconless20, "Darken color scheme colors", "options.darken");
+        bar->addlink("Brighten", iconmore20, "Brighten color scheme colors", "options.brighten");
         parts.schemebar = bar;
     }
     auto* columns = new tbasiccols(&page);
@@ -540,7 +542,7 @@ void showoptions(tbasicsystem& sys) {
     s.nexteditorcheck = 0;
     s.nextlinkcheck = 0;
     try {
-        tdialogwindow dialog(sys, dialogrect(sys, 1, 1), 18, "Options", true);
+        tdialogwindow dialog(sys, dialogrect(sys, 1, 1), iconoptions20, "Options", true);
         tbasicscroll* window = dialog.window();
         if (window != nullptr) {
             sizewindow(*window);
@@ -548,9 +550,9 @@ void showoptions(tbasicsystem& sys) {
             // Enter chooses in the lists and choices here; OK and Escape
             // close the window.
             window->closeonenter = false;
-            dialog.addbutton(tdialogbutton{"OK", 5, 300, "Close window", dialogokvalue});
+            dialog.addbutton(tdialogbutton{"OK", iconyes20, 300, "Close window", dialogokvalue});
             if (tbasictoolbar* buttons = dialog.buttons()) {
-                buttons->addlink("Restore Defaults...", 36, "Restore default settings", "defaults");
+                buttons->addlink("Restore Defaults...", iconrefresh20, "Restore default settings", "defaults");
                 buttons->oncommand = [](tbasictoolbar& b) { optionchanged(b); };
             }
             struct tpage {
@@ -562,11 +564,11 @@ void showoptions(tbasicsystem& sys) {
                 bool scrolls;
             };
             const tpage pages[] = {
-                {"color", "Color", 38, "Color Schemes", buildcolorpage, true},
-                {"frame", "Frame", 85, "Frame Styles", buildframepage, true},
-                {"font", "Font", 39, "Font", buildfontpage, true},
-                {"settings", "Settings", 33, "General Settings", buildsettingspage, true},
-                {"misc", "Miscellaneous", 18, "Miscellaneous Settings", buildmiscpage, true},
+                {"color", "Color", iconcolor20, "Color Schemes", buildcolorpage, true},
+                {"frame", "Frame", iconframe20, "Frame Styles", buildframepage, true},
+                {"font", "Font", iconfont20, "Font", buildfontpage, true},
+                {"settings", "Settings", iconsettings20, "General Settings", buildsettingspage, true},
+                {"misc", "Miscellaneous", iconoptions20, "Miscellaneous Settings", buildmiscpage, true},
             };
             std::string opening = "color";
             for (const tpage& p : pages) {

@@ -1,4 +1,4 @@
-#include "fenncore/system/tstatuswindow.h"
+#include "fenncore/windows/tstatuswindow.h"
 
 #include "fenncore/controls/menubuffer.h"
 #include "fenncore/controls/tbasiccontrol.h"
@@ -6,6 +6,8 @@
 #include "fenncore/controls/tbasicmenu.h"
 #include "fenncore/controls/tbasicscroll.h"
 #include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/controls/tcontrolguard.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/system/tbasicsystem.h"
 
 #include <algorithm>
@@ -37,15 +39,14 @@ void setreportlines(tbasicmenu& list, int32_t count) {
 } // namespace
 
 std::unique_ptr<tstatuswindow> tstatuswindow::build(tbasicsystem& system, int32_t linecount) {
-    std::unique_ptr<tstatuswindow> out(new tstatuswindow(system));
+    std::unique_ptr<tstatuswindow> out(new tstatuswindow());
     auto* frame = new tstatusframe(&system);
     if (frame->failed()) {
         delete frame;
         return nullptr;
     }
     out->frame = frame;
-    out->frameslot = frame->slot;
-    out->frameserial = frame->serial;
+    out->frameguard = std::make_unique<tcontrolguard>(*frame);
     frame->framestyle = 2;
     frame->setscrollingoff(true);
     frame->resizable = false;
@@ -88,7 +89,7 @@ std::unique_ptr<tstatuswindow> tstatuswindow::build(tbasicsystem& system, int32_
     setreportlines(*list, linecount);
 
     // The link spans the bar, so the progress that fills it reads as a bar.
-    bar->addpagelink("Cancel", 53, -100, "Cancel task", "status.cancel");
+    bar->addpagelink("Cancel", iconstop20, -100, "Cancel task", "status.cancel");
     bar->oncommand = [owner](tbasictoolbar& t) { owner->taskcommand(t.resultcommand); };
 
     int32_t w = 400;
@@ -108,9 +109,7 @@ std::unique_ptr<tstatuswindow> tstatuswindow::build(tbasicsystem& system, int32_
 
 tstatuswindow::~tstatuswindow() = default;
 
-bool tstatuswindow::alive() const {
-    return frame != nullptr && sys.controlat(frameslot) == frame && frame->serial == frameserial;
-}
+bool tstatuswindow::alive() const { return frame != nullptr && frameguard != nullptr && frameguard->alive(); }
 
 bool tstatuswindow::shown() const { return alive() && frame->visible(); }
 
@@ -130,7 +129,7 @@ void tstatuswindow::refresh(const std::string& text, double percent) {
 void tstatuswindow::close() {
     if (alive()) {
         frame->setvisible(false);
-        sys.unregistercontrol(frameslot, true);
+        frameguard->system()->unregistercontrol(frame->slot, true);
     }
     frame = nullptr;
     title = nullptr;

@@ -5,7 +5,7 @@
 //   menu and commands
 //   timer work
 //   showing and hiding
-#include "fenncore/system/tmainhelp.h"
+#include "fenncore/windows/tmainhelp.h"
 
 #include "fenncore/controls/dialogs.h"
 #include "fenncore/controls/menubuffer.h"
@@ -15,10 +15,11 @@
 #include "fenncore/files/directive.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/files/tvars8.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/systemsettings.h"
-#include "fenncore/system/tbasicprg2.h"
 #include "fenncore/system/tbasicsystem.h"
+#include "fenncore/windows/tbasicprg2.h"
 
 #include <algorithm>
 
@@ -157,13 +158,13 @@ tmainhelp::tmainhelp(tbasiccontrol* owner) : tbasicscroll(owner, true, false) {
     try {
         toolbar = dynamic_cast<tbasictoolbar*>(toptoolbar());
         if (toolbar != nullptr) {
-            toolbar->addlink("Help Topics", 65, "Show Help Topics list", "topics");
+            toolbar->addlink("Help Topics", iconbook20, "Show Help Topics list", "topics");
             toolbar->setshown("topics", false);
-            toolbar->addlink("Menu", 42, "Show menu", "menu");
-            toolbar->addlink("B/W", 26, "Switch between program colors and high-contrast black and white", "bw");
-            toolbar->addlink("", 24, "Decrease text size", "smaller");
-            toolbar->addlink("", 25, "Increase text size", "larger");
-            toolbar->addlink("Hide", 82, "Hide Built-in Help", "closehelp");
+            toolbar->addlink("Menu", iconmenu20, "Show menu", "menu");
+            toolbar->addlink("B/W", iconbw20, "Switch between program colors and high-contrast black and white", "bw");
+            toolbar->addlink("", iconless20, "Decrease text size", "smaller");
+            toolbar->addlink("", iconmore20, "Increase text size", "larger");
+            toolbar->addlink("Hide", iconhide20, "Hide Built-in Help", "closehelp");
         }
 
         auto* made = new thelpviewer(static_cast<tbasiccontrol*>(this));
@@ -235,8 +236,8 @@ void tmainhelp::topicmenu(tstr8& menu) const {
         }
     };
     if (!topiclist.empty() && positionof(topiclist.front()) != 1) {
-        additemvalue(menu, 66, 1 + topicvalue, true, menunoshortcut, 100, "Start of Help", "Scroll to beginning of help",
-                     "help.topic");
+        additemvalue(menu, iconup20, 1 + topicvalue, true, menunoshortcut, 100, "Start of Help",
+                     "Scroll to beginning of help", "help.topic");
     }
     for (const std::string& topic : topiclist) {
         const size_t bar = topic.find('|');
@@ -295,13 +296,13 @@ void tmainhelp::buildmenu(const std::string& name, tstr8& menu, std::string& tit
         }
     }
     addheading(menu, 0, "Settings", "");
-    additem(menu, 25, "Increase Text Size", true, none, 100, "larger", "Increase text size");
-    additem(menu, 24, "Decrease Text Size", true, none, 100, "smaller", "Decrease text size");
+    additem(menu, iconmore20, "Increase Text Size", true, none, 100, "larger", "Increase text size");
+    additem(menu, iconless20, "Decrease Text Size", true, none, 100, "smaller", "Decrease text size");
     additem(menu, store.getbdef("help.bw", false) ? 61 : 62, "High-Contrast Black and White", true, none, 100,
             "toggle.helpbw", "Ticked: Show help in high-contrast black and white");
-    additem(menu, store.getbdef("help.max", false) ? 61 : 62, "Full Height Help", true, none, 100, "helpmax.toggle",
-            "Toggle full height help display");
-    additem(menu, 82, "Hide Help", true, none, 100, "closehelp", "Hide Built-in Help");
+    const ticon fullheight = store.getbdef("help.max", false) ? icontick20 : iconuntick20;
+    additem(menu, fullheight, "Full Height Help", true, none, 100, "helpmax.toggle", "Toggle full height help display");
+    additem(menu, iconhide20, "Hide Help", true, none, 100, "closehelp", "Hide Built-in Help");
 }
 
 bool tmainhelp::menuchosen(const std::string&, int32_t value, const std::string& chosen, int32_t) {

@@ -2,7 +2,7 @@
 //   the root container
 //   creation and destruction
 //   panels
-#include "fenncore/system/tbasicprg2.h"
+#include "fenncore/windows/tbasicprg2.h"
 
 #include "fenncore/controls/tbasichead.h"
 #include "fenncore/controls/tbasicscroll.h"
@@ -12,7 +12,8 @@
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/tbasicsystem.h"
-#include "fenncore/system/tmainhelp.h"
+#include "fenncore/windows/installwindows.h"
+#include "fenncore/windows/tmainhelp.h"
 
 #include <algorithm>
 #include <cctype>
@@ -57,6 +58,9 @@ tbasicprg2::tbasicprg2(int32_t minimumversion, int32_t height, int32_t width, tp
         const tplatformrect work = host->workarea();
         cappedsize(work.width, work.height, width, height);
     }
+    // The system opens its status window, splash and options from the
+    // windows layer; they are there before it first applies the settings.
+    installwindows();
     windowsystem = std::make_unique<tbasicsystem>(minimumversion, height, width, host);
     if (!windowsystem->created()) return;
     auto* base = new tbasicroot(windowsystem.get());
@@ -77,6 +81,7 @@ tbasicprg2::tbasicprg2(int32_t minimumversion, int32_t height, int32_t width, tp
     }
     if (windowprogram == nullptr) {
         windowprogram = this;
+        setmainwindowsystem(windowsystem.get());
         // "showhelp" (the help link, the program menu) turns the help over.
         setshowhelphook([] { showbuiltinhelp(!sysvars()->getbdef("help.show", false)); });
     }
@@ -85,6 +90,7 @@ tbasicprg2::tbasicprg2(int32_t minimumversion, int32_t height, int32_t width, tp
 tbasicprg2::~tbasicprg2() {
     if (windowprogram == this) {
         windowprogram = nullptr;
+        setmainwindowsystem(nullptr);
         setshowhelphook(nullptr);
     }
     if (windowsystem) windowsystem->tickhook = nullptr;

@@ -4,16 +4,19 @@
 //   the two forms
 //   finishing
 //   the generated picture
-#include "fenncore/system/tbasicsplash.h"
+#include "fenncore/windows/tbasicsplash.h"
 
 #include "fenncore/controls/tbasichead.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/imaging/drawing.h"
 #include "fenncore/imaging/tbmp.h"
 #include "fenncore/imaging/tfont.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/platform/platformfonts.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tinput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -242,7 +245,7 @@ void tbasicsplash::showabout() {
         head->setvisible(true);
     }
     tbasiccontrol* links = bottomtoolbar();
-    if (links != nullptr && makers.addlink) makers.addlink(*links, "OK", 5, "Close window", "dlg:", 1, 300);
+    if (links != nullptr && makers.addlink) makers.addlink(*links, "OK", iconyes20, "Close window", "dlg:", 1, 300);
 
     int32_t width = 0;
     int32_t box = 0;
@@ -260,10 +263,10 @@ void tbasicsplash::showabout() {
 
     tbasiccontrol* back = s->controlat(reactivate);
     modalrun = true;
-    const int32_t myslot = slot;
+    const tcontrolguard guard(*this);
     s->runmodal(this, back, true, 0);
     // The panel is the system's; it is still here unless the system went.
-    if (s->controlat(myslot) != this) return;
+    if (!guard.alive()) return;
     modalrun = false;
     setvisible(false);
     finishat = msclock() + 1;
@@ -284,10 +287,9 @@ bool tbasicsplash::finished() const {
     return !focusinside();
 }
 
-bool tbasicsplash::input() {
-    tbasicsystem* s = system();
-    if (s != nullptr && formnumber == splashform) {
-        const int32_t key = keyof(s->keycodenow());
+bool tbasicsplash::input(const tinput& event) {
+    if (system() != nullptr && formnumber == splashform && event.iskey()) {
+        const int32_t key = event.keyonly();
         if (key == keycode::escape || key == keycode::enter) {
             // Finished from now on; the next pass of the system frees it.
             finishat = msclock();
@@ -295,7 +297,7 @@ bool tbasicsplash::input() {
             return true;
         }
     }
-    return tbasicscroll::input();
+    return tbasicscroll::input(event);
 }
 
 // ---- the generated picture ----------------------------------------------------------

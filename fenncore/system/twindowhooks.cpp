@@ -1,0 +1,6 @@
+#include "fenncore/system/twindowhooks.h"
+
+twindowhooks& windowhooks() {
+    static twindowhooks hooks;
+    return hooks;
+}
