@@ -179,36 +179,3 @@ int32_t tbasicgrid::gridpointer(const tinput& event) {
     if (tip != hoverhelp) hoverhelp = tip;
     return clicked;
 }
-
-int32_t tbasicgrid::gridpointer() {
-    tbasicsystem* s = system();
-    if (s == nullptr) return -1;
-    int32_t clicked = -1;
-    for (int32_t i = 0; i < maxitems; ++i) {
-        tpress& press = presses[static_cast<size_t>(i)];
-        const trect box = itemrect(i);
-        if (box.isempty()) {
-            press.reset(*this);
-        } else if (press.update(*this, box)) {
-            clicked = i;
-        }
-    }
-    if (s->pressing()) {
-        pressed = -1;
-        for (int32_t i = 0; i < maxitems; ++i) {
-            if (presses[static_cast<size_t>(i)].held) pressed = i;
-        }
-        requestpaint();
-        return -1;
-    }
-    if (s->leftheld()) return -1;
-    if (pressed >= 0) {
-        pressed = -1;
-        requestpaint();
-    }
-    const trect at = pointerat();
-    const int32_t under = pointerover() ? itemat(at.left, at.top) : -1;
-    const std::string tip = under >= 0 ? itemhelp(under) : std::string();
-    if (tip != hoverhelp) hoverhelp = tip;
-    return clicked;
-}

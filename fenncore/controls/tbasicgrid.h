@@ -58,9 +58,6 @@ protected:
     // The pointer part of input(): presses, the held item and the hover
     // help. The item clicked, -1 none.
     int32_t gridpointer(const tinput& event);
-    // The same read from the system's queries, for the owners that still
-    // handle the old input() (goes when they moved to the typed event).
-    int32_t gridpointer();
 
 private:
     struct tcell {

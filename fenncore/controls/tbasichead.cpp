@@ -8,6 +8,7 @@
 #include "fenncore/controls/tbasichead.h"
 
 #include "fenncore/controls/menubuffer.h"
+#include "fenncore/controls/tcommand.h"
 #include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/files/directive.h"
 #include "fenncore/files/settingsstores.h"
@@ -352,9 +353,12 @@ bool tbasichead::menuchosen(const std::string&, int32_t, const std::string& comm
     tbasicsystem* s = system();
     if (s == nullptr) return false;
     auto runs = [](const std::string& name) { directive(name, tbasicsystem::productname, true); };
-    if (command == "toggle.ontop" || command == "toggle.touch") {
-        const std::string key = command.substr(7);
-        sysvars()->setb(key, !sysvars()->getbdef(key, false));
+    if (command == "toggle.ontop") {
+        // The one on-top toggle, as the toolbar's link runs it.
+        std::string message;
+        ontopcommand(*s).run("", message);
+    } else if (command == "toggle.touch") {
+        sysvars()->setb("touch", !sysvars()->getbdef("touch", false));
         applysettings(s->host());
         s->refreshall();
     } else if (command == "defaultzoom") {
