@@ -60,7 +60,7 @@ void tbasicsetcolor::build() {
     if (failed()) return;
     help = tbasiccolormatrix::matrixhelp;
 
-    links = dynamic_cast<tbasictoolbar*>(toptoolbar());
+    links = toptoolbar();
     if (links != nullptr) {
         links->addlink("Revert", 36, "Revert to orginal color", "revert");
         links->addlink("Menu", 42, "Show color menu", "menu");

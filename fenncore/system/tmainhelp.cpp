@@ -155,7 +155,7 @@ tmainhelp::tmainhelp(tbasiccontrol* owner) : tbasicscroll(owner, true, false) {
     setscrollingoff(true);
     help = "Built-in Help";
     try {
-        toolbar = dynamic_cast<tbasictoolbar*>(toptoolbar());
+        toolbar = toptoolbar();
         if (toolbar != nullptr) {
             toolbar->addlink("Help Topics", 65, "Show Help Topics list", "topics");
             toolbar->setshown("topics", false);
