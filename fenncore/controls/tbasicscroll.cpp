@@ -542,27 +542,25 @@ void tbasicscroll::arrange() {
     const int32_t barw = barwidth();
     const int32_t contentw = std::max(0, iw - barw - side);
     const int32_t partw = sidefullheight ? iw - side : iw;
-    sharetoolbars(partw, inner.height());
+    const tpartheights heights = shareheights(partw, inner.height());
 
     // Where the window is too low for all its parts, the title bar keeps
     // its height first, then the bottom parts, then the other top parts;
     // each part gets no more than is left, so parts never overlap and none
     // runs out of the container.
-    const tbasiccontrol* title = existing(tscrollpart::titlebar);
-    const int32_t titleh =
-        title != nullptr && title->visible() ? std::clamp(title->heightfor(partw), 0, inner.height()) : 0;
+    const int32_t titleh = std::clamp(heights[index(tscrollpart::titlebar)], 0, std::max(inner.height(), 0));
     int32_t bottomh = 0;
     for (tscrollpart kind : {tscrollpart::statusline, tscrollpart::bottomtoolbar, tscrollpart::bottombar}) {
         const tbasiccontrol* p = existing(kind);
         if (p == nullptr || !p->visible()) continue;
-        bottomh += std::max(p->heightfor(partw), 0) + (kind == tscrollpart::bottomtoolbar ? bottomtoolbargap * z : 0);
+        bottomh += heights[index(kind)] + (kind == tscrollpart::bottomtoolbar ? bottomtoolbargap * z : 0);
     }
     const int32_t toplimit = inner.bottom - std::min(bottomh, std::max(inner.height() - titleh, 0));
     int32_t y = inner.top;
     for (tscrollpart kind : topparts) {
         tbasiccontrol* p = existing(kind);
         if (p == nullptr || !p->visible()) continue;
-        const int32_t h = std::clamp(p->heightfor(partw), 0, std::max(toplimit - y + 1, 0));
+        const int32_t h = std::clamp(heights[index(kind)], 0, std::max(toplimit - y + 1, 0));
         p->setbounds(trect{inner.left, y, inner.left + partw - 1, y + h - 1});
         y += h;
     }
@@ -578,7 +576,7 @@ void tbasicscroll::arrange() {
         tbasiccontrol* p = existing(kind);
         if (p == nullptr || !p->visible()) return;
         yb -= std::min(gapbelow, std::max(yb - topbottom + 1, 0));
-        const int32_t h = std::clamp(p->heightfor(partw), 0, std::max(yb - topbottom + 1, 0));
+        const int32_t h = std::clamp(heights[index(kind)], 0, std::max(yb - topbottom + 1, 0));
         p->setbounds(trect{inner.left, yb - h + 1, inner.left + partw - 1, yb});
         yb -= h;
     };
@@ -623,24 +621,25 @@ void tbasicscroll::arrange() {
     tbasiccontrol::arrange();
 }
 
-void tbasicscroll::sharetoolbars(int32_t partw, int32_t innerheight) const {
+tbasicscroll::tpartheights tbasicscroll::shareheights(int32_t partw, int32_t innerheight) const {
     // The title bar always keeps its height; a toolbar among the parts takes
     // no more than its share of what is below it, nor so much that the
     // content keeps fewer than three rows beside all the other parts. While
     // one toolbar is measured the others count with their share alone, which
     // can only make it fold sooner. A container not sized yet says nothing
     // about the room there will be, so its toolbars take what they need.
+    tpartheights heights{};
     const tbasiccontrol* title = existing(tscrollpart::titlebar);
     const int32_t titleh = title != nullptr && title->visible() ? std::max(title->heightfor(partw), 0) : 0;
+    heights[index(tscrollpart::titlebar)] = titleh;
     const int32_t below = innerheight - titleh;
-    constexpr size_t kinds = std::size(stackedparts);
-    std::array<tbasictoolbar*, kinds> bars{};
-    std::array<int32_t, kinds> shares{};
-    std::array<int32_t, kinds> heights{};
+    std::array<tbasictoolbar*, scrollpartcount> bars{};
+    std::array<int32_t, scrollpartcount> shares{};
     int32_t total = titleh;
-    for (size_t k = 1; k < kinds; ++k) {
-        tbasiccontrol* p = existing(stackedparts[k]);
-        if (p == nullptr || !p->visible()) continue;
+    for (tscrollpart kind : stackedparts) {
+        const int32_t k = index(kind);
+        tbasiccontrol* p = existing(kind);
+        if (kind == tscrollpart::titlebar || p == nullptr || !p->visible()) continue;
         auto* bar = dynamic_cast<tbasictoolbar*>(p);
         if (bar != nullptr && bar->foldpercent > 0 && below > 0) {
             bars[k] = bar;
@@ -654,11 +653,12 @@ void tbasicscroll::sharetoolbars(int32_t partw, int32_t innerheight) const {
         total += heights[k];
     }
     const int32_t kept = keptcontentroom(guisettings().rowheight);
-    for (size_t k = 1; k < kinds; ++k) {
+    for (int32_t k = 0; k < scrollpartcount; ++k) {
         if (bars[k] == nullptr) continue;
         const int32_t others = total - heights[k];
-        bars[k]->heightwithin(partw, std::min(shares[k], innerheight - others - kept));
+        heights[k] = std::max(bars[k]->heightwithin(partw, std::min(shares[k], innerheight - others - kept)), 0);
     }
+    return heights;
 }
 
 int32_t tbasicscroll::heightfor(int32_t width) const {
@@ -668,12 +668,9 @@ int32_t tbasicscroll::heightfor(int32_t width) const {
     const int32_t side = sidepanelwidth(iw);
     const int32_t contentw = std::max(0, iw - barwidth() - side);
     const int32_t partw = sidefullheight ? iw - side : iw;
-    sharetoolbars(partw, height() - 2 * bw);
+    const tpartheights heights = shareheights(partw, height() - 2 * bw);
     int64_t total = 2 * bw + contenttopoffset;
-    for (tscrollpart kind : stackedparts) {
-        const tbasiccontrol* p = existing(kind);
-        if (p != nullptr && p->visible()) total += std::max(p->heightfor(partw), 0);
-    }
+    for (tscrollpart kind : stackedparts) total += heights[index(kind)];
     if (const tbasiccontrol* p = existing(tscrollpart::bottomtoolbar); p != nullptr && p->visible()) {
         total += bottomtoolbargap * zoom();
     }

@@ -161,9 +161,11 @@ private:
     // set, with `origin` the content area's top-left and `shift` the scroll
     // position. Returns the height of the rows.
     int32_t flow(int32_t width, int32_t originx, int32_t originy, int32_t shift, bool place) const;
-    // Shares the inner height out among the toolbars that are stacked
-    // parts at width `partw`, before any part is asked for its height.
-    void sharetoolbars(int32_t partw, int32_t innerheight) const;
+    // The height of every part stacked above and below the content at
+    // width `partw` (0 for a part that is not shown), with the inner height
+    // shared out among the toolbars: each one hears its room once.
+    using tpartheights = std::array<int32_t, scrollpartcount>;
+    tpartheights shareheights(int32_t partw, int32_t innerheight) const;
     // The scrolling itself: the wheel, the keys and dragging the content.
     bool scrollinput(const tinput& event);
     bool iscontent(const tbasiccontrol* child) const;

@@ -30,10 +30,10 @@
 // height below the title bar, nor so much that the content keeps fewer than
 // three rows of text beside the other fixed parts (but at least one row).
 // When its links need more rows, the links that fit stay in order and the
-// last row ends with a "More" link; the links after it fold into the popup menu that
-// "More" opens, where choosing one runs it as a click would. Folded links
-// take no room and no clicks, the arrow keys skip them, but their Alt+letter
-// shortcuts still work. "More" is no link of the bar's own: the link count,
+// last row ends with a "More" link; the links after it fold into the popup
+// menu that "More" opens, where choosing one runs it as a click would.
+// Folded links take no room and no clicks, the arrow keys skip them, but
+// their Alt+letter shortcuts still work. "More" is no link of the bar's own: the link count,
 // the commands and the shown string never include it.
 class tbasictoolbar : public tbasiccontrol {
 public:
