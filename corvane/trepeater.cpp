@@ -136,7 +136,7 @@ void trepeater::buildwindow() {
 }
 
 void trepeater::addlinks() {
-    auto* bar = dynamic_cast<tbasictoolbar*>(root->toptoolbar());
+    tbasictoolbar* bar = root->toptoolbar();
     if (bar == nullptr) return;
     bar->addpanellinks(iconicon20, "", true, true, "");
     auto link = [&](const char* name) {
@@ -312,15 +312,15 @@ tbasicnav* trepeater::currentnav() const { return nav(currentpanel()); }
 tbasickel* trepeater::currentlog() const { return log(currentpanel()); }
 
 tbasictoolbar* trepeater::toolbar() const {
-    return root != nullptr && root->haspart(tscrollpart::toptoolbar) ? dynamic_cast<tbasictoolbar*>(root->toptoolbar()) : nullptr;
+    return root != nullptr && root->haspart(tscrollpart::toptoolbar) ? root->toptoolbar() : nullptr;
 }
 
 tbasicstatus* trepeater::statusbar() const {
-    return root != nullptr ? dynamic_cast<tbasicstatus*>(root->statusline()) : nullptr;
+    return root != nullptr ? root->statusline() : nullptr;
 }
 
 tbasichead* trepeater::titlebar() const {
-    return root != nullptr && root->haspart(tscrollpart::titlebar) ? dynamic_cast<tbasichead*>(root->titlebar()) : nullptr;
+    return root != nullptr && root->haspart(tscrollpart::titlebar) ? root->titlebar() : nullptr;
 }
 
 int32_t trepeater::powerof(int32_t panel) const { return power[std::clamp(panel, 0, panelcount - 1)]; }

@@ -40,3 +40,9 @@ int32_t scrollpositionfor(const tscrollgeometry& g, int32_t thumbstart, bool ver
 // apart: 170 ms at first, falling to 10 ms after 20 seconds held.
 inline constexpr int64_t arrowrepeatdelay = 500;
 int64_t arrowrepeatinterval(int64_t heldms);
+
+// Content that the parts around it squeeze keeps room for three rows of
+// text of `rowheight` and its own `frame`: a list or a log squeezed to one
+// row is of no use, so the parts around it give way first. Every container
+// that stacks parts around content asks this one rule.
+constexpr int32_t keptcontentroom(int32_t rowheight, int32_t frame = 0) { return 3 * rowheight + frame; }

@@ -35,20 +35,16 @@ tbasicscroll::tpartmakers standardpartmakers() {
         default: return nullptr;
         }
     };
-    makers.addlink = [](tbasiccontrol& bar, const std::string& caption, int32_t icon, const std::string& hint,
+    makers.addlink = [](tbasictoolbar& links, const std::string& caption, int32_t icon, const std::string& hint,
                         const std::string& command, int32_t code, int32_t seconds) {
-        auto* links = dynamic_cast<tbasictoolbar*>(&bar);
-        if (links == nullptr) return;
         if (seconds > 0)
-            links->addtimedlink(caption, icon, seconds, hint, command, code);
+            links.addtimedlink(caption, icon, seconds, hint, command, code);
         else
-            links->addlink(caption, icon, hint, command, code);
+            links.addlink(caption, icon, hint, command, code);
     };
-    makers.settitle = [](tbasiccontrol& bar, int32_t picture, const std::string& caption) {
-        auto* head = dynamic_cast<tbasichead*>(&bar);
-        if (head == nullptr) return;
-        if (picture != 0) head->settitlepicture(picture);
-        head->setcaption(caption);
+    makers.settitle = [](tbasichead& head, int32_t picture, const std::string& caption) {
+        if (picture != 0) head.settitlepicture(picture);
+        head.setcaption(caption);
     };
     return makers;
 }

@@ -10,6 +10,7 @@
 #include "fenncore/controls/tbasicnav.h"
 
 #include "fenncore/controls/menupopup.h"
+#include "fenncore/controls/scrollgeometry.h"
 #include "fenncore/controls/tbasicedit.h"
 #include "fenncore/controls/tbasicmenu.h"
 #include "fenncore/controls/tbasictitle.h"
@@ -311,7 +312,7 @@ void tbasicnav::arrange() {
             const int32_t room = std::max(to - y + 1, 0);
             int32_t h = std::clamp(title->heightfor(r - l + 1), 0, room);
             if (const auto* rows = dynamic_cast<const tbasicmenu*>(part)) {
-                if (room < h + 3 * rows->rowheight() + 2 * rows->borderwidth()) h = 0;
+                if (room < h + keptcontentroom(rows->rowheight(), 2 * rows->borderwidth())) h = 0;
             }
             title->setbounds(trect{l, y, r, y + h - 1});
             y += h;

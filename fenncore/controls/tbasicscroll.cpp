@@ -7,15 +7,24 @@
 //   timer work
 #include "fenncore/controls/tbasicscroll.h"
 
+#include "fenncore/controls/scrollgeometry.h"
 #include "fenncore/controls/scrollparts.h"
 #include "fenncore/controls/tbasiccols.h"
+#include "fenncore/controls/tbasichead.h"
+#include "fenncore/controls/tbasichelp.h"
+#include "fenncore/controls/tbasicmenu.h"
+#include "fenncore/controls/tbasicstatus.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/controls/tlinetext.h"
 #include "fenncore/controls/tbasicscrollbar.h"
 #include "fenncore/controls/tbasictitle.h"
+#include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tinput.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,6 +35,11 @@ namespace {
 // Fixed parts stacked from the top, in order, at the part width.
 constexpr tscrollpart topparts[] = {tscrollpart::titlebar, tscrollpart::helpbar, tscrollpart::toptoolbar,
                                     tscrollpart::extrabar, tscrollpart::topbar};
+
+// Every part stacked above or below the content at the part width.
+constexpr tscrollpart stackedparts[] = {tscrollpart::titlebar,   tscrollpart::helpbar,       tscrollpart::toptoolbar,
+                                        tscrollpart::extrabar,   tscrollpart::topbar,        tscrollpart::statusline,
+                                        tscrollpart::bottomtoolbar, tscrollpart::bottombar};
 
 int32_t index(tscrollpart kind) { return static_cast<int32_t>(kind); }
 
@@ -137,21 +151,6 @@ bool tbasicscroll::isfixedpart(const tbasiccontrol* control) const {
     return false;
 }
 
-int32_t tbasicscroll::sharedroom(const tbasiccontrol* control) const {
-    const int32_t bw = borderwidth();
-    const int32_t iw = std::max(width() - 2 * bw, 0);
-    const int32_t partw = sidefullheight ? iw - sidepanelwidth(iw) : iw;
-    int32_t room = height() - 2 * bw;
-    for (tscrollpart kind : {tscrollpart::titlebar, tscrollpart::helpbar, tscrollpart::toptoolbar,
-                             tscrollpart::extrabar, tscrollpart::topbar, tscrollpart::statusline,
-                             tscrollpart::bottomtoolbar, tscrollpart::bottombar}) {
-        const tbasiccontrol* p = existing(kind);
-        if (p == nullptr || p == control || !p->visible()) continue;
-        room -= std::max(p->heightfor(partw), 0);
-    }
-    return room;
-}
-
 void tbasicscroll::setfixedpart(tscrollpart kind, tbasiccontrol* control) {
     const int32_t k = index(kind);
     if (control != nullptr && control->failed()) return;
@@ -162,6 +161,22 @@ void tbasicscroll::setfixedpart(tscrollpart kind, tbasiccontrol* control) {
     requestlayout();
     requestpaint();
 }
+
+tbasichead* tbasicscroll::titlebar() { return dynamic_cast<tbasichead*>(part(tscrollpart::titlebar)); }
+
+tbasichelp* tbasicscroll::helpbar() { return dynamic_cast<tbasichelp*>(part(tscrollpart::helpbar)); }
+
+tbasictoolbar* tbasicscroll::toptoolbar() { return dynamic_cast<tbasictoolbar*>(part(tscrollpart::toptoolbar)); }
+
+tbasictoolbar* tbasicscroll::bottomtoolbar() {
+    return dynamic_cast<tbasictoolbar*>(part(tscrollpart::bottomtoolbar));
+}
+
+tbasictoolbar* tbasicscroll::extrabar() { return dynamic_cast<tbasictoolbar*>(part(tscrollpart::extrabar)); }
+
+tbasicmenu* tbasicscroll::menu() { return dynamic_cast<tbasicmenu*>(part(tscrollpart::menu)); }
+
+tbasicstatus* tbasicscroll::statusline() { return dynamic_cast<tbasicstatus*>(part(tscrollpart::statusline)); }
 
 tbasiccontrol* tbasicscroll::part(tscrollpart kind) {
     if (tbasiccontrol* p = existing(kind)) return p;
@@ -176,13 +191,9 @@ tbasiccontrol* tbasicscroll::part(tscrollpart kind) {
     }
     const tpartmakers& makers = partmakers();
     if (!makers.create) return nullptr;
-    tbasiccontrol* made = nullptr;
-    try {
-        made = makers.create(*this, kind);
-    } catch (...) {
-        made = nullptr;
-    }
-    if (made == nullptr || made->failed() || made->parent() != this) return nullptr;
+    bool alive = true;
+    tbasiccontrol* made = callhookfor<tbasiccontrol*>(*this, alive, nullptr, makers.create, *this, kind);
+    if (!alive || made == nullptr || made->failed() || made->parent() != this) return nullptr;
     if (kind == tscrollpart::bottomtoolbar) {
         made->standardcolours = true;
         made->setmargin(0);
@@ -251,13 +262,9 @@ tbasiccontrol* tbasicscroll::builtinhelp() {
     if (!sideshown) setsidepanel(-50, 390, true, sidefullheight, 2);
     tbasicscroll* side = sidepanel();
     if (side == nullptr) return nullptr;
-    tbasiccontrol* made = nullptr;
-    try {
-        made = makers.create(*side, tscrollpart::builtinhelp);
-    } catch (...) {
-        made = nullptr;
-    }
-    if (made == nullptr || made->failed()) return nullptr;
+    bool alive = true;
+    tbasiccontrol* made = callhookfor<tbasiccontrol*>(*this, alive, nullptr, makers.create, *side, tscrollpart::builtinhelp);
+    if (!alive || made == nullptr || made->failed()) return nullptr;
     setfixedpart(tscrollpart::builtinhelp, made);
     return made;
 }
@@ -339,10 +346,10 @@ tbasicscroll* tbasicscroll::addpage(const std::string& name, const std::string& 
     const tpartmakers& makers = partmakers();
     const std::string command = "page:" + name;
     if (!topcaption.empty() && makers.addlink) {
-        if (tbasiccontrol* bar = toptoolbar()) makers.addlink(*bar, topcaption, icon, hint, command, 0, 0);
+        if (tbasictoolbar* bar = toptoolbar()) makers.addlink(*bar, topcaption, icon, hint, command, 0, 0);
     }
     if (!bottomcaption.empty() && makers.addlink) {
-        if (tbasiccontrol* bar = bottomtoolbar()) makers.addlink(*bar, bottomcaption, icon, hint, command, 0, 0);
+        if (tbasictoolbar* bar = bottomtoolbar()) makers.addlink(*bar, bottomcaption, icon, hint, command, 0, 0);
     }
     return made;
 }
@@ -373,7 +380,7 @@ void tbasicscroll::makedialog(const trect& rect, int32_t titlepicture, int32_t o
     setscrollingoff(scrollingoff);
     const tpartmakers& makers = partmakers();
     if (withtitle) {
-        if (tbasiccontrol* title = titlebar()) {
+        if (tbasichead* title = titlebar()) {
             if (makers.settitle) makers.settitle(*title, titlepicture, caption);
             title->setvisible(true);
         }
@@ -384,11 +391,11 @@ void tbasicscroll::makedialog(const trect& rect, int32_t titlepicture, int32_t o
     requestpaint();
     takefocus();
     if (okcountdown >= 0 && makers.addlink) {
-        if (tbasiccontrol* links = bottomtoolbar()) makers.addlink(*links, "OK", 5, "OK", "dlg:", 1, okcountdown);
+        if (tbasictoolbar* links = bottomtoolbar()) makers.addlink(*links, "OK", iconyes20, "OK", "dlg:", 1, okcountdown);
     }
     if (cancelcountdown >= 0 && makers.addlink) {
-        if (tbasiccontrol* links = bottomtoolbar()) {
-            makers.addlink(*links, "Cancel", 14, "Cancel", "dlg:", 0, cancelcountdown);
+        if (tbasictoolbar* links = bottomtoolbar()) {
+            makers.addlink(*links, "Cancel", iconclose20, "Cancel", "dlg:", 0, cancelcountdown);
         }
     }
 }
@@ -400,7 +407,7 @@ bool tbasicscroll::showmodal() { return system() != nullptr && system()->showmod
 int32_t tbasicscroll::borderwidth() const {
     // A maximised base window fills the screen; its frame would only waste
     // room unless the user asked for it.
-    if (layer() == 1 && parent() == nullptr && system() != nullptr && system()->ismaximised() &&
+    if (layer() == layerbase && parent() == nullptr && system() != nullptr && system()->ismaximised() &&
         !guisettings().framemax) {
         return 0;
     }
@@ -495,7 +502,7 @@ int32_t tbasicscroll::flow(int32_t width, int32_t originx, int32_t originy, int3
         const int32_t room = std::max(content.height(), 0) + shift - placements.back().rect.top;
         bool headings = false;
         for (size_t i = first; i < placements.size() && !headings; ++i) headings = isheading(placements[i].control);
-        if (headings && room < 3 * guisettings().rowheight) {
+        if (headings && room < keptcontentroom(guisettings().rowheight)) {
             placements.resize(first);
             total = layout(true);
         }
@@ -535,26 +542,25 @@ void tbasicscroll::arrange() {
     const int32_t barw = barwidth();
     const int32_t contentw = std::max(0, iw - barw - side);
     const int32_t partw = sidefullheight ? iw - side : iw;
+    const tpartheights heights = shareheights(partw, inner.height());
 
     // Where the window is too low for all its parts, the title bar keeps
     // its height first, then the bottom parts, then the other top parts;
     // each part gets no more than is left, so parts never overlap and none
     // runs out of the container.
-    const tbasiccontrol* title = existing(tscrollpart::titlebar);
-    const int32_t titleh =
-        title != nullptr && title->visible() ? std::clamp(title->heightfor(partw), 0, inner.height()) : 0;
+    const int32_t titleh = std::clamp(heights[index(tscrollpart::titlebar)], 0, std::max(inner.height(), 0));
     int32_t bottomh = 0;
     for (tscrollpart kind : {tscrollpart::statusline, tscrollpart::bottomtoolbar, tscrollpart::bottombar}) {
         const tbasiccontrol* p = existing(kind);
         if (p == nullptr || !p->visible()) continue;
-        bottomh += std::max(p->heightfor(partw), 0) + (kind == tscrollpart::bottomtoolbar ? bottomtoolbargap * z : 0);
+        bottomh += heights[index(kind)] + (kind == tscrollpart::bottomtoolbar ? bottomtoolbargap * z : 0);
     }
     const int32_t toplimit = inner.bottom - std::min(bottomh, std::max(inner.height() - titleh, 0));
     int32_t y = inner.top;
     for (tscrollpart kind : topparts) {
         tbasiccontrol* p = existing(kind);
         if (p == nullptr || !p->visible()) continue;
-        const int32_t h = std::clamp(p->heightfor(partw), 0, std::max(toplimit - y + 1, 0));
+        const int32_t h = std::clamp(heights[index(kind)], 0, std::max(toplimit - y + 1, 0));
         p->setbounds(trect{inner.left, y, inner.left + partw - 1, y + h - 1});
         y += h;
     }
@@ -570,7 +576,7 @@ void tbasicscroll::arrange() {
         tbasiccontrol* p = existing(kind);
         if (p == nullptr || !p->visible()) return;
         yb -= std::min(gapbelow, std::max(yb - topbottom + 1, 0));
-        const int32_t h = std::clamp(p->heightfor(partw), 0, std::max(yb - topbottom + 1, 0));
+        const int32_t h = std::clamp(heights[index(kind)], 0, std::max(yb - topbottom + 1, 0));
         p->setbounds(trect{inner.left, yb - h + 1, inner.left + partw - 1, yb});
         yb -= h;
     };
@@ -615,6 +621,46 @@ void tbasicscroll::arrange() {
     tbasiccontrol::arrange();
 }
 
+tbasicscroll::tpartheights tbasicscroll::shareheights(int32_t partw, int32_t innerheight) const {
+    // The title bar always keeps its height; a toolbar among the parts takes
+    // no more than its share of what is below it, nor so much that the
+    // content keeps fewer than three rows beside all the other parts. While
+    // one toolbar is measured the others count with their share alone, which
+    // can only make it fold sooner. A container not sized yet says nothing
+    // about the room there will be, so its toolbars take what they need.
+    tpartheights heights{};
+    const tbasiccontrol* title = existing(tscrollpart::titlebar);
+    const int32_t titleh = title != nullptr && title->visible() ? std::max(title->heightfor(partw), 0) : 0;
+    heights[index(tscrollpart::titlebar)] = titleh;
+    const int32_t below = innerheight - titleh;
+    std::array<tbasictoolbar*, scrollpartcount> bars{};
+    std::array<int32_t, scrollpartcount> shares{};
+    int32_t total = titleh;
+    for (tscrollpart kind : stackedparts) {
+        const int32_t k = index(kind);
+        tbasiccontrol* p = existing(kind);
+        if (kind == tscrollpart::titlebar || p == nullptr || !p->visible()) continue;
+        auto* bar = dynamic_cast<tbasictoolbar*>(p);
+        if (bar != nullptr && bar->foldpercent > 0 && below > 0) {
+            bars[k] = bar;
+            shares[k] = below * std::min(bar->foldpercent, 100) / 100;
+            heights[k] = std::max(bar->heightwithin(partw, shares[k]), 0);
+        } else if (bar != nullptr) {
+            heights[k] = std::max(bar->heightwithin(partw, tbasictoolbar::anyroom), 0);
+        } else {
+            heights[k] = std::max(p->heightfor(partw), 0);
+        }
+        total += heights[k];
+    }
+    const int32_t kept = keptcontentroom(guisettings().rowheight);
+    for (int32_t k = 0; k < scrollpartcount; ++k) {
+        if (bars[k] == nullptr) continue;
+        const int32_t others = total - heights[k];
+        heights[k] = std::max(bars[k]->heightwithin(partw, std::min(shares[k], innerheight - others - kept)), 0);
+    }
+    return heights;
+}
+
 int32_t tbasicscroll::heightfor(int32_t width) const {
     if (!fill) return std::max(height(), minheight);
     const int32_t bw = borderwidth();
@@ -622,13 +668,9 @@ int32_t tbasicscroll::heightfor(int32_t width) const {
     const int32_t side = sidepanelwidth(iw);
     const int32_t contentw = std::max(0, iw - barwidth() - side);
     const int32_t partw = sidefullheight ? iw - side : iw;
+    const tpartheights heights = shareheights(partw, height() - 2 * bw);
     int64_t total = 2 * bw + contenttopoffset;
-    for (tscrollpart kind : {tscrollpart::titlebar, tscrollpart::helpbar, tscrollpart::toptoolbar,
-                             tscrollpart::extrabar, tscrollpart::topbar, tscrollpart::statusline,
-                             tscrollpart::bottomtoolbar, tscrollpart::bottombar}) {
-        const tbasiccontrol* p = existing(kind);
-        if (p != nullptr && p->visible()) total += std::max(p->heightfor(partw), 0);
-    }
+    for (tscrollpart kind : stackedparts) total += heights[index(kind)];
     if (const tbasiccontrol* p = existing(tscrollpart::bottomtoolbar); p != nullptr && p->visible()) {
         total += bottomtoolbargap * zoom();
     }
@@ -686,17 +728,35 @@ void tbasicscroll::setscrollingoff(bool value) {
     requestlayout();
 }
 
+bool tbasicscroll::input(const tinput& event) {
+    // A window on this container that still overrides the input without
+    // the event runs its override first; the event waits here until that
+    // passes the input on.
+    const tcontrolguard guard(*this);
+    const tinput* outer = routed;
+    routed = &event;
+    const bool handled = input();
+    if (guard.alive()) routed = outer;
+    return handled;
+}
+
 bool tbasicscroll::input() {
-    tbasicsystem* s = system();
-    if (s == nullptr) return false;
-    const int32_t wheel = s->wheelnow();
-    const int32_t key = keyof(s->keycodenow());
+    if (routed == nullptr) return tbasiccontrol::input();
+    const tinput& event = *routed;
+    routed = nullptr;
+    return scrollinput(event);
+}
+
+bool tbasicscroll::scrollinput(const tinput& event) {
+    const int32_t wheel = event.kind == tinputkind::wheel ? event.wheel : 0;
+    const int32_t key = event.iskey() ? event.keyonly() : keycode::none;
+    const bool pressing = event.kind == tinputkind::press;
     // A container with nothing to scroll (scrolling off, or content that
     // fits) leaves the wheel, keys and drags to the one around it, so a page
     // inside a scrolling window does not swallow them.
     const bool canscroll = !nobarscroll && scrollmaximum() > 0;
-    const bool starting = wheel != 0 || key != keycode::none || s->pressing();
-    if (!canscroll && !pressedhere && starting && parent() != nullptr) return tbasiccontrol::input();
+    const bool starting = wheel != 0 || key != keycode::none || pressing;
+    if (!canscroll && !pressedhere && starting && parent() != nullptr) return tbasiccontrol::input(event);
     if (wheel != 0) {
         if (enabled()) {
             scrollby(-wheel * stepsize());
@@ -716,21 +776,21 @@ bool tbasicscroll::input() {
             default: break;
             }
         }
-    } else if (s->pressing()) {
+    } else if (pressing) {
         scrollatpress = scrollposition();
         pressedhere = true;
         stopflick();
-    } else if (pressedhere && (s->leftheld() || s->rightheld())) {
+    } else if (pressedhere && event.kind == tinputkind::drag && (event.button == 1 || event.button == 3)) {
         // The content follows the pointer.
-        if (s->moved() && bar != nullptr) {
-            bar->setposition(scrollatpress + (s->pressy() - s->pointery()));
+        if (event.moved && bar != nullptr) {
+            bar->setposition(scrollatpress + (event.pressedat.y - event.at.y));
             boost();
         }
-    } else if (pressedhere) {
+    } else if (pressedhere && event.kind != tinputkind::leave) {
         pressedhere = false;
-        if (s->buttonnow() == 1 && s->dragstarted()) startflick(3000, true, true, false);
+        if (event.button == 1 && event.dragstarted) startflick(3000, true, true, false);
     }
-    tbasiccontrol::input();
+    tbasiccontrol::input(event);
     return true;
 }
 

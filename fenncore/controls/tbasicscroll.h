@@ -8,7 +8,12 @@
 #include <string>
 
 class tbasiccols;
+class tbasichead;
+class tbasichelp;
+class tbasicmenu;
 class tbasicscrollbar;
+class tbasicstatus;
+class tbasictoolbar;
 
 // The fixed parts a scroll container can stack around its content area.
 enum class tscrollpart : int32_t {
@@ -49,9 +54,9 @@ public:
     int32_t borderwidth() const override;
     void timerwork() override;
     void arrange() override;
-    // The typed event stays reachable beside the old form, so that a window
-    // built on this one can hand an event on to it.
-    using tbasiccontrol::input;
+    bool input(const tinput& event) override;
+    // Only while windows built on this container still override the input
+    // without the event: the typed input reaches their override through it.
     bool input() override;
     bool haspages() const override;
     std::string currentpage() const override { return page; }
@@ -88,15 +93,16 @@ public:
 
     // ---- Fixed parts --------------------------------------------------------
     // Each accessor creates its part on first use; none when it cannot be
-    // made. Parts of control classes this container does not create itself
-    // come from the part makers, or are handed over with `setfixedpart`.
-    tbasiccontrol* titlebar() { return part(tscrollpart::titlebar); }
-    tbasiccontrol* helpbar() { return part(tscrollpart::helpbar); }
-    tbasiccontrol* toptoolbar() { return part(tscrollpart::toptoolbar); }
-    tbasiccontrol* bottomtoolbar() { return part(tscrollpart::bottomtoolbar); }
-    tbasiccontrol* extrabar() { return part(tscrollpart::extrabar); }
-    tbasiccontrol* menu() { return part(tscrollpart::menu); }
-    tbasiccontrol* statusline() { return part(tscrollpart::statusline); }
+    // made, or when a control of another class was handed over for it.
+    // Parts of control classes this container does not create itself come
+    // from the part makers, or are handed over with `setfixedpart`.
+    tbasichead* titlebar();
+    tbasichelp* helpbar();
+    tbasictoolbar* toptoolbar();
+    tbasictoolbar* bottomtoolbar();
+    tbasictoolbar* extrabar();
+    tbasicmenu* menu();
+    tbasicstatus* statusline();
     tbasiccontrol* builtinhelp();
     tbasicscroll* topbar();
     tbasicscroll* bottombar();
@@ -110,10 +116,6 @@ public:
     // part; a part it replaces stays a plain child.
     void setfixedpart(tscrollpart kind, tbasiccontrol* control);
     bool isfixedpart(const tbasiccontrol* control) const;
-    // The height that the fixed part `control` shares with the content: the
-    // inner height less the title bar and every other stacked fixed part
-    // (help bar, bars and toolbars above and below, status line).
-    int32_t sharedroom(const tbasiccontrol* control) const;
     // Space left below the bottom toolbar, in pixels times the zoom.
     int32_t bottomtoolbargap = 1;
 
@@ -124,11 +126,11 @@ public:
     struct tpartmakers {
         std::function<tbasiccontrol*(tbasicscroll& owner, tscrollpart kind)> create;
         // Adds a link to a toolbar part; `seconds` counts it down (0 none).
-        std::function<void(tbasiccontrol& toolbar, const std::string& caption, int32_t icon, const std::string& hint,
+        std::function<void(tbasictoolbar& toolbar, const std::string& caption, int32_t icon, const std::string& hint,
                            const std::string& command, int32_t code, int32_t seconds)>
             addlink;
         // Gives a title bar part its picture (0 keeps it) and caption.
-        std::function<void(tbasiccontrol& titlebar, int32_t picture, const std::string& caption)> settitle;
+        std::function<void(tbasichead& titlebar, int32_t picture, const std::string& caption)> settitle;
     };
     static tpartmakers& partmakers();
 
@@ -159,6 +161,13 @@ private:
     // set, with `origin` the content area's top-left and `shift` the scroll
     // position. Returns the height of the rows.
     int32_t flow(int32_t width, int32_t originx, int32_t originy, int32_t shift, bool place) const;
+    // The height of every part stacked above and below the content at
+    // width `partw` (0 for a part that is not shown), with the inner height
+    // shared out among the toolbars: each one hears its room once.
+    using tpartheights = std::array<int32_t, scrollpartcount>;
+    tpartheights shareheights(int32_t partw, int32_t innerheight) const;
+    // The scrolling itself: the wheel, the keys and dragging the content.
+    bool scrollinput(const tinput& event);
     bool iscontent(const tbasiccontrol* child) const;
     int32_t scrollunit() const;
 
@@ -174,6 +183,9 @@ private:
     std::string page;
     int32_t scrollatpress = 0;
     bool pressedhere = false;
+    // The event being routed while the input passes through the input
+    // without the event (see `input()`).
+    const tinput* routed = nullptr;
     std::array<tbasiccontrol*, scrollpartcount> parts{};
     std::array<int32_t, scrollpartcount> partslots{};
     trect content{0, 0, -1, -1};

@@ -62,7 +62,7 @@ void tbasicsetcolor::build() {
     if (failed()) return;
     help = tbasiccolormatrix::matrixhelp;
 
-    links = dynamic_cast<tbasictoolbar*>(toptoolbar());
+    links = toptoolbar();
     if (links != nullptr) {
         links->addlink("Revert", iconrefresh20, "Revert to orginal color", "revert");
         links->addlink("Menu", iconmenu20, "Show color menu", "menu");

@@ -16,17 +16,19 @@
 #include "fenncore/controls/menubuffer.h"
 #include "fenncore/controls/menupopup.h"
 #include "fenncore/controls/tcommand.h"
-#include "fenncore/controls/tbasicscroll.h"
+#include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/controls/tlinetext.h"
 #include "fenncore/data/tstr8.h"
 
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/files/tvars8.h"
 #include "fenncore/imaging/icons.h"
+#include "fenncore/imaging/ticon.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/keycodes.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tinput.h"
 #include "fenncore/system/tguisettings.h"
 #include "fenncore/system/tvirtualinfo.h"
 
@@ -87,8 +89,8 @@ constexpr int32_t pagepanels = 7;
 
 // "More" drops its menu down, so it shows the caret that points down after
 // its caption; a folded link that is on shows the tick menus use for a state.
-constexpr int32_t moreicon = 211;
-constexpr int32_t tickicon = 61;
+constexpr ticon moreicon = icondown;
+constexpr ticon tickicon = icontick20;
 
 // What a link without a caption is called in the "More" menu: its hint up
 // to the " | " that starts the longer help.
@@ -214,18 +216,18 @@ int32_t tbasictoolbar::addrule() { return addfull("*", 0, "", "", 0); }
 int32_t tbasictoolbar::addbreak() { return addfull("+", 0, "", "", 0); }
 
 int32_t tbasictoolbar::addoptionslink(const std::string& command) {
-    return addfull("Options", 18, "Show Options | Adjust coloring, font size and various settings",
+    return addfull("Options", iconoptions20, "Show Options | Adjust coloring, font size and various settings",
                    command.empty() ? "sys:options" : command, 0);
 }
 
-int32_t tbasictoolbar::addhelplink() { return addfull("Help", 30, "Show / Hide Built-in Help", "sys:help", 0); }
+int32_t tbasictoolbar::addhelplink() { return addfull("Help", iconhelp20, "Show / Hide Built-in Help", "sys:help", 0); }
 
 void tbasictoolbar::clearlinks() {
     for (tlink& link : links) link = tlink{};
     setupmore();
     count = 0;
     cache = -1;
-    foldcut = -1;
+    laid = tlayout{};
     keyindex = -1;
     lastrun = -1;
     forcecheck = true;
@@ -243,7 +245,7 @@ void tbasictoolbar::addpanellinks(int32_t icon, const std::string& captionpatter
     const std::string captions = captionpattern.empty() ? "Panel %0%" : captionpattern;
     const std::string hints = hintpattern.empty() ? "Show panel %0%" : hintpattern;
     for (int32_t n = 1; n <= pagepanels; ++n) {
-        addpagelink(fillin(captions, n), icon == 0 ? 102 : icon, -10, fillin(hints, n),
+        addpagelink(fillin(captions, n), icon == 0 ? iconpanel20 : icon, -10, fillin(hints, n),
                     "page:plus~" + std::to_string(n - 1), 0);
     }
     if (withmarks) {
@@ -383,8 +385,8 @@ int32_t tbasictoolbar::countdownat(int32_t index) const {
 }
 
 trect tbasictoolbar::linkrect(int32_t index) const {
-    if (index < 0 || (index >= count && index != morelink) || !links[index].laidout) return trect{0, 0, -1, -1};
-    return links[index].rect;
+    if (index < 0 || (index >= count && index != morelink) || !laid.places[index].laidout) return trect{0, 0, -1, -1};
+    return laid.places[index].rect;
 }
 
 std::string tbasictoolbar::showncaption(int32_t index) const {
@@ -492,155 +494,99 @@ int32_t tbasictoolbar::naturalwidth(const tlink& link) const {
     const bool boxed = boxedall || link.boxed;
     const int32_t inset = boxed ? insetunits * z : 0;
     const int32_t iconw = link.icon != 0 ? link.iconsize * z : 0;
+    const int32_t textw = measuredtext(link);
+    return inset + iconw + (iconw > 0 && textw > 0 ? 4 * z : 0) + textw + inset;
+}
+
+int32_t tbasictoolbar::measuredtext(const tlink& link) const {
     int32_t marked = -1;
     const std::string text = linktext(link.caption, link.countdown, marked);
     const tvirtualinfo& set = colourset();
     const tfont& font = bold ? set.boldfont : set.font;
-    // Layout runs on every pointer move; the text is measured again only
-    // when the text or the font changed.
+    // Every layout and every paint needs the widths; the text is measured
+    // again only when the text or the font changed.
     std::string key = text;
     key += '|' + font.name + '|' + std::to_string(font.size) + '|' + std::to_string(font.style);
     if (key != link.measurekey) {
         link.measurekey = std::move(key);
         link.measured = textwidth(font, text);
     }
-    const int32_t textw = link.measured;
-    return inset + iconw + (iconw > 0 && textw > 0 ? 4 * z : 0) + textw + inset;
+    return link.measured;
 }
 
-tbasictoolbar::tflow tbasictoolbar::flowlinks(int32_t width, int32_t cut, int32_t allowed) const {
-    auto& self = const_cast<tbasictoolbar&>(*this);
-    marks.clear();
-    const int32_t z = zoom();
-    const int32_t bw = borderwidth();
-    const trect inner{bw, bw, width - 1 - bw, std::max(height(), 1) - 1 - bw};
-    const int32_t innerwidth = std::max(inner.right - inner.left + 1, 0);
-    const int32_t lh = linkheight();
-    const int32_t rowstep = lh + 2 * z;
-    const int32_t gap = gapunits * z;
-    const int32_t startx = inner.left + (titlekind == 1 && !titletext.empty() ? 5 + titlewidth() + 10 * z : 0);
-    int32_t x = startx;
-    int32_t y = inner.top;
-    int32_t row = 0;
-    bool rowempty = true;
-    tflow out;
-    auto newrow = [&](int32_t index) {
-        if (allowed > 0 && row + 1 >= allowed && out.overflow < 0) out.overflow = index;
-        ++row;
-        y += rowstep;
-        x = startx;
-        rowempty = true;
-    };
-    for (int32_t i = 0; i < count; ++i) {
-        tlink& link = self.links[i];
-        link.laidout = false;
-        link.folded = false;
-        if (!takespart(link)) continue;
-        if (i >= cut) {
-            link.folded = !islayoutmark(link.caption);
-            continue;
-        }
-        if (link.caption == "+") {
-            if (!rowempty) newrow(i);
-            continue;
-        }
-        if (link.caption == "*") {
-            marks.push_back(tmark{true, 0, y + lh + z, y + lh + z});
-            continue;
-        }
-        if (link.caption == "-") {
-            const int32_t sepwidth = 10 * z;
-            const int32_t linex = centredseparators ? x - gap / 2 : x + sepwidth / 2 - gap / 2;
-            marks.push_back(tmark{false, linex, y + topunits * z, y + lh - 1});
-            x += sepwidth;
-            continue;
-        }
-        const int32_t natural = naturalwidth(link);
-        int32_t w = natural;
-        if (link.width > 0) w = std::max(w, link.width * z);
-        if (link.width < 0) w = std::max(w, innerwidth * std::min(-link.width, 100) / 100);
-        if (!rowempty && x + w - 1 > inner.right) newrow(i);
-        link.rect = trect{x, y + topunits * z, x + w - 1, y + lh - 1};
-        link.offset = (w - natural) * std::clamp(link.kind, 0, 2) / 2;
-        link.laidout = true;
-        link.row = row;
-        rowempty = false;
-        x += w + gap;
-    }
-    out.rows = row + 1;
-    out.nextx = rowempty ? startx : x;
-    out.y = y;
-    out.rowempty = rowempty;
-    return out;
-}
-
-int32_t tbasictoolbar::rowbudget() const {
-    // Only a fixed part takes its height from the other parts of its window;
-    // a bar among the scrolled content scrolls with it instead.
-    const auto* holder = dynamic_cast<const tbasicscroll*>(parent());
-    if (foldpercent <= 0 || holder == nullptr || !holder->isfixedpart(this)) return 0;
-    // The title bar always keeps its height; the bar shares what is below
-    // it with the other parts. A container not sized yet says nothing about
-    // the room there will be.
-    const int32_t inner = holder->height() - 2 * holder->borderwidth() - holder->titlebarheight();
-    if (inner <= 0) return 0;
-    int32_t budget = inner * std::min(foldpercent, 100) / 100;
-    // Nor may it leave the content fewer than three rows of text once the
-    // other parts had theirs. Another bar of the same window asks for its
-    // height while this one measures: it answers with its unfolded height
-    // then, which can only make this one fold sooner, and the two never ask
-    // each other in a circle.
-    static thread_local bool measuring = false;
-    if (!measuring) {
-        struct tmeasure {
-            tmeasure() { measuring = true; }
-            ~tmeasure() { measuring = false; }
-        } guard;
-        budget = std::min(budget, holder->sharedroom(this) - 3 * guisettings().rowheight);
-    }
+int32_t tbasictoolbar::allowedrows() const {
+    if (roomgiven == anyroom) return 0;
     const int32_t z = zoom();
     // Rows of `linkheight` with 2 * zoom between them.
-    return std::max(1, (budget - 2 * borderwidth() + 2 * z) / (linkheight() + 2 * z));
+    return std::max(1, (roomgiven - 2 * borderwidth() + 2 * z) / (linkheight() + 2 * z));
 }
 
-void tbasictoolbar::layout(int32_t width) const {
-    auto& self = const_cast<tbasictoolbar&>(*this);
-    tlink& more = self.links[morelink];
-    more.laidout = false;
-    foldcut = -1;
-    const int32_t allowed = rowbudget();
-    tflow flow = flowlinks(width, count, allowed);
-    if (allowed > 0 && flow.rows > allowed && flow.overflow >= 0) {
-        int32_t cut = flow.overflow;
-        flow = flowlinks(width, cut, 0);
-        bool anyfolded = false;
-        for (int32_t i = cut; i < count && !anyfolded; ++i) anyfolded = links[i].folded;
-        if (anyfolded) {
-            // "More" ends the last row: the links before it give way until
-            // it fits there, or until it stands alone.
-            const int32_t z = zoom();
-            const int32_t right = width - 1 - borderwidth();
-            const int32_t w = naturalwidth(more);
-            while (!flow.rowempty && flow.nextx + w - 1 > right) {
-                int32_t last = cut - 1;
-                while (last >= 0 && !links[last].laidout) --last;
-                if (last < 0 || links[last].row != flow.rows - 1) break;
-                cut = last;
-                flow = flowlinks(width, cut, 0);
-            }
-            more.rect = trect{flow.nextx, flow.y + topunits * z, flow.nextx + w - 1, flow.y + linkheight() - 1};
-            more.offset = 0;
-            more.row = flow.rows - 1;
-            more.laidout = true;
-            foldcut = cut;
+void tbasictoolbar::place(int32_t width) const {
+    const int32_t z = zoom();
+    const int32_t bw = borderwidth();
+    const int32_t right = width - 1 - bw;
+    const int32_t innerwidth = std::max(right - bw + 1, 0);
+    const int32_t lh = linkheight();
+    tflowframe frame;
+    frame.left = bw + (titlekind == 1 && !titletext.empty() ? 5 + titlewidth() + 10 * z : 0);
+    frame.right = right;
+    frame.top = bw;
+    frame.itemheight = lh;
+    frame.itemtop = topunits * z;
+    frame.rowstep = lh + 2 * z;
+    frame.gap = gapunits * z;
+    frame.separatorwidth = 10 * z;
+    frame.centredseparators = centredseparators;
+    frame.allowedrows = allowedrows();
+    frame.morewidth = naturalwidth(links[morelink]);
+    std::vector<tflowitem> items(static_cast<size_t>(count));
+    std::array<int32_t, maxlinks> natural{};
+    for (int32_t i = 0; i < count; ++i) {
+        const tlink& link = links[i];
+        tflowitem& item = items[static_cast<size_t>(i)];
+        if (!takespart(link)) {
+            item.kind = tflowkind::absent;
+        } else if (link.caption == "+") {
+            item.kind = tflowkind::newrow;
+        } else if (link.caption == "*") {
+            item.kind = tflowkind::rule;
+        } else if (link.caption == "-") {
+            item.kind = tflowkind::separator;
+        } else {
+            natural[i] = naturalwidth(link);
+            item.width = natural[i];
+            if (link.width > 0) item.width = std::max(item.width, link.width * z);
+            if (link.width < 0) item.width = std::max(item.width, innerwidth * std::min(-link.width, 100) / 100);
         }
     }
-    rowcount = flow.rows;
+    const tflowresult flow = flowlayout(items, frame);
+    for (int32_t i = 0; i < count; ++i) {
+        const tflowplace& from = flow.places[static_cast<size_t>(i)];
+        tplace& to = laid.places[i];
+        to = tplace{};
+        to.folded = from.folded;
+        if (!from.placed) continue;
+        to.rect = from.rect;
+        to.row = from.row;
+        to.laidout = true;
+        to.offset = (from.rect.width() - natural[i]) * std::clamp(links[i].kind, 0, 2) / 2;
+    }
+    for (int32_t i = count; i < maxlinks; ++i) laid.places[i] = tplace{};
+    tplace& more = laid.places[morelink];
+    more = tplace{};
+    if (flow.foldfrom >= 0) {
+        more.rect = flow.more;
+        more.row = flow.morerow;
+        more.laidout = true;
+    }
+    laid.marks = flow.marks;
+    laid.rows = flow.rows;
+    laid.foldcut = flow.foldfrom;
 }
 
 int32_t tbasictoolbar::heightfor(int32_t width) const {
-    if (fill) layout(width);
-    const int32_t rows = fill ? rowcount : 1;
+    if (fill) place(width);
+    const int32_t rows = fill ? laid.rows : 1;
     const int32_t z = zoom();
     const int32_t bw = borderwidth();
     int32_t h = 2 * bw + rows * linkheight() + 2 * z * (rows - 1);
@@ -650,6 +596,18 @@ int32_t tbasictoolbar::heightfor(int32_t width) const {
         h = std::max(h, least + 2 * bw);
     }
     return std::max(h, minheight);
+}
+
+int32_t tbasictoolbar::heightwithin(int32_t width, int32_t room) {
+    roomgiven = room;
+    return heightfor(width);
+}
+
+void tbasictoolbar::arrange() {
+    // The bar now has the width it was placed at by its container or by
+    // the window; the links follow it.
+    if (fill) place(width());
+    tbasiccontrol::arrange();
 }
 
 int32_t tbasictoolbar::preferredwidth(int32_t available) const {
@@ -666,12 +624,11 @@ int32_t tbasictoolbar::preferredwidth(int32_t available) const {
 // ---- paint ---------------------------------------------------------------------------
 
 void tbasictoolbar::paint() {
-    layout(width());
     const tpaintinfo pi = barpaintinfo();
     const tguisettings& s = guisettings();
     const tvirtualinfo& set = colourset();
     const int32_t z = zoom();
-    if (pi.rounded && parent() != nullptr && layer() == 0) fillrect(pi.local, parent()->paintinfo().background);
+    if (pi.rounded && parent() != nullptr && layer() == layercontrol) fillrect(pi.local, parent()->paintinfo().background);
     if (titlekind == 1 && s.enhanced) {
         fillrect(pi.local, shade(pi.background, -10), pi.rounded, "g50");
     } else {
@@ -683,24 +640,24 @@ void tbasictoolbar::paint() {
         const int32_t y = pi.inner.top + (pi.inner.bottom - pi.inner.top + 1 - th) / 2;
         drawtext(pi.inner, pi.inner.left + 5, y, heading, pi.feather, titletext, pi.text);
     }
-    for (const tmark& m : marks) {
+    for (const tflowmark& m : laid.marks) {
         if (m.rule) {
             hline(pi.inner.left, pi.inner.right, m.top, pi.border);
         } else {
             vline(m.x, m.top, m.bottom, pi.border);
         }
     }
-    const bool held = system() != nullptr && system()->leftheld();
     const bool focused = isfocus();
     const tfont& font = bold ? set.boldfont : set.font;
     // The links, then "More" when they fold.
     for (int32_t i = 0; i <= count; ++i) {
         const int32_t index = i < count ? i : morelink;
         const tlink& link = links[index];
-        if (!link.laidout) continue;
+        const tplace& at = laid.places[index];
+        if (!at.laidout) continue;
         const bool linkenabled = link.enabled && pi.enabled;
-        const bool hot = link.press.hovered || (link.press.held && held);
-        const bool down = (link.press.held && held) || link.down;
+        const bool hot = link.press.hovered || (link.press.held);
+        const bool down = (link.press.held) || link.down;
         const bool keyed = focused && index == keyindex;
         tpaintinfo lpi = pi;
         if (!link.enabled) {
@@ -711,31 +668,31 @@ void tbasictoolbar::paint() {
         const bool boxed = boxedall || link.boxed || link.marked;
         // A box not hot is filled like a checked thing; the outline below
         // still asks for hot, down or marked.
-        const tstatecolours sc = statecolours(lpi, hot, link.press.held && held, boxed || down, keyed);
+        const tstatecolours sc = statecolours(lpi, hot, link.press.held, boxed || down, keyed);
         if (link.progressbar) {
-            const int32_t w = link.rect.right - link.rect.left + 1;
+            const int32_t w = at.rect.right - at.rect.left + 1;
             const auto filled = static_cast<int32_t>(std::lround(w * link.progress / 100.0));
-            fillrect(link.rect, pi.barbackground, pi.rounded);
+            fillrect(at.rect, pi.barbackground, pi.rounded);
             if (filled > 0) {
-                fillrect(trect{link.rect.left, link.rect.top, link.rect.left + filled - 1, link.rect.bottom},
+                fillrect(trect{at.rect.left, at.rect.top, at.rect.left + filled - 1, at.rect.bottom},
                          progressfill(pi), pi.rounded);
             }
-            if (keyed) outline(link.rect, sc.border, pi.rounded);
+            if (keyed) outline(at.rect, sc.border, pi.rounded);
         } else if (boxed) {
             if (linkenabled) {
                 const bool outlined = hot || (pi.enabled && (down || link.marked)) || keyed;
                 if (outlined) {
-                    fillandoutline(link.rect, sc.background, sc.border, pi.rounded);
+                    fillandoutline(at.rect, sc.background, sc.border, pi.rounded);
                 } else {
-                    fillrect(link.rect, sc.background, pi.rounded);
+                    fillrect(at.rect, sc.background, pi.rounded);
                 }
             } else {
-                fillrect(link.rect, set.disableborder, pi.rounded);
+                fillrect(at.rect, set.disableborder, pi.rounded);
             }
         } else if (linkenabled && ((down && !downhot) || link.marked || keyed || hot)) {
-            if (hot) fillrect(link.rect, sc.background, pi.rounded);
-            if (!hot && (down || link.marked || keyed)) outline(link.rect, sc.border, pi.rounded);
-            if (hot) outline(link.rect, sc.border, pi.rounded);
+            if (hot) fillrect(at.rect, sc.background, pi.rounded);
+            if (!hot && (down || link.marked || keyed)) outline(at.rect, sc.border, pi.rounded);
+            if (hot) outline(at.rect, sc.border, pi.rounded);
         }
         uint32_t textcol = pi.text;
         if (!linkenabled) {
@@ -748,18 +705,17 @@ void tbasictoolbar::paint() {
         const bool boxinset = boxedall || link.boxed;
         const int32_t inset = boxinset ? insetunits * z : 0;
         const int32_t shift = down ? 2 * z : 0;
-        const int32_t left = link.rect.left + link.offset + inset + shift;
-        const int32_t top = link.rect.top + shift;
-        const int32_t h = link.rect.bottom - link.rect.top + 1;
+        const int32_t left = at.rect.left + at.offset + inset + shift;
+        const int32_t top = at.rect.top + shift;
+        const int32_t h = at.rect.bottom - at.rect.top + 1;
         const int32_t iconw = link.icon != 0 ? link.iconsize * z : 0;
         int32_t markedat = -1;
         const std::string text = linktext(link.caption, link.countdown, markedat);
-        // layout() above measured every laid-out link's text.
-        const int32_t textw = link.measured;
+        const int32_t textw = measuredtext(link);
         const bool iconshows = iconw > 0 && !(link.flashing && blink);
         // A held link draws its content shifted; the text may run into the
         // gap after the link rather than lose its last letter.
-        const trect content{link.rect.left, link.rect.top, link.rect.right + shift, link.rect.bottom};
+        const trect content{at.rect.left, at.rect.top, at.rect.right + shift, at.rect.bottom};
         // Draws the icon and the text within `clip` in `colour`; the icon
         // only when its middle lies inside, as an icon cannot be cut.
         auto drawcontent = [&](const trect& clip, uint32_t colour) {
@@ -784,7 +740,7 @@ void tbasictoolbar::paint() {
                     const int32_t ux = x + textwidth(font, text.substr(0, static_cast<size_t>(markedat)));
                     const int32_t uw = std::max(textwidth(font, text.substr(static_cast<size_t>(markedat), 1)), 1);
                     hline(std::max(ux, clip.left), std::min(ux + uw - 1, clip.right),
-                          std::min(ty + pi.lineheight - 1, link.rect.bottom), colour);
+                          std::min(ty + pi.lineheight - 1, at.rect.bottom), colour);
                 }
                 x += textw + (iconw > 0 ? 4 * z : 0);
             }
@@ -794,8 +750,8 @@ void tbasictoolbar::paint() {
             // Over the filled part the content takes the colour that reads
             // on the fill, over the rest the one that reads on the bar, so a
             // caption half covered by the progress stays legible throughout.
-            const int32_t w = link.rect.right - link.rect.left + 1;
-            const int32_t edge = link.rect.left + static_cast<int32_t>(std::lround(w * link.progress / 100.0)) - 1;
+            const int32_t w = at.rect.right - at.rect.left + 1;
+            const int32_t edge = at.rect.left + static_cast<int32_t>(std::lround(w * link.progress / 100.0)) - 1;
             const uint32_t onbar = contrasting(textcol, pi.barbackground);
             const uint32_t onfill = contrasting(textcol, progressfill(pi));
             if (edge >= content.left) drawcontent(trect{content.left, content.top, edge, content.bottom}, onfill);
@@ -803,7 +759,7 @@ void tbasictoolbar::paint() {
         } else {
             drawcontent(content, textcol);
         }
-        if (keyed && linkenabled) focusring(link.rect);
+        if (keyed && linkenabled) focusring(at.rect);
     }
     if (pi.borderwidth > 0) band(pi.local, pi.border, pi.rounded, pi.borderwidth, shade(pi.accent, -20));
 }
@@ -812,7 +768,7 @@ void tbasictoolbar::paint() {
 
 bool tbasictoolbar::hittable(int32_t index) const {
     const tlink& link = links[index];
-    return link.laidout && link.shown && (!link.caption.empty() || link.icon != 0);
+    return laid.places[index].laidout && link.shown && (!link.caption.empty() || link.icon != 0);
 }
 
 bool tbasictoolbar::selectable(int32_t index) const {
@@ -839,7 +795,6 @@ void tbasictoolbar::movekeylink(int32_t direction) {
 }
 
 bool tbasictoolbar::tabstop() const {
-    layout(width());
     for (int32_t i = 0; i < count; ++i) {
         if (selectable(i)) return true;
     }
@@ -849,7 +804,6 @@ bool tbasictoolbar::tabstop() const {
 void tbasictoolbar::focuschanged() {
     tbasicsystem* s = system();
     if (isfocus() && s != nullptr && s->tabbing()) {
-        layout(width());
         if (!selectable(keyindex)) {
             keyindex = -1;
             movekeylink(1);
@@ -863,25 +817,22 @@ void tbasictoolbar::resetpresses() {
     links[morelink].press.reset(*this);
 }
 
-bool tbasictoolbar::input() {
+bool tbasictoolbar::input(const tinput& event) {
     tbasicsystem* s = system();
     if (s == nullptr) return false;
     bool claimed = false;
-    const int32_t code = s->keycodenow();
-    if (code != keycode::none) {
-        if (isfocus() && tbasiccontrol::enabled() && (code & (keycode::ctrlbit | keycode::altbit)) == 0) {
-            layout(width());
-            const int32_t key = keyof(code);
+    if (event.iskey()) {
+        if (isfocus() && tbasiccontrol::enabled() && (event.key & (keycode::ctrlbit | keycode::altbit)) == 0) {
+            const int32_t key = event.keyonly();
             if (key == keycode::left || key == keycode::right) {
                 movekeylink(key == keycode::left ? -1 : 1);
                 claimed = true;
-            } else if (tpress::keyclick(*this) && selectable(keyindex)) {
+            } else if (tpress::keyclick(*this, event) && selectable(keyindex)) {
                 runlink(keyindex);
                 claimed = true;
             }
         }
-    } else if (s->wheelnow() == 0) {
-        layout(width());
+    } else if (event.kind != tinputkind::wheel) {
         int32_t ran = -1;
         for (int32_t i = 0; i <= morelink; ++i) {
             tlink& link = links[i];
@@ -889,30 +840,23 @@ bool tbasictoolbar::input() {
                 link.press.reset(*this);
                 continue;
             }
-            if (link.press.update(*this, link.rect) && !s->dragstarted() && ran < 0) ran = i;
+            if (link.press.update(*this, event, laid.places[i].rect) && !event.dragstarted && ran < 0) ran = i;
         }
-        if (!s->leftheld() && !s->pressing()) {
+        if (!event.leftheld() && event.kind != tinputkind::press) {
             const int32_t hover = hoverlink();
             hoverhelp = hover >= 0 ? links[hover].hint : std::string();
         }
         if (ran >= 0) {
-            // The hook may free the bar; only touch it while it is still registered.
-            tbasicsystem* keep = s;
-            const int32_t keepslot = slot;
-            const int32_t keepserial = serial;
+            // The command may free the bar; only touch it while it lives.
+            const tcontrolguard guard(*this);
             keyindex = ran;
             runlink(ran);
-            if (keep->controlat(keepslot) != this || serial != keepserial) return false;
+            if (!guard.alive()) return false;
             resetpresses();
             requestpaint();
         }
     }
-    if (oninput) {
-        try {
-            oninput(*s);
-        } catch (...) {
-        }
-    }
+    callhook(*this, oninput, *s);
     return claimed;
 }
 
@@ -921,7 +865,7 @@ bool tbasictoolbar::modalallows() const {
     if (s == nullptr) return false;
     for (int32_t p = s->stackcount() - 1; p >= 0; --p) {
         const tbasiccontrol* w = s->controlat(s->stackentry(p));
-        if (w == nullptr || !w->visible() || w->layer() != 4) continue;
+        if (w == nullptr || !w->visible() || w->layer() != layermodal) continue;
         return windowof() == w;
     }
     return true;
@@ -933,10 +877,9 @@ bool tbasictoolbar::shortcut(int32_t code) {
     if (key < keycode::altletter + 'A' || key > keycode::altletter + 'Z') return false;
     if (!isdisplayed() || !tbasiccontrol::enabled() || !modalallows()) return false;
     const char letter = static_cast<char>(key - keycode::altletter);
-    layout(width());
     for (int32_t i = 0; i < count; ++i) {
         // A folded link needs no room for its shortcut.
-        const bool folded = links[i].folded && links[i].shown && links[i].enabled;
+        const bool folded = laid.places[i].folded && links[i].shown && links[i].enabled;
         if (!selectable(i) && !folded) continue;
         int32_t markedat = -1;
         const std::string text = stripmarks(links[i].caption, markedat);
@@ -952,19 +895,10 @@ bool tbasictoolbar::shortcut(int32_t code) {
 void tbasictoolbar::report() {
     tbasicsystem* s = system();
     if (s == nullptr) return;
-    const int32_t keepslot = slot;
-    const int32_t keepserial = serial;
     s->beginbusy();
-    try {
-        if (oncommand) oncommand(*this);
-    } catch (...) {
-    }
-    try {
-        if (s->controlat(keepslot) == this && serial == keepserial && oncommandex) {
-            oncommandex(*this, "", resultvalue, resultcommand, resultcode);
-        }
-    } catch (...) {
-    }
+    // The second hook hears of the command only while the first one left
+    // the bar alive.
+    if (callhook(*this, oncommand, *this)) callhook(*this, oncommandex, *this, "", resultvalue, resultcommand, resultcode);
     s->endbusy();
 }
 
@@ -987,7 +921,8 @@ void tbasictoolbar::runlink(int32_t index) {
     // A popup this link opens hangs below the link rather than over it, or
     // below "More" while the link is folded there.
     const tbasicsystem::tpartanchor outer = s->partanchor;
-    const tlink& place = link.folded && links[morelink].laidout ? links[morelink] : link;
+    const tplace& own = laid.places[index];
+    const tplace& place = own.folded && laid.places[morelink].laidout ? laid.places[morelink] : own;
     if (!place.rect.isempty() && place.laidout) {
         const trect b = bounds();
         s->partanchor = {trect{b.left + place.rect.left, b.top + place.rect.top, b.left + place.rect.right,
@@ -999,7 +934,7 @@ void tbasictoolbar::runlink(int32_t index) {
     } else if (startswith(key, "dlg:")) {
         for (int32_t p = s->stackcount() - 1; p >= 0; --p) {
             tbasiccontrol* w = s->controlat(s->stackentry(p));
-            if (w == nullptr || !w->visible() || w->layer() != 4) continue;
+            if (w == nullptr || !w->visible() || w->layer() != layermodal) continue;
             w->resultcode = link.code;
             w->resultcommand = command.substr(4);
             w->setvisible(false);
@@ -1026,13 +961,13 @@ void tbasictoolbar::runlink(int32_t index) {
 
 void tbasictoolbar::openmore() {
     tbasicsystem* s = system();
-    const tlink& more = links[morelink];
+    const tplace& more = laid.places[morelink];
     if (s == nullptr || !more.laidout) return;
     tstr8 menu;
     bool any = false;
     for (int32_t i = 0; i < count; ++i) {
         const tlink& link = links[i];
-        if (!link.folded) continue;
+        if (!laid.places[i].folded) continue;
         std::string caption = showncaption(i);
         if (caption.empty()) caption = hintname(link.hint);
         // The item's code is the link's index plus one: code 0 is no choice.
@@ -1045,13 +980,12 @@ void tbasictoolbar::openmore() {
     s->partanchor = {trect{b.left + more.rect.left, b.top + more.rect.top, b.left + more.rect.right,
                            b.top + more.rect.bottom},
                      s->modaldepth()};
-    const int32_t keepslot = slot;
-    const int32_t keepserial = serial;
+    const tcontrolguard guard(*this);
     tmenuchoice choice;
     const bool chosen = showpopupmenu(*s, menu, tpopupoptions{}, nullptr, choice);
     s->partanchor = outer;
     // The menu ran a modal loop in which the bar may have gone.
-    if (s->controlat(keepslot) != this || serial != keepserial) return;
+    if (!guard.alive()) return;
     if (chosen && choice.code >= 1 && choice.code <= count) runlink(choice.code - 1);
 }
 
@@ -1086,16 +1020,14 @@ bool tbasictoolbar::countdowns() {
     if (now < nextcountdown) return true;
     nextcountdown = now + 1000;
     if (!tbasiccontrol::enabled() || !modalallows()) return true;
-    tbasicsystem* s = system();
-    const int32_t keepslot = slot;
-    const int32_t keepserial = serial;
+    const tcontrolguard guard(*this);
     for (int32_t i = 0; i < count; ++i) {
         tlink& link = links[i];
         if (!link.enabled || !link.shown || link.countdown <= 0) continue;
         if (--link.countdown == 0) {
             runlink(i);
             // The command's hook may have freed the bar.
-            if (s->controlat(keepslot) != this || serial != keepserial) return false;
+            if (!guard.alive()) return false;
         }
     }
     return true;
@@ -1139,8 +1071,8 @@ std::string tbasictoolbar::barsignature() const {
     std::string sig;
     for (const int32_t v : {int32_t{s.touch}, int32_t{centredseparators}, int32_t{boxedall}, int32_t{s.round},
                             int32_t{tbasiccontrol::enabled()}, int32_t{standardcolours}, borderwidth(),
-                            colourset().fontheight, iconsizeunits, extraunits, rowcount, gapunits, topunits, insetunits,
-                            titlekind, int32_t{titlelarge}, zoom(), foldpercent, foldcut}) {
+                            colourset().fontheight, iconsizeunits, extraunits, laid.rows, gapunits, topunits, insetunits,
+                            titlekind, int32_t{titlelarge}, zoom(), foldpercent, laid.foldcut}) {
         sig += std::to_string(v) + "_";
     }
     return sig + titletext;

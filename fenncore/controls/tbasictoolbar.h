@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/flowlayout.h"
 #include "fenncore/controls/tpress.h"
 
 #include <array>
@@ -26,15 +27,15 @@ class tcommand;
 // captions "-" (separator), "+" (new row) and "*" (rule under the row) are
 // layout marks. Links that do not fit on a row wrap to the next one.
 //
-// A bar that is a fixed part of a scroll container takes no more than
-// `foldpercent` of the container's inner height below its title bar, nor
-// so much that the content keeps fewer than three rows of text beside the
-// other fixed parts (but at least one row), so the content keeps room to be
-// used. When its links need more rows, the links that fit stay in order and the last row
-// ends with a "More" link; the links after it fold into the popup menu that
-// "More" opens, where choosing one runs it as a click would. Folded links
-// take no room and no clicks, the arrow keys skip them, but their Alt+letter
-// shortcuts still work. "More" is no link of the bar's own: the link count,
+// A bar that is a fixed part of a scroll container gets its room from the
+// container (see `heightwithin`): no more than `foldpercent` of the inner
+// height below the title bar, nor so much that the content keeps fewer than
+// three rows of text beside the other fixed parts (but at least one row).
+// When its links need more rows, the links that fit stay in order and the
+// last row ends with a "More" link; the links after it fold into the popup
+// menu that "More" opens, where choosing one runs it as a click would.
+// Folded links take no room and no clicks, the arrow keys skip them, but
+// their Alt+letter shortcuts still work. "More" is no link of the bar's own: the link count,
 // the commands and the shown string never include it.
 class tbasictoolbar : public tbasiccontrol {
 public:
@@ -48,11 +49,23 @@ public:
     ~tbasictoolbar() override;
 
     std::string classname() const override { return "tbasictoolbar"; }
+    // The height at this width within the room the container last gave;
+    // the layout behind the answer is kept for paint, input and the
+    // shortcuts, which only read it.
     int32_t heightfor(int32_t width) const override;
+    // The height at `width` for a bar that may take no more than `room`
+    // pixels (`anyroom`: as much as its links need; too little room still
+    // leaves one row). The container that holds the bar as a fixed part
+    // shares its height out and calls this; the bar keeps the room for
+    // later layouts at other widths.
+    int32_t heightwithin(int32_t width, int32_t room);
+    static constexpr int32_t anyroom = INT32_MAX;
+    int32_t room() const { return roomgiven; }
     int32_t preferredwidth(int32_t available) const override;
+    void arrange() override;
     void timerwork() override;
     void paint() override;
-    bool input() override;
+    bool input(const tinput& event) override;
     bool shortcut(int32_t code) override;
     // Focus that came by Tab marks the first link the keys can reach, so
     // the arrows, Enter and Space start from a visible place. The marked
@@ -170,9 +183,9 @@ public:
     // "plus~" panels, every container that holds panel controls).
     void switchpage(const std::string& name);
     int32_t lastlink() const { return lastrun; }
-    int32_t rows() const { return rowcount; }
+    int32_t rows() const { return laid.rows; }
     // The first folded link after the last layout, -1 while nothing folds.
-    int32_t foldedfrom() const { return foldcut; }
+    int32_t foldedfrom() const { return laid.foldcut; }
     // The share of a holding scroll container's inner height below the title
     // bar that the bar may take before it folds, in percent; 0 never folds.
     int32_t foldpercent = 45;
@@ -207,35 +220,29 @@ private:
         // Set once a progress was given: the link then draws as a bar, an
         // empty one at 0 %, instead of as a plain link.
         bool progressbar = false;
-        // Layout, rebuilt by `layout`.
-        trect rect{0, 0, -1, -1};
-        bool laidout = false;
-        // Past the rows the bar may take: shown only in the "More" menu.
-        bool folded = false;
-        int32_t row = 0;
-        int32_t offset = 0;
         std::string signature;
         mutable std::string measurekey;
         mutable int32_t measured = 0;
         tpress press;
     };
-    // A separator line or a rule under a row, found by the layout.
-    struct tmark {
-        bool rule = false;
-        int32_t x = 0;
-        int32_t top = 0;
-        int32_t bottom = 0;
+    // Where the last layout put a link.
+    struct tplace {
+        trect rect{0, 0, -1, -1};
+        // How far the content sits from the link's left edge in a link
+        // wider than its content.
+        int32_t offset = 0;
+        int32_t row = 0;
+        bool laidout = false;
+        // Past the rows the bar may take: shown only in the "More" menu.
+        bool folded = false;
     };
-
-    // What one pass of the layout left behind: the rows it used, the first
-    // link that would have opened a row past the allowed ones (-1 none), and
-    // where the next link of the last row would start.
-    struct tflow {
+    // What the last layout decided: one place per link and one for "More",
+    // the separator lines and rules, the rows and the first folded link.
+    struct tlayout {
+        std::array<tplace, maxlinks + 1> places;
+        std::vector<tflowmark> marks;
         int32_t rows = 1;
-        int32_t overflow = -1;
-        int32_t nextx = 0;
-        int32_t y = 0;
-        bool rowempty = true;
+        int32_t foldcut = -1;
     };
 
     void init();
@@ -247,12 +254,12 @@ private:
     bool hittable(int32_t index) const;
     bool selectable(int32_t index) const;
     int32_t naturalwidth(const tlink& link) const;
-    void layout(int32_t width) const;
-    // Lays out the links before `cut`, marking the later ones folded;
-    // `allowed` rows (0 any) only decides the overflow it reports.
-    tflow flowlinks(int32_t width, int32_t cut, int32_t allowed) const;
-    // How many rows the bar may take, 0 without a limit.
-    int32_t rowbudget() const;
+    // The width of the link's text as drawn.
+    int32_t measuredtext(const tlink& link) const;
+    // Lays the links out at `width` within the room given and keeps it.
+    void place(int32_t width) const;
+    // How many rows fit in the room given, 0 without a limit.
+    int32_t allowedrows() const;
     void openmore();
     int32_t titlewidth() const;
     int32_t headingsize() const;
@@ -271,9 +278,10 @@ private:
     std::array<tlink, maxlinks + 1> links;
     int32_t count = 0;
     mutable int32_t cache = -1;
-    mutable int32_t rowcount = 1;
-    mutable int32_t foldcut = -1;
-    mutable std::vector<tmark> marks;
+    // The layout is the answer to the height query every container makes
+    // (a const call), so the query keeps it.
+    mutable tlayout laid;
+    int32_t roomgiven = anyroom;
     int32_t lastrun = -1;
     int32_t keyindex = -1;
     int32_t iconsizeunits = 20;

@@ -92,7 +92,7 @@ bool dialogwindow(tbasicsystem& sys, tbasicscroll& window, const trect& rect, in
     window.help = dialoghelp();
     window.setcaption(caption);
     window.makedialog(rect, titlepicture, -1, -1, scrollingoff, true, caption);
-    if (auto* head = dynamic_cast<tbasichead*>(window.titlebar())) {
+    if (tbasichead* head = window.titlebar()) {
         keepclosebutton(*head);
         // A long caption widens the window rather than running under the
         // Close button.
@@ -134,12 +134,12 @@ void tdialogwindow::focuson(tbasiccontrol* control) {
 
 tbasictoolbar* tdialogwindow::buttons() {
     tbasicscroll* w = window();
-    return w != nullptr ? dynamic_cast<tbasictoolbar*>(w->bottomtoolbar()) : nullptr;
+    return w != nullptr ? w->bottomtoolbar() : nullptr;
 }
 
 tbasictoolbar* tdialogwindow::toptoolbar() {
     tbasicscroll* w = window();
-    return w != nullptr ? dynamic_cast<tbasictoolbar*>(w->toptoolbar()) : nullptr;
+    return w != nullptr ? w->toptoolbar() : nullptr;
 }
 
 int32_t tdialogwindow::addbutton(const tdialogbutton& b) {

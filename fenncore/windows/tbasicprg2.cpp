@@ -73,7 +73,7 @@ tbasicprg2::tbasicprg2(int32_t minimumversion, int32_t height, int32_t width, tp
     base->help = tbasicsystem::productname + " by tarnwell.works";
     base->setlayer(layerbase);
     root = base;
-    if (auto* head = dynamic_cast<tbasichead*>(root->titlebar())) {
+    if (tbasichead* head = root->titlebar()) {
         head->setbuttonstyle(2);
         head->takefocus();
     } else {

@@ -7,6 +7,7 @@
 #include "fenncore/windows/tbasicsplash.h"
 
 #include "fenncore/controls/tbasichead.h"
+#include "fenncore/controls/tbasictoolbar.h"
 #include "fenncore/controls/tcontrolguard.h"
 #include "fenncore/imaging/drawing.h"
 #include "fenncore/imaging/tbmp.h"
@@ -231,10 +232,10 @@ void tbasicsplash::showabout() {
     if (s == nullptr || failed()) return;
     prepare(aboutform, layermodal, 30, 1);
     const tpartmakers& makers = partmakers();
-    tbasiccontrol* head = titlebar();
+    tbasichead* head = titlebar();
     if (head != nullptr) {
         if (makers.settitle) makers.settitle(*head, 0, "About");
-        if (auto* bar = dynamic_cast<tbasichead*>(head)) {
+        if (tbasichead* bar = head) {
             // Only Close works here; like the dialogs, the window shows no
             // buttons that would do nothing.
             bar->setbuttonstyle(1);
@@ -244,7 +245,7 @@ void tbasicsplash::showabout() {
         }
         head->setvisible(true);
     }
-    tbasiccontrol* links = bottomtoolbar();
+    tbasictoolbar* links = bottomtoolbar();
     if (links != nullptr && makers.addlink) makers.addlink(*links, "OK", iconyes20, "Close window", "dlg:", 1, 300);
 
     int32_t width = 0;

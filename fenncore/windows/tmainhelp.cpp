@@ -156,7 +156,7 @@ tmainhelp::tmainhelp(tbasiccontrol* owner) : tbasicscroll(owner, true, false) {
     setscrollingoff(true);
     help = "Built-in Help";
     try {
-        toolbar = dynamic_cast<tbasictoolbar*>(toptoolbar());
+        toolbar = toptoolbar();
         if (toolbar != nullptr) {
             toolbar->addlink("Help Topics", iconbook20, "Show Help Topics list", "topics");
             toolbar->setshown("topics", false);

@@ -2,6 +2,7 @@
 #include "tests/support/modalscript.h"
 
 #include "fenncore/controls/menubuffer.h"
+#include "fenncore/controls/scrollgeometry.h"
 #include "fenncore/controls/tbasicedit.h"
 #include "fenncore/controls/tbasicmenu.h"
 #include "fenncore/controls/tbasicscroll.h"
@@ -609,4 +610,41 @@ TEST_F(toolbarfoldtest, KeysReachMoreAndSkipTheFoldedLinksWhoseShortcutsStillWor
     driver.key(static_cast<tplatformkey>('Z'), pmalt);
     pump();
     EXPECT_EQ(ran, (std::vector<std::string>{"named", "zed"}));
+}
+
+TEST_F(toolbarfoldtest, TheWindowSharesItsHeightSoThatTwoBarsFoldAndTheContentKeepsThreeRows) {
+    tbasictoolbar* bottom = window->bottomtoolbar();
+    ASSERT_NE(bottom, nullptr);
+    for (int32_t i = 0; i < 12; ++i) bottom->addlink("", 6, "hint b" + std::to_string(i), "b" + std::to_string(i), 0);
+    // A bar among the content is no part: it takes what its links need.
+    auto* among = new tbasictoolbar(window);
+    among->addlink("", 6, "hint", "among", 0);
+    // Neither bar's own share limits them, only the room the content keeps.
+    bar->foldpercent = 100;
+    bottom->foldpercent = 100;
+    const int32_t kept = keptcontentroom(guisettings().rowheight);
+    const auto onerow = [](const tbasictoolbar& b) { return 2 * b.borderwidth() + b.linkheight(); };
+    // One row of each bar, the rows the content keeps, and less than a row
+    // to spare.
+    const int32_t low = 2 * window->borderwidth() + onerow(*bar) + onerow(*bottom) + window->bottomtoolbargap + kept +
+                        bar->linkheight() / 2;
+    window->setbounds(trect{0, 0, 159, low - 1});
+    settle();
+    settle();
+    EXPECT_EQ(bar->rows(), 1);
+    EXPECT_EQ(bottom->rows(), 1);
+    EXPECT_GE(bar->foldedfrom(), 0);
+    EXPECT_GE(bottom->foldedfrom(), 0);
+    EXPECT_GE(window->contentarea().height(), kept);
+    // The parts had their room from the window; while one bar is measured
+    // the other counts unfolded, so here neither had a full row of room and
+    // each still keeps one.
+    EXPECT_LT(bar->room(), onerow(*bar));
+    EXPECT_LT(bottom->room(), onerow(*bottom));
+    EXPECT_EQ(among->room(), tbasictoolbar::anyroom);
+
+    sizewindow(0);
+    EXPECT_EQ(bar->foldedfrom(), -1);
+    EXPECT_EQ(bottom->foldedfrom(), -1);
+    EXPECT_GT(bottom->rows(), 1);
 }

@@ -1,6 +1,7 @@
 #include "corvane/trepeater.h"
 
 #include "fenncore/controls/tbasicedit.h"
+#include "fenncore/controls/tbasichead.h"
 #include "fenncore/controls/tbasickel.h"
 #include "fenncore/controls/tbasicmenu.h"
 #include "fenncore/controls/tbasicnav.h"

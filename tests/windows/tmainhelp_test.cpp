@@ -1,6 +1,7 @@
 #include "tests/system/programfixture.h"
 
 #include "fenncore/controls/menubuffer.h"
+#include "fenncore/controls/tbasichead.h"
 #include "fenncore/controls/tbasickel.h"
 #include "fenncore/controls/tbasictoolbar.h"
 #include "fenncore/data/tstr8.h"
