@@ -18,6 +18,7 @@
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tguisettings.h"
+#include "fenncore/system/tinput.h"
 
 #include <algorithm>
 #include <cctype>
@@ -469,11 +470,12 @@ void tbasiccontrol::timerstep() {
 
 // ---- input, frame drag and the popup menu ---------------------------------------
 
-bool tbasiccontrol::input(const tinput&) { return input(); }
-
-bool tbasiccontrol::input() {
-    if (oninput) return oninput(*sys);
-    if (menuallowed()) {
+bool tbasiccontrol::input(const tinput& event) {
+    if (oninput) {
+        bool alive = true;
+        return callhookfor(*this, alive, false, oninput, *sys);
+    }
+    if (menuallowed(event)) {
         showmenu();
         return true;
     }
@@ -484,8 +486,8 @@ bool tbasiccontrol::shortcut(int32_t) { return false; }
 
 bool tbasiccontrol::canmenu() const { return menuenabled && menubuffer == nullptr && isenabled; }
 
-bool tbasiccontrol::menuallowed() const {
-    return sys != nullptr && canmenu() && sys->releasedafterpress() && sys->buttonnow() == 3;
+bool tbasiccontrol::menuallowed(const tinput& event) const {
+    return sys != nullptr && canmenu() && event.kind == tinputkind::release && event.button == 3;
 }
 
 void tbasiccontrol::dragframe() {

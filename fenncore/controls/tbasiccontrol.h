@@ -143,7 +143,6 @@ public:
     // One routed action (see tinput): true when the control handled it, so
     // that its parents are not asked.
     virtual bool input(const tinput& event);
-    virtual bool input();
     virtual void focuschanged() {}
     // Keyboard focus. Tab and Shift+Tab move the focus from tab stop to tab
     // stop through a window in the order of its tree; a focused control that
@@ -211,7 +210,8 @@ public:
     trect pressat() const;
     trect pointerat() const;
     bool pointerover() const;
-    bool menuallowed() const;
+    // A right click let go over a control that may show its menu now.
+    bool menuallowed(const tinput& event) const;
 
     // ---- Requests -------------------------------------------------------
     void requestlayout();

@@ -729,25 +729,6 @@ void tbasicscroll::setscrollingoff(bool value) {
 }
 
 bool tbasicscroll::input(const tinput& event) {
-    // A window on this container that still overrides the input without
-    // the event runs its override first; the event waits here until that
-    // passes the input on.
-    const tcontrolguard guard(*this);
-    const tinput* outer = routed;
-    routed = &event;
-    const bool handled = input();
-    if (guard.alive()) routed = outer;
-    return handled;
-}
-
-bool tbasicscroll::input() {
-    if (routed == nullptr) return tbasiccontrol::input();
-    const tinput& event = *routed;
-    routed = nullptr;
-    return scrollinput(event);
-}
-
-bool tbasicscroll::scrollinput(const tinput& event) {
     const int32_t wheel = event.kind == tinputkind::wheel ? event.wheel : 0;
     const int32_t key = event.iskey() ? event.keyonly() : keycode::none;
     const bool pressing = event.kind == tinputkind::press;

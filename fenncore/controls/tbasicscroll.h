@@ -55,9 +55,6 @@ public:
     void timerwork() override;
     void arrange() override;
     bool input(const tinput& event) override;
-    // Only while windows built on this container still override the input
-    // without the event: the typed input reaches their override through it.
-    bool input() override;
     bool haspages() const override;
     std::string currentpage() const override { return page; }
     void setpage(const std::string& name) override;
@@ -167,7 +164,6 @@ private:
     using tpartheights = std::array<int32_t, scrollpartcount>;
     tpartheights shareheights(int32_t partw, int32_t innerheight) const;
     // The scrolling itself: the wheel, the keys and dragging the content.
-    bool scrollinput(const tinput& event);
     bool iscontent(const tbasiccontrol* child) const;
     int32_t scrollunit() const;
 
@@ -183,9 +179,6 @@ private:
     std::string page;
     int32_t scrollatpress = 0;
     bool pressedhere = false;
-    // The event being routed while the input passes through the input
-    // without the event (see `input()`).
-    const tinput* routed = nullptr;
     std::array<tbasiccontrol*, scrollpartcount> parts{};
     std::array<int32_t, scrollpartcount> partslots{};
     trect content{0, 0, -1, -1};

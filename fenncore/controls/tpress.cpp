@@ -2,7 +2,6 @@
 
 #include "fenncore/controls/tbasiccontrol.h"
 #include "fenncore/system/keycodes.h"
-#include "fenncore/system/tbasicsystem.h"
 #include "fenncore/system/tinput.h"
 
 namespace {
@@ -16,30 +15,6 @@ bool setstate(tbasiccontrol& owner, tpress& press, bool hovered, bool held) {
 }
 
 } // namespace
-
-bool tpress::update(tbasiccontrol& owner, const trect& hit) {
-    tbasicsystem* sys = owner.system();
-    if (sys == nullptr || !owner.enabled() || !owner.isdisplayed()) {
-        reset(owner);
-        return false;
-    }
-    // Keys and the wheel say nothing about the pointer.
-    if (sys->keycodenow() != keycode::none || sys->wheelnow() != 0) return false;
-    const trect at = owner.pointerat();
-    const bool inside = owner.pointerover() && hit.contains(at.left, at.top);
-    if (sys->pressing()) {
-        setstate(owner, *this, inside, inside && sys->buttonnow() == 1);
-        return false;
-    }
-    if (sys->leftheld()) {
-        setstate(owner, *this, inside && held, held);
-        return false;
-    }
-    // No button is held: a part that was held sees its release now.
-    const bool click = held && inside && sys->releasedafterpress();
-    setstate(owner, *this, inside, false);
-    return click;
-}
 
 bool tpress::update(tbasiccontrol& owner, const tinput& event, const trect& hit) {
     if (owner.system() == nullptr || !owner.enabled() || !owner.isdisplayed()) {
@@ -72,15 +47,6 @@ bool tpress::update(tbasiccontrol& owner, const tinput& event, const trect& hit)
 bool tpress::keyclick(const tbasiccontrol& owner, const tinput& event) {
     if (!owner.enabled() || !owner.isfocus() || !event.plainkey()) return false;
     return event.keyonly() == keycode::enter || event.keyonly() == ' ';
-}
-
-bool tpress::keyclick(tbasiccontrol& owner) {
-    tbasicsystem* sys = owner.system();
-    if (sys == nullptr || !owner.enabled() || !owner.isfocus()) return false;
-    const int32_t code = sys->keycodenow();
-    if ((code & (keycode::ctrlbit | keycode::altbit)) != 0) return false;
-    const int32_t key = keyof(code);
-    return key == keycode::enter || key == ' ';
 }
 
 void tpress::reset(tbasiccontrol& owner) { setstate(owner, *this, false, false); }

@@ -2,9 +2,8 @@
 
 #include "fenncore/imaging/trect.h"
 
-struct tinput;
-
 class tbasiccontrol;
+struct tinput;
 
 // The press and hover state of one clickable part of a control: a tool link,
 // a title-bar button, a menu row, a scroll-bar arrow. A control keeps one
@@ -38,10 +37,8 @@ struct tpress {
     // Call from the owner's input() for each hit rectangle (control-local
     // coordinates). True once, on a release over the rectangle that was
     // pressed. Requests the owner's repaint itself when hovered/held change.
-    bool update(tbasiccontrol& owner, const trect& hit);
     bool update(tbasiccontrol& owner, const tinput& event, const trect& hit);
     // Enter or Space while the owner has the focus: a click too.
-    static bool keyclick(tbasiccontrol& owner);
     static bool keyclick(const tbasiccontrol& owner, const tinput& event);
     // Clears hovered/held (pointer left the control, control hidden);
     // requests a repaint when that changes anything.

@@ -28,11 +28,11 @@ public:
     bool stop = false;             // a tab stop
     bool typestabs = false;        // keeps the Tab key for itself
 
-    bool input() override {
+    bool input(const tinput& event) override {
         ++inputs;
-        if (system() != nullptr && system()->keycodenow() != 100000) keys.push_back(system()->keycodenow());
+        if (event.iskey() && event.key != 100000) keys.push_back(event.key);
         if (log != nullptr) log->push_back(name + ".input");
-        return accepts || tbasiccontrol::input();
+        return accepts || tbasiccontrol::input(event);
     }
     bool shortcut(int32_t code) override {
         if (log != nullptr) log->push_back(name + ".shortcut");
