@@ -86,8 +86,8 @@ tbasicnav::~tbasicnav() {
 void tbasicnav::setstyle(tnavstyle value) {
     const auto number = static_cast<int32_t>(value);
     navstyle = number < static_cast<int32_t>(tnavstyle::none) || number > static_cast<int32_t>(tnavstyle::files)
-                   ? static_cast<int32_t>(tnavstyle::none)
-                   : number;
+                   ? tnavstyle::none
+                   : value;
     createparts();
     showparts();
     fillbottombar();
@@ -322,17 +322,17 @@ void tbasicnav::arrange() {
     const int32_t leftright = left + width * 35 / 100 - 1;
     const int32_t rightleft = leftright + 1 + gap;
     switch (navstyle) {
-    case 1:
-    case 2: stack(favtitle, favlist, left, right, top, bottom); break;
-    case 3:
-    case 4:
-    case 8: stack(listtitle, list, left, right, top, bottom); break;
-    case 5:
+    case tnavstyle::favouritesform:
+    case tnavstyle::favourites: stack(favtitle, favlist, left, right, top, bottom); break;
+    case tnavstyle::navigate:
+    case tnavstyle::browser:
+    case tnavstyle::files: stack(listtitle, list, left, right, top, bottom); break;
+    case tnavstyle::folderform:
         stack(favtitle, favlist, left, leftright, top, bottom);
         stack(listtitle, list, rightleft, right, top, bottom);
         break;
-    case 6:
-    case 7: {
+    case tnavstyle::openform:
+    case tnavstyle::saveform: {
         const int32_t boxh =
             std::max(formatbox->heightfor(leftright - left + 1), namebox->heightfor(right - rightleft + 1));
         const int32_t titleh = nametitle->heightfor(right - rightleft + 1);

@@ -99,7 +99,7 @@ public:
     void setbrowser() { filesfirst = true; setstyle(tnavstyle::browser); }
     void setopenform() { filesfirst = true; setstyle(tnavstyle::openform); }
     void setsaveform() { filesfirst = true; setstyle(tnavstyle::saveform); }
-    tnavstyle style() const { return static_cast<tnavstyle>(navstyle); }
+    tnavstyle style() const { return navstyle; }
     void setname(const std::string& name);
     const std::string& name() const { return navname; }
 
@@ -249,7 +249,7 @@ private:
 
     // The style as its number, which arrange() switches on; the rest of the
     // navigator reads it through style().
-    int32_t navstyle = 0;
+    tnavstyle navstyle = tnavstyle::none;
     std::string navname;
     std::string folder;
     std::string pending;
