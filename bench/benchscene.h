@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/base/tbasiccontrol.h"
 #include "fenncore/platform/tnulldriver.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/tbasicsystem.h"

@@ -8,7 +8,7 @@
 // slowest of the runs as the "max_ms" counter).
 #include "benchscene.h"
 
-#include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/controls/bars/tbasictoolbar.h"
 #include "fenncore/crypt/sealing.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/fileaccess.h"

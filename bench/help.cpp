@@ -1,5 +1,5 @@
 #include "corvane/programhelp.h"
-#include "fenncore/controls/tbasickel.h"
+#include "fenncore/controls/text/tbasickel.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/files/tvars8.h"
 #include "fenncore/platform/tnulldriver.h"

@@ -7,9 +7,9 @@
 // The folder holds 300 empty files so that the list scrolls.
 #include "corvane/trepeater.h"
 
-#include "fenncore/controls/tbasicedit.h"
-#include "fenncore/controls/tbasicmenu.h"
-#include "fenncore/controls/tbasicnav.h"
+#include "fenncore/controls/text/tbasicedit.h"
+#include "fenncore/controls/menus/tbasicmenu.h"
+#include "fenncore/controls/nav/tbasicnav.h"
 #include "fenncore/files/progfolders.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/platform/tnulldriver.h"

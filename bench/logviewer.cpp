@@ -1,4 +1,4 @@
-#include "fenncore/controls/tbasickel.h"
+#include "fenncore/controls/text/tbasickel.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/platform/tnulldriver.h"
 #include "fenncore/platform/tplatformdriver.h"

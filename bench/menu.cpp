@@ -1,5 +1,5 @@
-#include "fenncore/controls/menubuffer.h"
-#include "fenncore/controls/tbasicmenu.h"
+#include "fenncore/controls/menus/menubuffer.h"
+#include "fenncore/controls/menus/tbasicmenu.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/platform/tnulldriver.h"
 #include "fenncore/platform/tplatformdriver.h"

@@ -1,5 +1,5 @@
-#include "fenncore/controls/tbasicmenu.h"
-#include "fenncore/controls/tbasicnav.h"
+#include "fenncore/controls/menus/tbasicmenu.h"
+#include "fenncore/controls/nav/tbasicnav.h"
 #include "fenncore/files/filelist.h"
 #include "fenncore/files/listfolder.h"
 #include "fenncore/platform/tnulldriver.h"

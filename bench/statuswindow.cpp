@@ -5,7 +5,7 @@
 // window's share is the difference of the two.
 #include "benchscene.h"
 
-#include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/base/tbasiccontrol.h"
 #include "fenncore/crypt/sealing.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/fileaccess.h"

@@ -17,9 +17,9 @@
 
 #include "corvane/strengthlevels.h"
 #include "corvane/tbatchjob.h"
-#include "fenncore/controls/tbasicedit.h"
-#include "fenncore/controls/tbasicmenu.h"
-#include "fenncore/controls/tbasicnav.h"
+#include "fenncore/controls/text/tbasicedit.h"
+#include "fenncore/controls/menus/tbasicmenu.h"
+#include "fenncore/controls/nav/tbasicnav.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/progfolders.h"
 #include "fenncore/files/settingsstores.h"

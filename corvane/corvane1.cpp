@@ -3,7 +3,7 @@
 #include "corvane/appicon.h"
 #include "corvane/tbatchcli.h"
 #include "corvane/tlayoutdump.h"
-#include "fenncore/controls/dialogs.h"
+#include "fenncore/controls/dialogs/dialogs.h"
 #include "corvane/trepeater.h"
 #include "fenncore/files/progfolders.h"
 #include "fenncore/files/settingsstores.h"

@@ -6,9 +6,9 @@
 #include "corvane/strengthlevels.h"
 #include "corvane/trepeater.h"
 
-#include "fenncore/controls/tbasicedit.h"
-#include "fenncore/controls/tbasicnav.h"
-#include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/controls/text/tbasicedit.h"
+#include "fenncore/controls/nav/tbasicnav.h"
+#include "fenncore/controls/bars/tbasictoolbar.h"
 #include "fenncore/files/drives.h"
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/paths.h"

@@ -11,8 +11,8 @@
 
 #include "corvane/tbatchjob.h"
 #include "corvane/tpasswordmemo.h"
-#include "fenncore/controls/tcommand.h"
-#include "fenncore/controls/tcontrolguard.h"
+#include "fenncore/controls/base/tcommand.h"
+#include "fenncore/controls/base/tcontrolguard.h"
 #include "fenncore/windows/tbasicprg2.h"
 
 #include <array>

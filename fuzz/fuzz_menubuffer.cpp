@@ -5,8 +5,8 @@
 // and lengths inside claim, nothing may be read outside the buffer (the
 // buffer is sized exactly, so AddressSanitizer sees every stray byte), and
 // every text handed out must fit inside it.
-#include "fenncore/controls/menubuffer.h"
-#include "fenncore/controls/tbasicmenu.h"
+#include "fenncore/controls/menus/menubuffer.h"
+#include "fenncore/controls/menus/tbasicmenu.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/platform/tnulldriver.h"
 #include "fenncore/system/mainloop.h"

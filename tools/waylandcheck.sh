@@ -22,7 +22,9 @@ command -v weston >/dev/null 2>&1 || { echo "weston missing: skipped (apt-get in
 
 xvfbsession
 wpid=""
-trap '[ -n "$wpid" ] && kill "$wpid" 2>/dev/null; xvfbcleanup' EXIT
+cpid=""
+# The program of the screenshot goes first: it would outlive its compositor.
+trap '[ -n "$cpid" ] && kill "$cpid" 2>/dev/null; [ -n "$wpid" ] && kill "$wpid" 2>/dev/null; xvfbcleanup' EXIT
 chmod 700 "$work"
 ownprogram
 started=$(date +%s%N)

@@ -1,6 +1,6 @@
 #include "optionsshots.h"
 
-#include "fenncore/controls/tbasicscroll.h"
+#include "fenncore/controls/bars/tbasicscroll.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/platform/tnulldriver.h"

@@ -7,8 +7,8 @@
 //   focus, hover and the active window
 //   file drops
 //   pointer speed and queries
-#include "fenncore/controls/tbasiccontrol.h"
-#include "fenncore/controls/tcontrolguard.h"
+#include "fenncore/controls/base/tbasiccontrol.h"
+#include "fenncore/controls/base/tcontrolguard.h"
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/paths.h"
 #include "fenncore/platform/tplatformdriver.h"

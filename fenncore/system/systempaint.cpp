@@ -3,7 +3,7 @@
 //   buffer sizing and the background
 //   paintcycle: full, partial and drag frames
 //   presenting
-#include "fenncore/controls/tbasiccontrol.h"
+#include "fenncore/controls/base/tbasiccontrol.h"
 #include "fenncore/imaging/drawing.h"
 #include "fenncore/platform/tplatformdriver.h"
 #include "fenncore/system/mainloop.h"

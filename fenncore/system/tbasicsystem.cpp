@@ -10,8 +10,8 @@
 //   splash, about panel and system commands
 #include "fenncore/system/tbasicsystem.h"
 
-#include "fenncore/controls/tbasiccontrol.h"
-#include "fenncore/controls/tcontrolguard.h"
+#include "fenncore/controls/base/tbasiccontrol.h"
+#include "fenncore/controls/base/tcontrolguard.h"
 #include "fenncore/files/directive.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/platform/tplatformdriver.h"

@@ -1,7 +1,7 @@
 #include "fenncore/windows/installwindows.h"
 
-#include "fenncore/controls/dialogs.h"
-#include "fenncore/controls/tbasicscroll.h"
+#include "fenncore/controls/dialogs/dialogs.h"
+#include "fenncore/controls/bars/tbasicscroll.h"
 #include "fenncore/system/twindowhooks.h"
 #include "fenncore/windows/tbasicsplash.h"
 #include "fenncore/windows/tmainhelp.h"

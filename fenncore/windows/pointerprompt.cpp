@@ -1,7 +1,7 @@
 #include "fenncore/windows/pointerprompt.h"
 
-#include "fenncore/controls/dialogs.h"
-#include "fenncore/controls/filedialogs.h"
+#include "fenncore/controls/dialogs/dialogs.h"
+#include "fenncore/controls/dialogs/filedialogs.h"
 #include "fenncore/system/pointerscheme.h"
 
 void pointercommand(tbasicsystem& sys, const std::string& command) {

@@ -4,9 +4,9 @@
 //   panels
 #include "fenncore/windows/tbasicprg2.h"
 
-#include "fenncore/controls/tbasichead.h"
-#include "fenncore/controls/tbasicscroll.h"
-#include "fenncore/controls/tlinetext.h"
+#include "fenncore/controls/bars/tbasichead.h"
+#include "fenncore/controls/bars/tbasicscroll.h"
+#include "fenncore/controls/text/tlinetext.h"
 #include "fenncore/files/directive.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/platform/tplatformdriver.h"

@@ -6,9 +6,9 @@
 //   the generated picture
 #include "fenncore/windows/tbasicsplash.h"
 
-#include "fenncore/controls/tbasichead.h"
-#include "fenncore/controls/tbasictoolbar.h"
-#include "fenncore/controls/tcontrolguard.h"
+#include "fenncore/controls/bars/tbasichead.h"
+#include "fenncore/controls/bars/tbasictoolbar.h"
+#include "fenncore/controls/base/tcontrolguard.h"
 #include "fenncore/imaging/drawing.h"
 #include "fenncore/imaging/tbmp.h"
 #include "fenncore/imaging/tfont.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fenncore/controls/tbasicscroll.h"
+#include "fenncore/controls/bars/tbasicscroll.h"
 #include "fenncore/imaging/tbasicimage.h"
 #include "fenncore/system/tsplashview.h"
 

@@ -7,10 +7,10 @@
 //   showing and hiding
 #include "fenncore/windows/tmainhelp.h"
 
-#include "fenncore/controls/dialogs.h"
-#include "fenncore/controls/menubuffer.h"
-#include "fenncore/controls/tbasickel.h"
-#include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/controls/dialogs/dialogs.h"
+#include "fenncore/controls/menus/menubuffer.h"
+#include "fenncore/controls/text/tbasickel.h"
+#include "fenncore/controls/bars/tbasictoolbar.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/directive.h"
 #include "fenncore/files/settingsstores.h"

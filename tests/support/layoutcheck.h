@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fenncore/controls/tbasiccontrol.h"
-#include "fenncore/controls/tbasicscroll.h"
+#include "fenncore/controls/base/tbasiccontrol.h"
+#include "fenncore/controls/bars/tbasicscroll.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fenncore/controls/tbasiccontrol.h"
-#include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/controls/base/tbasiccontrol.h"
+#include "fenncore/controls/bars/tbasictoolbar.h"
 #include "fenncore/platform/tnulldriver.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/tbasicsystem.h"

@@ -1,9 +1,9 @@
 #include "tests/support/testfolder.h"
 #include "tests/system/guifixture.h"
 
-#include "fenncore/controls/tbasichead.h"
-#include "fenncore/controls/tbasicmenu.h"
-#include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/controls/bars/tbasichead.h"
+#include "fenncore/controls/menus/tbasicmenu.h"
+#include "fenncore/controls/bars/tbasictoolbar.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/platform/platformsignals.h"

@@ -1,7 +1,7 @@
 #include "tests/system/programfixture.h"
 
-#include "fenncore/controls/tbasichead.h"
-#include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/controls/bars/tbasichead.h"
+#include "fenncore/controls/bars/tbasictoolbar.h"
 #include "fenncore/imaging/drawing.h"
 #include "fenncore/imaging/tbmp.h"
 #include "fenncore/system/msclock.h"

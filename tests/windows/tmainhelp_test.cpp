@@ -1,9 +1,9 @@
 #include "tests/system/programfixture.h"
 
-#include "fenncore/controls/menubuffer.h"
-#include "fenncore/controls/tbasichead.h"
-#include "fenncore/controls/tbasickel.h"
-#include "fenncore/controls/tbasictoolbar.h"
+#include "fenncore/controls/menus/menubuffer.h"
+#include "fenncore/controls/bars/tbasichead.h"
+#include "fenncore/controls/text/tbasickel.h"
+#include "fenncore/controls/bars/tbasictoolbar.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/directive.h"
 #include "fenncore/windows/tmainhelp.h"

@@ -1,0 +1,277 @@
+#include "tests/system/guifixture.h"
+
+#include "fenncore/controls/menus/menubuffer.h"
+#include "fenncore/controls/bars/tbasictoolbar.h"
+#include "fenncore/controls/base/tcommand.h"
+#include "fenncore/data/tstr8.h"
+#include "fenncore/files/tvars8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+tcommand named(const std::string& name, std::vector<std::string> aliases = {}) {
+    tcommand command;
+    command.name = name;
+    command.aliases = std::move(aliases);
+    return command;
+}
+
+} // namespace
+
+// One lookup runs a command by its name in any case, by an alias, or as a
+// member of a family, whose argument is what follows the family's name; a
+// command's own name wins over a family that would answer it too.
+TEST(tcommandtable, RunsByNameAliasOrFamilyMember) {
+    tcommandtable table;
+    std::vector<std::string> ran;
+    auto recorder = [&](const std::string& tag) {
+        return [&ran, tag](const std::string& argument, std::string&) {
+            ran.push_back(tag + "(" + argument + ")");
+            return true;
+        };
+    };
+    table.add(named("ontop", {"sys:ontop"})).action = recorder("ontop");
+    table.add(named("power.")).action = recorder("level");
+    table.add(named("power.menu")).action = recorder("menu");
+    table.add(named("encrypt")).action = [](const std::string&, std::string& message) {
+        message = "no files";
+        return false;
+    };
+
+    struct tcase {
+        const char* name;
+        bool found;
+        bool ok;
+        const char* ran;
+    };
+    const tcase cases[] = {
+        {"ontop", true, true, "ontop()"},       {"SYS:ONTOP", true, true, "ontop()"},
+        {"power.2", true, true, "level(2)"},    {"POWER.-5", true, true, "level(-5)"},
+        {"power.menu", true, true, "menu()"},   {"power", false, false, ""},
+        {"toggle.ontop", false, false, ""},     {"", false, false, ""},
+    };
+    for (const tcase& c : cases) {
+        ran.clear();
+        std::string message = "unchanged";
+        bool found = true;
+        EXPECT_EQ(table.run(c.name, message, found), c.ok) << c.name;
+        EXPECT_EQ(found, c.found) << c.name;
+        EXPECT_EQ(ran.empty() ? std::string() : ran.front(), c.ran) << c.name;
+        if (!c.found) {
+            EXPECT_EQ(message, "") << c.name;
+        }
+    }
+    std::string message;
+    bool found = false;
+    EXPECT_FALSE(table.run("Encrypt", message, found));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(message, "no files");
+
+    // A command of a name already there replaces it.
+    table.add(named("ONTOP")).action = recorder("second");
+    ran.clear();
+    EXPECT_FALSE(table.run("sys:ontop", message, found));
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(table.run("ontop", message, found));
+    EXPECT_EQ(ran, (std::vector<std::string>{"second()"}));
+}
+
+// A view hears every command when it starts watching and after that only the
+// commands whose states changed, once per change; commands whose states cost
+// to read are never evaluated by a refresh.
+TEST(tcommandtable, RefreshTellsViewsOfChangedCommandsOnly) {
+    tcommandtable table;
+    bool ready = false;
+    bool on = false;
+    int32_t level = 1;
+    int32_t costlyreads = 0;
+    tcommand& run = table.add(named("run"));
+    run.enabledwhen = [&] { return ready; };
+    tcommand& toggle = table.add(named("toggle"));
+    toggle.checkedwhen = [&] { return on; };
+    table.add(named("level")).captionnow = [&] { return "Level " + std::to_string(level); };
+    tcommand& paste = table.add(named("paste"));
+    paste.costlystates = true;
+    paste.enabledwhen = [&] {
+        ++costlyreads;
+        return true;
+    };
+
+    std::vector<std::string> told;
+    const int32_t id = table.watch([&](const tcommand& c) { told.push_back(c.name); });
+    EXPECT_EQ(told, (std::vector<std::string>{"run", "toggle", "level"}));
+
+    told.clear();
+    EXPECT_EQ(table.refresh(), 0);
+    EXPECT_TRUE(told.empty());
+
+    ready = true;
+    level = 2;
+    EXPECT_EQ(table.refresh(), 2);
+    EXPECT_EQ(told, (std::vector<std::string>{"run", "level"}));
+    told.clear();
+    EXPECT_EQ(table.refresh(), 0);
+    EXPECT_TRUE(told.empty());
+
+    on = true;
+    table.refresh();
+    EXPECT_EQ(told, (std::vector<std::string>{"toggle"}));
+    EXPECT_TRUE(table.find("toggle")->checked());
+    EXPECT_EQ(table.changedrefreshes(), 2);
+
+    // A view that refreshes while it is told does not start a second round.
+    int32_t nested = 0;
+    const int32_t again = table.watch([&](const tcommand&) { nested += table.refresh(); });
+    on = false;
+    table.refresh();
+    EXPECT_EQ(nested, 0);
+    table.unwatch(again);
+
+    table.unwatch(id);
+    told.clear();
+    ready = false;
+    table.refresh();
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(costlyreads, 0);
+}
+
+// Menu rows take the command's caption, icon, hint, key and state; a toggle
+// shows its tick, a family adds the member it is given.
+TEST(tcommand, MenuRowsShowTheCommand) {
+    bool on = true;
+    bool can = false;
+    tcommand plain = named("pass.clear");
+    plain.caption = "Clear Password";
+    plain.icon = iconclose20;
+    plain.hint = "Clear password";
+    plain.enabledwhen = [&] { return can; };
+    tcommand toggle = named("toggle.compress");
+    toggle.caption = "Compress";
+    toggle.icon = iconclose20;
+    toggle.checkedwhen = [&] { return on; };
+    tcommand family = named("setsize.");
+
+    tstr8 menu;
+    plain.addrow(menu, 100);
+    toggle.addrow(menu, 100);
+    on = false;
+    toggle.addrow(menu, 100);
+    family.addrow(menu, 7, "3", "40 Mb", "Set maximum file size to 40 Mb", icontick20);
+    finishmenu(menu);
+    ASSERT_EQ(menucount(menu), 4);
+
+    struct trow {
+        int32_t icon;
+        const char* caption;
+        const char* command;
+        bool enabled;
+        int32_t code;
+    };
+    const trow rows[] = {{iconclose20, "Clear Password", "pass.clear", false, 100},
+                         {iconyes20, "Compress", "toggle.compress", true, 100},
+                         {iconyesblank20, "Compress", "toggle.compress", true, 100},
+                         {icontick20, "40 Mb", "setsize.3", true, 7}};
+    for (int32_t i = 0; i < 4; ++i) {
+        tmenuitem item;
+        ASSERT_TRUE(menuitem(menu, i, item));
+        EXPECT_EQ(item.icon, rows[i].icon) << i;
+        EXPECT_EQ(item.caption, rows[i].caption) << i;
+        EXPECT_EQ(item.command, rows[i].command) << i;
+        EXPECT_EQ(item.enabled, rows[i].enabled) << i;
+        EXPECT_EQ(item.code, rows[i].code) << i;
+        EXPECT_EQ(item.shortcut, menunoshortcut) << i;
+    }
+    tmenuitem first;
+    ASSERT_TRUE(menuitem(menu, 0, first));
+    EXPECT_EQ(first.hint, "Clear password");
+}
+
+class commandbartest : public guifixture {
+protected:
+    void SetUp() override {
+        guifixture::SetUp();
+        bar = new tbasictoolbar(base);
+        bar->setbounds(trect{0, 0, 399, 29});
+        pump();
+    }
+    void settle() {
+        advance(300);
+        pump();
+    }
+    tbasictoolbar* bar = nullptr;
+};
+
+// A link made from a command shows its states; a change the table reports
+// reaches the link and asks for a paint at once, and the timer's later look
+// at the links finds nothing more to lay out.
+TEST_F(commandbartest, AChangeReachesTheLinkAtOnce) {
+    tcommandtable table;
+    bool ready = false;
+    int32_t level = 1;
+    tcommand& run = table.add(named("encrypt"));
+    run.caption = "Encrypt";
+    run.icon = iconencrypt20;
+    run.enabledwhen = [&] { return ready; };
+    tcommand& strength = table.add(named("power"));
+    strength.icon = iconpower20;
+    strength.captionnow = [&] { return "Level " + std::to_string(level); };
+    for (const tcommand& c : table.commands()) bar->addcommand(c);
+    table.watch([this](const tcommand& c) { bar->showcommand(c); });
+    // The bar as high as its links, so a change repaints the bar alone.
+    bar->setbounds(trect{0, 0, 399, bar->heightfor(400) - 1});
+    settle();
+    settle();
+    const int32_t link = bar->findcommand("encrypt");
+    ASSERT_GE(link, 0);
+    EXPECT_FALSE(bar->enabledat(link));
+    EXPECT_EQ(bar->captionat(bar->findcommand("power")), "Level 1");
+
+    sys->paintcycle(false);
+    const int64_t layouts = bar->timerlayouts;
+    ready = true;
+    level = 3;
+    table.refresh();
+    EXPECT_TRUE(bar->enabledat(link));
+    EXPECT_EQ(bar->captionat(bar->findcommand("power")), "Level 3");
+    EXPECT_TRUE(bar->repaintpending());
+    settle();
+    EXPECT_EQ(bar->timerlayouts, layouts);
+}
+
+// The stay-on-top toggle is one command under both names: run from the
+// table or from a bar's "sys:ontop" link it flips the same setting, the
+// host follows, and a link of it is marked and blinks while it is on.
+TEST_F(commandbartest, OnTopIsOneCommandUnderBothNames) {
+    tcommandtable table;
+    table.add(ontopcommand(*sys));
+    const int32_t mine = bar->addcommand(*table.find("ontop"));
+    const int32_t builtin = bar->addlink("On top", iconontop20, "", "sys:ontop", 0);
+    table.watch([this](const tcommand& c) { bar->showcommand(c); });
+    settle();
+    EXPECT_FALSE(bar->markedat(mine));
+
+    std::string message;
+    bool found = false;
+    ASSERT_TRUE(table.run("ontop", message, found));
+    EXPECT_TRUE(sysvars()->getbdef("ontop", false));
+    EXPECT_TRUE(driver.stayontop());
+    table.refresh();
+    EXPECT_TRUE(bar->markedat(mine));
+    EXPECT_TRUE(bar->flashingat(mine));
+    // The built-in link shows the same command.
+    EXPECT_TRUE(bar->markedat(builtin));
+
+    bar->runlink(builtin);
+    EXPECT_FALSE(sysvars()->getbdef("ontop", false));
+    EXPECT_FALSE(driver.stayontop());
+    table.refresh();
+    EXPECT_FALSE(bar->markedat(mine));
+    EXPECT_FALSE(bar->flashingat(mine));
+
+    ASSERT_TRUE(table.run("SYS:ONTOP", message, found));
+    EXPECT_TRUE(driver.stayontop());
+}
