@@ -348,6 +348,11 @@ int32_t trepeater::selectedcount() const {
     return count;
 }
 
+void trepeater::refreshcommands() {
+    passwordwasshort = passwordtooshort();
+    commands.refresh();
+}
+
 bool trepeater::canrun() const { return !passwordtooshort() && selectedcount() > 0; }
 
 bool trepeater::currentisfile() const {

@@ -123,8 +123,11 @@ void trepeater::buildwindow() {
         if (box == nullptr) continue;
         box->onshowchange = [this](tbasicedit& sender) { dispatch(&sender, ""); };
         // A password that becomes long enough, or too short, turns the job
-        // links on or off as it is typed.
-        box->ontextchange = [this](tbasicedit&) { refreshcommands(); };
+        // links on or off as it is typed; nothing else about the commands
+        // follows the typing, so other keystrokes cost no refresh.
+        box->ontextchange = [this](tbasicedit&) {
+            if (passwordtooshort() != passwordwasshort) refreshcommands();
+        };
     }
     // The toolbar shows every change of a command's states as it happens.
     commands.watch([this](const tcommand& command) {

@@ -82,7 +82,7 @@ public:
     // Evaluates the commands' states again; the toolbar shows a change at
     // once. Every change of state that moves them calls it (a password
     // typed, a job run, a command run, a selection or folder seen to change).
-    void refreshcommands() { commands.refresh(); }
+    void refreshcommands();
     // The root's menu builder for "settings" and "power"; answers the menu's
     // title.
     std::string buildmenu(const std::string& name, tstr8& menu);
@@ -214,6 +214,8 @@ private:
     // The one batch job core, shared with the command line.
     tbatchjob job;
     tcommandtable commands;
+    // Whether the password was too short for a job at the last refresh.
+    bool passwordwasshort = true;
     // What the title shows after the product name, so the host caption is
     // only set when it changed.
     std::string shownextra;
