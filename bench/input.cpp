@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,7 +35,8 @@ void nosleep(int32_t) {}
 struct tinputscene {
     static constexpr int32_t width = 1100;
     static constexpr int32_t height = 750;
-    fs::path root = fs::temp_directory_path() / "corvane-bench-input";
+    // A folder of its own, so that two runs at once keep apart.
+    fs::path root = fs::temp_directory_path() / ("corvane-bench-input-" + std::to_string(getpid()));
     tnulldriver driver;
     std::unique_ptr<trepeater> program;
 
