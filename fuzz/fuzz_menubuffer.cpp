@@ -62,7 +62,7 @@ struct tscene {
         sys = new tbasicsystem(10020420, 120, 160, &driver);
         driver.setvisible(true);
         auto* base = new tbasiccontrol(sys);
-        base->setlayer(1);
+        base->setlayer(layerbase);
         list = new tbasicmenu(base);
         list->closeonchoose = false;
         list->setbounds(trect{5, 5, 154, 114});

@@ -243,7 +243,7 @@ void tmainhelp::topicmenu(tstr8& menu) const {
         const size_t bar = topic.find('|');
         const std::string title = bar == std::string::npos ? std::string() : topic.substr(bar + 1);
         if (title.empty()) continue;
-        additemvalue(menu, 64, positionof(topic) + topicvalue, true, menunoshortcut, 100, title,
+        additemvalue(menu, iconhelpdoc20, positionof(topic) + topicvalue, true, menunoshortcut, 100, title,
                      "Select help topic to view", "help.topic");
     }
 }
