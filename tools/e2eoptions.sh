@@ -25,7 +25,13 @@ start() {
 # quit: the close button, and the prompt's Close Program when it asks.
 quit() {
     click "$(buttonat x)"
-    sleep 0.5
+    # The question may take a while to show on a slow build (the sanitizer
+    # one); wait for it, or for the program to end without asking.
+    local i=0
+    while kill -0 "$cpid" 2>/dev/null && ! shows "Close program?" && [ $i -lt 50 ]; do
+        i=$((i + 1))
+        sleep 0.1
+    done
     if shows "Close program?"; then click "$(linkcaption "Close Program")"; fi
     programended
 }
