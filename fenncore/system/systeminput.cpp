@@ -511,6 +511,7 @@ tinput tbasicsystem::inputfor(const tbasiccontrol& control, tinputkind kind) con
     event.at = tpoint{curx - b.left, cury - b.top};
     event.pressedat = tpoint{pressposx - b.left, pressposy - b.top};
     event.screen = tpoint{curscrx, curscry};
+    event.pressedscreen = tpoint{pressscrx, pressscry};
     event.modifiers = tmodifiers{shift, ctrl, alt};
     event.over = control.pointerover();
     event.doubleclick = isdouble;

@@ -41,6 +41,7 @@ struct tinput {
     tpoint at;                     // the pointer
     tpoint pressedat;              // where the last press fell
     tpoint screen;                 // the pointer on the screen
+    tpoint pressedscreen;          // where the last press fell on the screen
     tmodifiers modifiers;
     bool over = false;             // the pointer is over the control's visible part
     bool doubleclick = false;      // the press came soon after the one before

@@ -211,7 +211,6 @@ bool tbasichead::input(const tinput& event) {
     if (event.kind == tinputkind::press) {
         pressed = held;
         dragging = pressed < 0 && event.button == 1;
-        pressscreen = event.screen;
         if (const tbasiccontrol* w = windowof()) pressbounds = w->bounds();
     }
     hoverhelp = hovered >= 0 ? buttons[hovered].help : std::string();
@@ -249,8 +248,8 @@ void tbasichead::dragwindow(const tinput& event) {
     boost();
     // On the screen: the base window's host moves under the pointer, so
     // its client coordinates would not show the way it went.
-    const int32_t dx = event.screen.x - pressscreen.x;
-    const int32_t dy = event.screen.y - pressscreen.y;
+    const int32_t dx = event.screen.x - event.pressedscreen.x;
+    const int32_t dy = event.screen.y - event.pressedscreen.y;
     if (w->layer() == layerbase) {
         if (!s->isnormal() || !event.moved || !event.leftheld() || guisettings().lockposition) return;
         const trect h = s->presshostrect();

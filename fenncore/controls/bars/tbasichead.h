@@ -106,7 +106,6 @@ private:
     // The bounds of the moved window at the press (the host's for the base
     // window are kept by the system).
     trect pressbounds;
-    tpoint pressscreen;   // the pointer on the screen at the press
     bool dragging = false;
     std::string seen;
     int64_t nextsignature = 0;

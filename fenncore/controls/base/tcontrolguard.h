@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <string>
 #include <utility>
 
 class tbasiccontrol;

@@ -14,7 +14,6 @@ bool tnavlist::input(const tinput& event) {
     // A choice may have freed the list together with its navigator.
     if (!guard.alive()) return true;
     current = outer;
-    if (event.kind == tinputkind::release && event.button == 3 && system() != nullptr && canmenu())
-        callhook(*this, onmenuclick, *this);
+    if (menuallowed(event)) callhook(*this, onmenuclick, *this);
     return handled;
 }

@@ -807,7 +807,7 @@ bool tbasicedit::input(const tinput& event) {
         if (!held) hoverhelp = rightpress.hovered ? righticonhint : std::string();
     }
     // A right click opens the box's menu.
-    if (event.kind == tinputkind::release && event.button == 3 && canmenu()) {
+    if (menuallowed(event)) {
         showmenu();
         claimed = true;
         if (!guard.alive()) return true;
