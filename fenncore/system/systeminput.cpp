@@ -31,7 +31,7 @@ namespace {
 // guard says whether the control survived the call.
 using troute = bool (*)(tbasiccontrol&, const tinput&);
 using tannounce = void (*)(tbasiccontrol&);
-constexpr troute routeinput = [](tbasiccontrol& control, const tinput& event) { return control.input(event); };
+constexpr troute routeinput = [](tbasiccontrol& control, const tinput& event) { return control.hear(event); };
 constexpr tannounce announcefocus = [](tbasiccontrol& control) { control.focuschanged(); };
 
 } // namespace
@@ -238,6 +238,7 @@ void tbasicsystem::press(const taction& action) {
     const int64_t now = msclock();
     held = true;
     presstime = now;
+    ++pressnumber;
     pressdispatched = false;
     isdouble = now - previouspress <= doubleclickms;
     previouspress = now;
@@ -253,7 +254,7 @@ void tbasicsystem::press(const taction& action) {
     int32_t deepest = notarget;
     int32_t enabled = notarget;
     controlsat(curx, cury, deepest, enabled);
-    frameedgeh = frameedgev = 0;
+    frameedgeh = frameedgev = edgenone;
     tbasiccontrol* target = controlat(enabled);
     if (target != nullptr && deepest == enabled && target->layer() > layercontrol && target->visible() &&
         target->enabled() && target->resizable && !(target->layer() == layerbase && ismaximised())) {
@@ -269,10 +270,10 @@ void tbasicsystem::press(const taction& action) {
         const bool cornerright = b.right - curx < 2 * f;
         const bool cornertop = cury - b.top < 2 * f;
         const bool cornerbottom = b.bottom - cury < 2 * f;
-        if (nearleft || (cornerleft && (neartop || nearbottom))) frameedgeh = 1;
-        else if (nearright || (cornerright && (neartop || nearbottom))) frameedgeh = 2;
-        if (neartop || (cornertop && (nearleft || nearright))) frameedgev = 3;
-        else if (nearbottom || (cornerbottom && (nearleft || nearright))) frameedgev = 4;
+        if (nearleft || (cornerleft && (neartop || nearbottom))) frameedgeh = edgeleft;
+        else if (nearright || (cornerright && (neartop || nearbottom))) frameedgeh = edgeright;
+        if (neartop || (cornertop && (nearleft || nearright))) frameedgev = edgetop;
+        else if (nearbottom || (cornerbottom && (nearleft || nearright))) frameedgev = edgebottom;
     }
     setfocus(enabled);
     hoverindex = deepest;
@@ -435,8 +436,9 @@ void tbasicsystem::routeaction(char style) {
             tbasiccontrol* target = focuscontrol();
             if (target == nullptr) {
                 eventchain(nullptr);
-            } else if (frameedgeh != 0 || frameedgev != 0) {
-                target->dragframe();
+            } else if (frameedgeh != edgenone || frameedgev != edgenone) {
+                target->dragframe(inputfor(*target, routedkind),
+                                  tframegrab{frameedgeh, frameedgev, focusrectatpress, hostrectatpress});
             } else {
                 eventchain(target);
             }
@@ -512,6 +514,7 @@ tinput tbasicsystem::inputfor(const tbasiccontrol& control, tinputkind kind) con
     event.pressedat = tpoint{pressposx - b.left, pressposy - b.top};
     event.screen = tpoint{curscrx, curscry};
     event.pressedscreen = tpoint{pressscrx, pressscry};
+    event.press = pressnumber;
     event.modifiers = tmodifiers{shift, ctrl, alt};
     event.over = control.pointerover();
     event.doubleclick = isdouble;

@@ -13,6 +13,7 @@
 #include "fenncore/imaging/tbmp.h"
 #include "fenncore/imaging/trect.h"
 #include "fenncore/system/keycodes.h"
+#include "fenncore/system/tframegrab.h"
 #include "fenncore/system/taskreport.h"
 #include "fenncore/system/tinput.h"
 #include "fenncore/system/tlivesystem.h"
@@ -235,6 +236,15 @@ public:
     bool pressing() const { return held && !pressdispatched; }
     bool releasedafterpress() const { return !held && pressdispatched; }
     int64_t heldtime() const;
+    // Whether a button is down anywhere in the window, and whether the press
+    // numbered `press` (a tinput's `press`) is still down with `button` (0:
+    // any). A modal loop lets go of a press without a release, so a control
+    // that repeats while its press is held asks here rather than trusting
+    // the release to reach it.
+    bool anyheld() const { return held || button != 0; }
+    bool isheld(int64_t press, int32_t withbutton) const {
+        return held && press == pressnumber && (withbutton == 0 || withbutton == button);
+    }
     bool dragstarted() const { return dragstart; }
     bool draghorizontal() const { return dragh; }
     bool dragvertical() const { return dragv; }
@@ -495,6 +505,7 @@ private:
     int32_t lasty = INT32_MIN;
     bool held = false;
     int64_t presstime = 0;
+    int64_t pressnumber = 0;  // counts the presses, so a control can tell its own from a later one
     bool pressdispatched = false;
     bool isdouble = false;
     int64_t previouspress = INT64_MIN / 2;
@@ -518,7 +529,7 @@ private:
     int32_t activeposition = -1;
     int32_t pointerwindow = -1;
     int32_t pointerposition = -1;
-    int32_t frameedgeh = 0, frameedgev = 0;
+    tframeedge frameedgeh = edgenone, frameedgev = edgenone;
     trect focusrectatpress;
     trect hostrectatpress;
     int32_t clickbutton = 0;

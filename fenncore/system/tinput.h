@@ -42,6 +42,7 @@ struct tinput {
     tpoint pressedat;              // where the last press fell
     tpoint screen;                 // the pointer on the screen
     tpoint pressedscreen;          // where the last press fell on the screen
+    int64_t press = 0;             // which press this belongs to; counts up from 1
     tmodifiers modifiers;
     bool over = false;             // the pointer is over the control's visible part
     bool doubleclick = false;      // the press came soon after the one before

@@ -185,7 +185,7 @@ TEST_F(inputrouting, AKeyThatAlreadyEndedTheTopWindowLeavesTheWindowBelowOpen) {
     // A focused control that ends its own window on the key, as a "dlg:"
     // link does.
     auto* link = addprobe(top, "link", {10, 10, 60, 30});
-    link->oninput = [top](tbasicsystem& s) {
+    link->oninput = [top](tbasicsystem& s, const tinput&) {
         const int32_t key = keyof(s.keycodenow());
         if (key != keycode::enter && key != keycode::escape) return false;
         top->resultcode = 7;
@@ -279,7 +279,7 @@ TEST_F(inputrouting, WheelRoundsHalvesToEvenAndGoesToTheControlUnderThePointer) 
     auto* under = addprobe(base, "under", {200, 10, 299, 99});
     std::vector<std::string> seen;
     for (probe* p : {focused, under}) {
-        p->oninput = [&seen, p](tbasicsystem& s) {
+        p->oninput = [&seen, p](tbasicsystem& s, const tinput&) {
             if (s.wheelnow() != 0) seen.push_back(p->name + " " + std::to_string(s.wheelnow()));
             return true;
         };

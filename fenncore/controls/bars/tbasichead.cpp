@@ -188,7 +188,7 @@ bool tbasichead::input(const tinput& event) {
     tbasicsystem* s = system();
     if (s == nullptr) return false;
     if (event.iskey() || event.kind == tinputkind::wheel) {
-        callhook(*this, oninput, *s);
+        callhook(*this, oninput, *s, event);
         return false;
     }
     const int32_t oldpressed = pressed;
@@ -237,7 +237,7 @@ bool tbasichead::input(const tinput& event) {
         changed();
         if (!guard.alive()) return true;
     }
-    callhook(*this, oninput, *s);
+    callhook(*this, oninput, *s, event);
     return true;
 }
 

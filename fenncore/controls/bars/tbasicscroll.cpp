@@ -769,7 +769,7 @@ bool tbasicscroll::input(const tinput& event) {
         }
     } else if (pressedhere && event.kind != tinputkind::leave) {
         pressedhere = false;
-        if (event.button == 1 && event.dragstarted) startflick(3000, true, true, false);
+        if (event.button == 1 && event.dragstarted) startflick(3000, true, false);
     }
     tbasiccontrol::input(event);
     return true;

@@ -192,7 +192,7 @@ bool tbasicscrollbar::input(const tinput& event) {
         // did not see): the release still names the button of the press.
         const bool left = event.button == 1;
         if (left && event.dragstarted) {
-            if (thumbstep == tdrag::tstep::ended) startflick(3000, true, vertical, true);
+            if (thumbstep == tdrag::tstep::ended) startflick(3000, vertical, true);
         } else if (left && active()) {
             if (startclick) step(-arrowstep);
             if (endclick) step(arrowstep);
@@ -204,7 +204,7 @@ bool tbasicscrollbar::input(const tinput& event) {
         requestpaint();
         claimed = true;
     }
-    if (guard.alive()) callhook(*this, oninput, *s);
+    if (guard.alive()) callhook(*this, oninput, *s, event);
     return claimed;
 }
 
@@ -225,17 +225,16 @@ std::string tbasicscrollbar::signature() const {
     return sig;
 }
 
-// The timer hears no event, so the system says whether the left button is
+// The timer hears no event, so the base says whether the bar's press is
 // still down (a modal loop may have let go of it without a release) and for
 // how long, which speeds the repeat up.
 bool tbasicscrollbar::repeat(int64_t now) {
-    tbasicsystem* s = system();
-    if (s == nullptr || (pressed != startpart && pressed != endpart) || !s->leftheld() || !active()) return true;
+    if ((pressed != startpart && pressed != endpart) || !pressheld() || !active()) return true;
     if (now < repeatstart || now < nextrepeat) return true;
     const tcontrolguard guard(*this);
     step(pressed == startpart ? -arrowstep : arrowstep);
     if (!guard.alive()) return false;
-    nextrepeat = now + arrowrepeatinterval(s->heldtime());
+    nextrepeat = now + arrowrepeatinterval(pressheldfor());
     boost();
     return true;
 }

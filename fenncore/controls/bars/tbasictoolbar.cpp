@@ -856,7 +856,7 @@ bool tbasictoolbar::input(const tinput& event) {
             requestpaint();
         }
     }
-    callhook(*this, oninput, *s);
+    callhook(*this, oninput, *s, event);
     return claimed;
 }
 

@@ -372,12 +372,11 @@ void tbasiccontrol::addflick(int32_t amount) {
     flickspeed += amount;
 }
 
-void tbasiccontrol::startflick(int32_t distance, bool frompointer, bool vertical, bool reversed) {
+void tbasiccontrol::startflick(int32_t distance, bool vertical, bool reversed) {
     if (sys == nullptr || !guisettings().autoscroll) return;
     if (sys->speedpercent(vertical) < 12) return;
-    if (!frompointer && !(sys->lastclickbutton() == 1 && sys->lastclickdragged())) return;
     const double fraction = sys->speedraw(vertical) / 5000.0;
-    const int32_t direction = frompointer ? sys->speeddirection(vertical) : 1;
+    const int32_t direction = sys->speeddirection(vertical);
     flickspeed = direction * static_cast<int32_t>(std::lround(fraction * distance));
     if (reversed) flickspeed = -flickspeed;
 }
@@ -388,7 +387,7 @@ bool tbasiccontrol::flickstep(int32_t position, int32_t unit, int32_t& direction
     const int64_t now = msclock();
     if (now < nextflick || sys == nullptr) return false;
     nextflick = now + 30;
-    if (flickspeed == 0 || sys->leftheld() || sys->rightheld() || sys->buttonnow() != 0) return false;
+    if (flickspeed == 0 || pointerbusy()) return false;
     const double step = std::clamp(-flickspeed, -500, 500) * 0.002 * std::max(unit, 1);
     newposition = position + static_cast<int32_t>(std::lround(step));
     const int32_t magnitude = std::max(std::abs(flickspeed) - 30, 0);

@@ -301,8 +301,10 @@ trect tbasiccontrol::pointerat() const {
 }
 
 bool tbasiccontrol::pointerover() const {
-    return sys != nullptr && sys->windowunderpointer() == windowslot() && clip.contains(sys->pointerx(), sys->pointery());
+    return pointerinwindow() && clip.contains(sys->pointerx(), sys->pointery());
 }
+
+bool tbasiccontrol::pointerinwindow() const { return sys != nullptr && sys->windowunderpointer() == windowslot(); }
 
 trect tbasiccontrol::computeclip() const {
     trect r = boundsrect;
@@ -473,7 +475,7 @@ void tbasiccontrol::timerstep() {
 bool tbasiccontrol::input(const tinput& event) {
     if (oninput) {
         bool alive = true;
-        return callhookfor(*this, alive, false, oninput, *sys);
+        return callhookfor(*this, alive, false, oninput, *sys, event);
     }
     if (menuallowed(event)) {
         showmenu();
@@ -481,6 +483,19 @@ bool tbasiccontrol::input(const tinput& event) {
     }
     return false;
 }
+
+bool tbasiccontrol::hear(const tinput& event) {
+    if (event.kind == tinputkind::press) heardpress = event.press;
+    return input(event);
+}
+
+bool tbasiccontrol::pressheld(int32_t button) const {
+    return sys != nullptr && heardpress != 0 && sys->isheld(heardpress, button);
+}
+
+int64_t tbasiccontrol::pressheldfor() const { return pressheld(0) ? sys->heldtime() : 0; }
+
+bool tbasiccontrol::pointerbusy() const { return sys != nullptr && sys->anyheld(); }
 
 bool tbasiccontrol::shortcut(int32_t) { return false; }
 
@@ -490,20 +505,18 @@ bool tbasiccontrol::menuallowed(const tinput& event) const {
     return sys != nullptr && canmenu() && event.kind == tinputkind::release && event.button == 3;
 }
 
-void tbasiccontrol::dragframe() {
+void tbasiccontrol::dragframe(const tinput& event, const tframegrab& grab) {
     if (sys == nullptr || !resizable || !isvisible || !isenabled) return;
-    const int32_t h = sys->edgeh();
-    const int32_t v = sys->edgev();
-    if (h == 0 && v == 0) return;
-    const bool base = layerno == 1 && parentcontrol == nullptr;
+    if (grab.horizontal == edgenone && grab.vertical == edgenone) return;
+    const bool base = layerno == layerbase && parentcontrol == nullptr;
     if (base && guisettings().lockposition) return;
-    trect r = base ? sys->presshostrect() : sys->pressrect();
-    const int32_t dx = sys->screenx() - sys->pressscreenx();
-    const int32_t dy = sys->screeny() - sys->pressscreeny();
-    if (h == 1) r.left += dx;
-    if (h == 2) r.right += dx;
-    if (v == 3) r.top += dy;
-    if (v == 4) r.bottom += dy;
+    trect r = base ? grab.host : grab.window;
+    const int32_t dx = event.screen.x - event.pressedscreen.x;
+    const int32_t dy = event.screen.y - event.pressedscreen.y;
+    if (grab.horizontal == edgeleft) r.left += dx;
+    if (grab.horizontal == edgeright) r.right += dx;
+    if (grab.vertical == edgetop) r.top += dy;
+    if (grab.vertical == edgebottom) r.bottom += dy;
     boost();
     if (r.left >= r.right || r.top >= r.bottom) return;
     if (base) {

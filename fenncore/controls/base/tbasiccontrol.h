@@ -33,6 +33,7 @@ class tbasictitle;
 class tbasictoolbar;
 enum class ttitlestyle : int32_t;
 enum class twrapstyle : int32_t;
+struct tframegrab;
 struct tinput;
 class tstr8;
 class tvars8;
@@ -119,7 +120,8 @@ public:
     virtual bool fitclient();
     virtual int32_t heightfor(int32_t width) const;
     virtual int32_t preferredwidth(int32_t available) const;
-    virtual void dragframe();
+    // Moves or sizes the window by the frame edges a press took hold of.
+    virtual void dragframe(const tinput& event, const tframegrab& grab);
     virtual bool wantsfill() const { return fill; }
     virtual void timerstep();
     virtual void changed();
@@ -143,6 +145,9 @@ public:
     // One routed action (see tinput): true when the control handled it, so
     // that its parents are not asked.
     virtual bool input(const tinput& event);
+    // How the window system hands over an action: the base notes the press
+    // the control heard (for `pressheld`), then the control's `input` runs.
+    bool hear(const tinput& event);
     virtual void focuschanged() {}
     // Keyboard focus. Tab and Shift+Tab move the focus from tab stop to tab
     // stop through a window in the order of its tree; a focused control that
@@ -207,11 +212,25 @@ public:
     int32_t boundschanges = 0;
 
     // ---- Pointer --------------------------------------------------------
+    // Views of the pointer for code that hears no event: timers and paint
+    // signatures (hover can change under a still pointer, when a window
+    // opens or closes). Input handlers read the event instead.
     trect pressat() const;
     trect pointerat() const;
     bool pointerover() const;
+    // The pointer is over this control's window, whichever part of it.
+    bool pointerinwindow() const;
     // A right click let go over a control that may show its menu now.
     bool menuallowed(const tinput& event) const;
+    // Whether the last press this control heard is still down with `button`
+    // (0: any button), and for how long (0 when it is not). A timer that
+    // repeats while a button is held asks these: they see a modal loop end
+    // the press, which sends the control no release.
+    bool pressheld(int32_t button = 1) const;
+    int64_t pressheldfor() const;
+    // Whether a button is down anywhere in the window: work that would move
+    // things under a gesture (a reload, a flick) waits for it to end.
+    bool pointerbusy() const;
 
     // ---- Requests -------------------------------------------------------
     void requestlayout();
@@ -302,7 +321,9 @@ public:
 
     // ---- Kinetic scrolling ----------------------------------------------
     void addflick(int32_t amount);
-    void startflick(int32_t distance, bool frompointer, bool vertical, bool reversed);
+    // Starts a flick after a drag of `distance` pixels, from the pointer's
+    // speed and direction as it let go.
+    void startflick(int32_t distance, bool vertical, bool reversed);
     bool flickstep(int32_t position, int32_t unit, int32_t& direction, int32_t& newposition);
     bool stopflick();
     void stopflickat(int32_t position, int32_t direction, int32_t maximum, int32_t minimum);
@@ -354,7 +375,7 @@ public:
     std::function<void(tbasiccontrol&)> ontimer;
     std::function<void(tbasiccontrol&)> onchange;
     std::function<void(tbasiccontrol&)> onarrange;
-    std::function<bool(tbasicsystem&)> oninput;
+    std::function<bool(tbasicsystem&, const tinput&)> oninput;
     std::function<bool(tbasicsystem&, tbasiccontrol&, const std::string& folder, int32_t count, int32_t index,
                        const std::string& name)>
         ondropfile;
@@ -395,6 +416,7 @@ private:
     int32_t marginunits = 1;
     int64_t touchtime = 0;
     int64_t nextflick = 0;
+    int64_t heardpress = 0;  // the number of the last press this control heard
     tstr8* menubuffer = nullptr;
     std::unique_ptr<tbasicimage> pictureimage;
     std::string loadedrequest;

@@ -428,7 +428,7 @@ bool tbasicmenu::input(const tinput& event) {
         hoverchanged();
         s->helpline = helptext();
     }
-    callhook(*this, oninput, *s);
+    callhook(*this, oninput, *s, event);
     return true;
 }
 
@@ -569,9 +569,9 @@ void tbasicmenu::pointerinput(const tinput& event) {
             const tscrollgeometry g = bar();
             scrollto(scrollpos + (event.pressedat.y < g.thumb.top ? -rowsperpage() : rowsperpage()));
         } else if (part == tbarpart::thumb && event.dragstarted) {
-            startflick(3000, true, true, true);
+            startflick(3000, true, true);
         } else if (inlist && event.dragstarted) {
-            startflick(3000, true, true, false);
+            startflick(3000, true, false);
         } else if (inlist && clicked) {
             scrollto(pressscroll);
             hoverindex = under >= 0 ? under : presshover;
@@ -624,23 +624,21 @@ bool tbasicmenu::flashingshown() const {
 }
 
 void tbasicmenu::repeatarrow() {
-    tbasicsystem* s = system();
     const bool start = barpart == tbarpart::startarrow && startarrow.held;
     const bool end = barpart == tbarpart::endarrow && endarrow.held;
-    if (s == nullptr || !(start || end) || !s->leftheld()) return;
+    if (!(start || end) || !pressheld()) return;
     const int64_t now = msclock();
     if (now < nextarrowstep) return;
     scrollto(scrollpos + (start ? -1 : 1));
     arrowrepeated = true;
-    nextarrowstep = now + arrowrepeatinterval(s->heldtime());
+    nextarrowstep = now + arrowrepeatinterval(pressheldfor());
     boost();
 }
 
 void tbasicmenu::timerwork() {
-    tbasicsystem* s = system();
-    if (s == nullptr) return;
-    if (!settingsname.empty() && seengeneration != settingsgeneration() && !applyingsettings() && !s->leftheld() &&
-        !s->rightheld()) {
+    if (system() == nullptr) return;
+    // Rows reloaded under a gesture would move under the pointer.
+    if (!settingsname.empty() && seengeneration != settingsgeneration() && !applyingsettings() && !pointerbusy()) {
         seengeneration = settingsgeneration();
         loadselection();
     }

@@ -219,7 +219,7 @@ bool tbasiccolor::input(const tinput& event) {
             }
         }
     }
-    if (guard.alive()) callhook(*this, oninput, *s);
+    if (guard.alive()) callhook(*this, oninput, *s, event);
     return claimed;
 }
 

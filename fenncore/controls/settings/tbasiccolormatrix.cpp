@@ -109,6 +109,6 @@ bool tbasiccolormatrix::input(const tinput& event) {
             callhook(*this, oncolourchange, *this, taken);
         }
     }
-    if (guard.alive()) callhook(*this, oninput, *s);
+    if (guard.alive()) callhook(*this, oninput, *s, event);
     return picking;
 }

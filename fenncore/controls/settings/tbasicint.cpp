@@ -322,6 +322,6 @@ bool tbasicint::input(const tinput& event) {
             if (clicked != tintpart::none) steppart(clicked);
         }
     }
-    if (guard.alive()) callhook(*this, oninput, *s);
+    if (guard.alive()) callhook(*this, oninput, *s, event);
     return claimed;
 }

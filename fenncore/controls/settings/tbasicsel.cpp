@@ -153,6 +153,6 @@ bool tbasicsel::input(const tinput& event) {
         }
         if (!callhook(*this, onpick, *this)) return claimed;
     }
-    callhook(*this, oninput, *s);
+    callhook(*this, oninput, *s, event);
     return claimed;
 }

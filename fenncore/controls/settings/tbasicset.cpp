@@ -102,6 +102,6 @@ bool tbasicset::input(const tinput& event) {
         const int32_t clicked = gridpointer(event);
         if (clicked >= 0) setitemstate(clicked, !itemstate(clicked));
     }
-    callhook(*this, oninput, *system());
+    callhook(*this, oninput, *system(), event);
     return false;
 }

@@ -16,8 +16,8 @@
 #include "fenncore/controls/bars/tbasictoolbar.h"
 #include "fenncore/controls/base/tcontrolguard.h"
 #include "fenncore/imaging/ticon.h"
-#include "fenncore/system/keycodes.h"
 #include "fenncore/system/tbasicsystem.h"
+#include "fenncore/system/tinput.h"
 
 #include <algorithm>
 
@@ -140,12 +140,9 @@ tbasicint* tbasicsetcolor::slider(int32_t channel) const {
 
 void tbasicsetcolor::watchgestures(tbasiccontrol& child) {
     // The children call this after their own handling of each action; the
-    // release of a press that went to them ends a gesture. The input hook
-    // is handed the system, not the event, so it asks the system what the
-    // action was.
-    child.oninput = [this](tbasicsystem& s) {
-        if (s.keycodenow() == keycode::none && s.wheelnow() == 0 && s.releasedafterpress() && s.buttonnow() != 0)
-            marked = true;
+    // release of a press that went to them ends a gesture.
+    child.oninput = [this](tbasicsystem&, const tinput& event) {
+        if (event.kind == tinputkind::release && event.button != 0) marked = true;
         return false;
     };
 }

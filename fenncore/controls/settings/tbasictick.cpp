@@ -70,7 +70,7 @@ bool tbasictick::input(const tinput& event) {
                                     : press.update(*this, event, localrect()) && !event.dragstarted;
     if (flip) settick(!ticked);
     // The change hook may have freed the box.
-    if (guard.alive()) callhook(*this, oninput, *system());
+    if (guard.alive()) callhook(*this, oninput, *system(), event);
     // A key that flips the box is its own, and so is Enter even while the
     // box is disabled, so that it does not end the dialog the box sits in.
     // A click goes on to the parents.

@@ -812,6 +812,6 @@ bool tbasicedit::input(const tinput& event) {
         claimed = true;
         if (!guard.alive()) return true;
     }
-    callhook(*this, oninput, *s);
+    callhook(*this, oninput, *s, event);
     return claimed;
 }

@@ -92,7 +92,7 @@ void tbasichelp::timerwork() {
         seenline = s->helpline;
         const int32_t mine = windowslot();
         const tbasiccontrol* focus = s->focuscontrol();
-        if (mine >= 0 && (s->windowunderpointer() == mine || (focus != nullptr && focus->windowslot() == mine))) {
+        if (mine >= 0 && (pointerinwindow() || (focus != nullptr && focus->windowslot() == mine))) {
             sethelptext(seenline);
         }
     }

@@ -668,9 +668,8 @@ void tbasickel::timerwork() {
         nextsync = now + (fastsync > 0 ? 50 : 200);
         if (signature() != lastsignature) sync();
     }
-    tbasicsystem* s = system();
     // Selecting past the top or the bottom of the view scrolls it.
-    if (selecting && s != nullptr && s->leftheld()) {
+    if (selecting && pressheld()) {
         const trect at = pointerat();
         const int32_t rows = doc.rowheight();
         if (at.top < area.top) doc.setvpos(doc.vpos() - rows);

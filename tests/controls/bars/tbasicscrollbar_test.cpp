@@ -175,6 +175,29 @@ TEST_F(tscrollbar, HeldArrowRepeatsFasterUntilEveryTenMilliseconds) {
     pump();
 }
 
+// A modal loop takes the pointer over without a release reaching the bar:
+// its repeat must stop.
+TEST_F(tscrollbar, AModalLoopEndsTheHeldArrowsRepeat) {
+    tbasicscrollbar* b = makebar();
+    b->setrange(0, 0, 1000000);
+    const int32_t x = 100 + b->thickness() / 2;
+    const int32_t bottom = b->bounds().bottom - 2;
+    driver.press(x, bottom, 1);
+    pump();
+    auto stepsover = [&](int32_t ms) {
+        const int32_t from = b->position();
+        for (int32_t i = 0; i < ms; i += 10) {
+            advance(10);
+            sys->timerpass();
+        }
+        return b->position() - from;
+    };
+    EXPECT_GT(stepsover(1000), 0);
+    probe* dialog = addwindow(layermodal, {300, 200, 399, 299});
+    sys->runmodal(dialog, nullptr, true, 50);
+    EXPECT_EQ(stepsover(1000), 0);
+}
+
 TEST_F(tscrollbar, AnArrowReleasedAfterTheButtonWanderedFarIsNoClick) {
     tbasicscrollbar* b = makebar();
     b->setrange(0, 0, 50);
