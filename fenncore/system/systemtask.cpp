@@ -68,6 +68,8 @@ bool tbasicsystem::taskcancelled() {
 bool tbasicsystem::pollcancel() {
     if (taskstate.cancelled) return true;
     if (taskstate.window != nullptr && isready()) {
+        // Input routed from inside a task must not end the task: whatever
+        // fails while handling it leaves the task to ask again.
         try {
             tplatformevent event;
             for (int32_t i = 0; i < 1000 && hostdriver->pollevent(event); ++i) {
@@ -165,6 +167,8 @@ void tbasicsystem::finishtasks() {
 
 void tbasicsystem::taskslice() {
     if (!isready()) return;
+    // The slice runs inside the task's own work, which must go on whatever
+    // the window system's pass or an event did.
     try {
         taskframe();
         schedulerpass();
