@@ -3,6 +3,7 @@
 #include "fenncore/platform/platformclock.h"
 #include "fenncore/platform/platformsignals.h"
 #include "fenncore/platform/tplatformdriver.h"
+#include "fenncore/system/callhook.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tlivesystemtable.h"
 
@@ -37,15 +38,6 @@ void idle(int64_t ms) {
         sleeper(static_cast<int32_t>(ms));
     } else {
         platformsleep(static_cast<int32_t>(ms));
-    }
-}
-
-// Hooks belong to other layers; whatever goes wrong inside one stays there.
-void runhook(tloophook hook) {
-    if (hook == nullptr) return;
-    try {
-        hook();
-    } catch (...) {
     }
 }
 
@@ -88,7 +80,7 @@ void postquit() {
 void scantimers(int64_t now) {
     if (now >= loop.nextprioritycheck) {
         loop.nextprioritycheck = now + prioritycheckinterval;
-        runhook(hooks.priority);
+        callhook("the priority hook", hooks.priority);
     }
     const int64_t smallest = timerregistry().scan(now, halting);
     loop.nextscan = boosted() ? now + 1 : now + std::max(minscanspacing, smallest / 2);
@@ -109,20 +101,10 @@ void beginloop() {
 
 bool mainloop(const tmainloophost& host) {
     beginloop();
-    bool created = false;
-    if (host.create != nullptr) {
-        try {
-            created = host.create(host.data);
-        } catch (...) {
-            created = false;
-        }
-    }
-    if (created && host.show != nullptr) {
-        try {
-            host.show(host.data);
-        } catch (...) {
-        }
-    }
+    // The host's hooks are the program's; a failing create ends the start as
+    // a refused one does.
+    const bool created = callhookfor("the host's create hook", false, host.create, host.data);
+    if (created) callhook("the host's show hook", host.show, host.data);
     while (created && loop.running) {
         // Only this loop and the modal ones idle; the pump itself never
         // does, so work that yields through it does not sleep.
@@ -131,12 +113,7 @@ bool mainloop(const tmainloophost& host) {
     }
     loop.running = false;
     halt();
-    if (host.destroy != nullptr) {
-        try {
-            host.destroy(host.data);
-        } catch (...) {
-        }
-    }
+    callhook("the host's destroy hook", host.destroy, host.data);
     return created;
 }
 
@@ -151,23 +128,17 @@ void schedulerpass() {
     const int64_t now = msclock();
     if (now >= loop.nextappwindowcheck) {
         loop.nextappwindowcheck = now + appwindowcheckinterval;
-        runhook(hooks.appwindow);
+        callhook("the application window hook", hooks.appwindow);
     }
     if (now >= loop.nextscan) scantimers(now);
     if (now >= loop.nextpointercheck && !loop.halting) {
         loop.nextpointercheck = now + pointercheckinterval;
-        runhook(hooks.pointersize);
+        callhook("the pointer size hook", hooks.pointersize);
     }
 }
 
 bool pumpmessages() {
-    if (pumpoverride != nullptr) {
-        try {
-            return pumpoverride();
-        } catch (...) {
-            return false;
-        }
-    }
+    if (pumpoverride != nullptr) return callhookfor("the message pump", false, pumpoverride);
     tplatformdriver* driver = platformdriver();
     if (driver == nullptr) return false;
     return builtinpump(*driver);

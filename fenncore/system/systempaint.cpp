@@ -172,6 +172,8 @@ void tbasicsystem::paintbackground(int32_t visiblecount) {
 }
 
 void tbasicsystem::paintwindow(tbasiccontrol& window, bool /*full*/) {
+    // The window's pass guards itself; this keeps one window from ending
+    // the frame of all the others.
     try {
         window.paintpass();
     } catch (...) {
@@ -237,6 +239,8 @@ void tbasicsystem::paintcycle(bool partial) {
                 for (int32_t i = 0; i < count; ++i) {
                     tbasiccontrol* c = controls[i];
                     if (c != nullptr && c->parent() == nullptr) {
+                        // As in paintwindow: one window's layout must not
+                        // stop the others'.
                         try {
                             c->layoutpass();
                             c->wantslayout = false;
@@ -334,6 +338,8 @@ void tbasicsystem::paintcycle(bool partial) {
         }
         if (!deferred) present(full, updates, dragpresent, dragarea);
     } catch (...) {
+        // A frame that failed (the buffer, the platform's present) is given
+        // up; the flags below are reset so that the next frame can paint.
     }
     if (dragwindow < 0 && (background.width() > 1 || background.height() > 1)) background.setsize(1, 1);
     if (!maskon && mask.size() > 12) {

@@ -10,6 +10,7 @@
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/platform/platformfonts.h"
 #include "fenncore/platform/tplatformdriver.h"
+#include "fenncore/system/callhook.h"
 #include "fenncore/system/colourschemes.h"
 #include "fenncore/system/framestyles.h"
 #include "fenncore/system/mainloop.h"
@@ -261,11 +262,13 @@ void applynow(tplatformdriver* host) {
         synclauncher("startmenu", applied.startlink, appliedstartlink);
         synclauncher("desktop", applied.desktoplink, applieddesktoplink);
     }
-    if (const auto help = windowhooks().builtinhelp) help(applied.helpshow);
+    // The hooks belong to the layers above; one that fails is reported and
+    // the settings still take effect in full.
+    callhook("the built-in help hook", windowhooks().builtinhelp, applied.helpshow);
     reloadpointers(host);
     tbasicsystem::pointersreloaded();
     raisesettingsgeneration();
-    if (changedhook) changedhook();
+    callhook("the settings-changed hook", changedhook);
 }
 
 } // namespace
@@ -275,6 +278,9 @@ void applysettings() { applysettings(nullptr); }
 void applysettings(tplatformdriver* host) {
     if (applyingsettings()) return;
     setapplyingsettings(true);
+    // The settings are read from files and handed to the platform (fonts,
+    // pointer themes); a failure there keeps the settings in use, and the
+    // applying mark must come off either way or nothing would paint again.
     try {
         applynow(host);
     } catch (...) {

@@ -4,6 +4,7 @@
 //   the interface slice
 //   scalesize
 #include "fenncore/platform/tplatformdriver.h"
+#include "fenncore/system/callhook.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/taskreport.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 // ---- task state: begin, lines, style, cancel -----------------------------------
 
@@ -66,6 +68,8 @@ bool tbasicsystem::taskcancelled() {
 bool tbasicsystem::pollcancel() {
     if (taskstate.cancelled) return true;
     if (taskstate.window != nullptr && isready()) {
+        // Input routed from inside a task must not end the task: whatever
+        // fails while handling it leaves the task to ask again.
         try {
             tplatformevent event;
             for (int32_t i = 0; i < 1000 && hostdriver->pollevent(event); ++i) {
@@ -85,35 +89,33 @@ bool tbasicsystem::pollcancel() {
 // ---- updating and ending a task, the status window ----------------------------
 
 void tbasicsystem::updatetask(const std::string& title, double percent) {
-    try {
-        taskstate.percent = percent >= 0 ? std::min(percent, 100.0) : 0.0;
-        if (title != "*") taskstate.title = title.empty() ? std::string("Status") : title;
-        if (taskstate.window == nullptr && isready()) {
-            ++modal;
-            beginbusy();
-            setcurrentinputsystem(this);
-            // A press that was going on belongs to the window the task
-            // started from; the status window starts with a clean pointer.
-            held = false;
-            presstime = 0;
-            pressdispatched = false;
-            button = 0;
-            dragstart = dragh = dragv = false;
-            movestart = moveh = movev = false;
-            taskstate.reactivate = activeindex;
-            if (const auto build = windowhooks().statuswindow) taskstate.window = build(*this, taskstate.lines);
-            if (taskstate.window == nullptr) {
-                endbusy();
-                if (modal > 0) --modal;
-            }
+    taskstate.percent = percent >= 0 ? std::min(percent, 100.0) : 0.0;
+    if (title != "*") taskstate.title = title.empty() ? std::string("Status") : title;
+    if (taskstate.window == nullptr && isready()) {
+        ++modal;
+        beginbusy();
+        setcurrentinputsystem(this);
+        // A press that was going on belongs to the window the task
+        // started from; the status window starts with a clean pointer.
+        held = false;
+        presstime = 0;
+        pressdispatched = false;
+        button = 0;
+        dragstart = dragh = dragv = false;
+        movestart = moveh = movev = false;
+        taskstate.reactivate = activeindex;
+        // The task goes on without its window when none can be built.
+        taskstate.window = callhookfor("the status window hook", std::unique_ptr<ttaskview>(),
+                                       windowhooks().statuswindow, *this, taskstate.lines);
+        if (taskstate.window == nullptr) {
+            endbusy();
+            if (modal > 0) --modal;
         }
-        // A new line count lays the window out at once; what it shows waits
-        // for its frame (taskframe).
-        if (taskstate.window != nullptr) taskstate.window->setlinecount(taskstate.lines);
-        taskstate.owed = true;
-    } catch (...) {
-        // The task goes on without its window.
     }
+    // A new line count lays the window out at once; what it shows waits
+    // for its frame (taskframe).
+    if (taskstate.window != nullptr) callhook("the status window", &ttaskview::setlinecount, *taskstate.window, taskstate.lines);
+    taskstate.owed = true;
     taskslice();
 }
 
@@ -136,18 +138,12 @@ void tbasicsystem::taskframe() {
     if (now < taskstate.nextframe) return;
     taskstate.nextframe = now + taskframeinterval;
     taskstate.owed = false;
-    try {
-        taskstate.window->refresh(taskstate.title, taskstate.percent);
-    } catch (...) {
-    }
+    callhook("the status window", &ttaskview::refresh, *taskstate.window, taskstate.title, taskstate.percent);
 }
 
 void tbasicsystem::closestatuswindow() {
     if (taskstate.window == nullptr) return;
-    try {
-        taskstate.window->close();
-    } catch (...) {
-    }
+    callhook("the status window", &ttaskview::close, *taskstate.window);
     taskstate.window.reset();
     taskstate.owed = false;
     taskstate.nextframe = 0;
@@ -171,6 +167,8 @@ void tbasicsystem::finishtasks() {
 
 void tbasicsystem::taskslice() {
     if (!isready()) return;
+    // The slice runs inside the task's own work, which must go on whatever
+    // the window system's pass or an event did.
     try {
         taskframe();
         schedulerpass();

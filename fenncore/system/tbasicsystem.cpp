@@ -15,6 +15,7 @@
 #include "fenncore/files/directive.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/platform/tplatformdriver.h"
+#include "fenncore/system/callhook.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/systemsettings.h"
@@ -57,6 +58,8 @@ void showerrorbox(const std::string& text) {
     tplatformdriver* driver = platformdriver();
     if (driver == nullptr) return;
     livesystems().beginmessagebox();
+    // The box is the platform's; one that cannot be shown must still lower
+    // the count of open boxes, which would otherwise hold the quit back.
     try {
         driver->errorbox(text, "Error!");
     } catch (...) {
@@ -463,6 +466,8 @@ bool tbasicsystem::runmodal(tbasiccontrol* window, tbasiccontrol* reactivate, bo
     ++modal;
     beginbusy();
     bool result = false;
+    // The loop's last line: whatever fails inside it ends the modal loop, and
+    // the busy count, the modal depth and the active window are restored.
     try {
         inputsystem = this;
         held = false;
@@ -571,10 +576,7 @@ bool tbasicsystem::popup(tbasiccontrol* window, tbasiccontrol* anchor, bool cent
 void tbasicsystem::callsafely(tbasiccontrol* control, tsafecall callback, void* data) {
     if (callback == nullptr) return;
     beginbusy();
-    try {
-        callback(control, data);
-    } catch (...) {
-    }
+    callhook("a safe call", callback, control, data);
     endbusy();
 }
 
@@ -588,12 +590,10 @@ void tbasicsystem::closeprompt() {
     // and the quit follows once it has ended.
     const bool working = taskrunning();
     const std::function<bool(tbasicsystem&)>& query = working ? stopquery : closequery;
+    // No question set means nothing to ask; a question that fails keeps
+    // the program open.
     if ((working || confirmclose) && query) {
-        try {
-            confirmed = query(*this);
-        } catch (...) {
-            confirmed = false;
-        }
+        confirmed = callhookfor(working ? "the stop question" : "the close question", false, query, *this);
     }
     if (confirmed) {
         if (working) taskstate.cancelled = true;
@@ -611,6 +611,8 @@ void tbasicsystem::systemtimer(void* data) {
     // callback stays out until the outer pass returns.
     if (self->passrunning) return;
     self->passrunning = true;
+    // The pass guards itself; this keeps the running mark from sticking,
+    // which would stop every later pass.
     try {
         self->timerpass();
     } catch (...) {
@@ -680,15 +682,14 @@ void tbasicsystem::timerpass() {
         }
         if (tickhook && !hookrunning && !creating) {
             hookrunning = true;
-            try {
+            {
                 // The program's tick runs beside a task, not as part of it:
                 // what it saves (its settings, a layout file) must not report
                 // into the task's lines, hear the task's Cancel, or take input
                 // halfway through, which would open a dialog inside the hook
                 // and stop the tick until the dialog ends.
                 const tunreported quiet;
-                tickhook(*this);
-            } catch (...) {
+                callhook("the tick hook", tickhook, *this);
             }
             hookrunning = false;
         }
@@ -756,15 +757,7 @@ bool tbasicsystem::systemcommand(const std::string& command) {
         directive("showhelp", productname, true);
         return true;
     }
-    bool handled = false;
-    if (onsystemcommand) {
-        try {
-            handled = onsystemcommand(*this, key);
-        } catch (...) {
-            handled = false;
-        }
-    }
-    if (handled) return true;
+    if (callhookfor("the system command hook", false, onsystemcommand, *this, key)) return true;
     // The options window and restoring the defaults are the framework's own
     // unless the program shows something else for them.
     if (key == "sys:options") {

@@ -1,6 +1,7 @@
 #include "ttimerregistry.h"
 
 #include "fenncore/data/fennassert.h"
+#include "fenncore/system/callhook.h"
 
 #include <algorithm>
 #include <iterator>
@@ -56,14 +57,9 @@ int64_t ttimerregistry::scan(int64_t now, bool (*halted)()) {
         // Copied first: the callback may unregister itself, which empties
         // the slot while we are still inside it.
         const ttimercallback call = s.callback;
-        if (halted == nullptr || !halted()) {
-            try {
-                call.code(call.data);
-            } catch (...) {
-                // A failing timer must not take the loop down with it; it
-                // simply runs again when it is next due.
-            }
-        }
+        // A failing timer must not take the loop down with it; it is
+        // reported and runs again when it is next due.
+        if (halted == nullptr || !halted()) callhook("a timer callback", call.code, call.data);
         s.running = false;
     }
     return smallest;

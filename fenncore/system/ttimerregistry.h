@@ -53,7 +53,8 @@ public:
     // Calls every due callback once, in slot order, and answers the smallest
     // active interval, at most `slowestscan`. `halted` is asked before every
     // call because a callback may stop the program; nullptr never halts.
-    // A failure inside a callback is swallowed; the slot keeps its schedule.
+    // A failure inside a callback is reported (callhook.h); the slot keeps
+    // its schedule.
     int64_t scan(int64_t now, bool (*halted)());
 
     int32_t usedcount() const;

@@ -1,6 +1,7 @@
 #include "loopfixture.h"
 
 #include "fenncore/platform/tnulldriver.h"
+#include "fenncore/system/callhook.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/tlivesystem.h"
 #include "fenncore/system/tlivesystemtable.h"
@@ -284,6 +285,84 @@ TEST_F(mainloopfixture, FailedHostCreationSkipsTheLoopButStillFreesTheHost) {
 
     tmainloophost nothing;
     EXPECT_FALSE(mainloop(nothing));
+}
+
+// The loop's own hooks and the timer callbacks belong to other layers. Each
+// failure of one is reported, and the loop goes on around it: a healthy
+// timer keeps its pace.
+int32_t failedcalls = 0;
+[[noreturn]] void failhook() {
+    ++failedcalls;
+    throw std::runtime_error("hook failed");
+}
+void failtimer(void*) { failhook(); }
+bool failpump() { failhook(); }
+
+TEST_F(mainloopfixture, FailingLoopHooksAreReportedAndTheLoopGoesOn) {
+    struct trestorepump {
+        ~trestorepump() { setmessagepump(nullptr); }
+    } restore;
+    struct tcase {
+        const char* hook;
+        void (*install)();
+    };
+    static int failingowner = 0;
+    const tcase cases[] = {
+        {"timer callback", [] { registertimer(&failingowner, 100, {failtimer, nullptr}); }},
+        {"application window hook", [] { setschedulerhooks({failhook, nullptr, nullptr}); }},
+        {"priority hook", [] { setschedulerhooks({nullptr, failhook, nullptr}); }},
+        {"pointer size hook", [] { setschedulerhooks({nullptr, nullptr, failhook}); }},
+        {"message pump", [] { setmessagepump(failpump); }},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.hook);
+        timerregistry().clear();
+        setschedulerhooks({});
+        setmessagepump(nullptr);
+        beginloop();
+        counter healthy;
+        ASSERT_TRUE(registertimer(&healthy, 100, {count, &healthy}));
+        c.install();
+        failedcalls = 0;
+        const int64_t before = hookfailures();
+        // Six seconds: long enough for the pointer check's first turn.
+        for (int i = 0; i < 600; ++i, fakeloop::tick += 10) {
+            pumpmessages();
+            schedulerpass();
+        }
+        EXPECT_GT(failedcalls, 0);
+        EXPECT_EQ(hookfailures() - before, failedcalls);
+        EXPECT_GE(healthy.calls, 55);
+    }
+}
+
+// The host's hooks are the program's: a create that throws ends the start
+// as a refused one does, and a show or destroy that throws is reported
+// while the run goes on to its end.
+TEST_F(mainloopfixture, FailingHostHooksAreReportedAndTheRunGoesOn) {
+    struct tcase {
+        const char* hook;
+        void (*breakhost)(tmainloophost& host);
+        bool started;
+    };
+    const tcase cases[] = {
+        {"create", [](tmainloophost& h) { h.create = [](void*) -> bool { throw std::runtime_error("no window"); }; },
+         false},
+        {"show", [](tmainloophost& h) { h.show = [](void*) { throw std::runtime_error("no screen"); }; }, true},
+        {"destroy", [](tmainloophost& h) { h.destroy = [](void*) { throw std::runtime_error("gone"); }; }, true},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.hook);
+        timerregistry().clear();
+        program p;
+        tmainloophost host = hostfor(p);
+        c.breakhost(host);
+        const int64_t before = hookfailures();
+        EXPECT_EQ(mainloop(host), c.started);
+        EXPECT_EQ(hookfailures(), before + 1);
+        EXPECT_EQ(p.ticks, c.started ? 3 : 0);
+        EXPECT_TRUE(halting());
+    }
 }
 
 } // namespace

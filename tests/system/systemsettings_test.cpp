@@ -5,16 +5,19 @@
 #include "fenncore/files/progfolders.h"
 #include "fenncore/files/settingsstores.h"
 #include "fenncore/platform/platformfonts.h"
+#include "fenncore/system/callhook.h"
 #include "fenncore/system/colourschemes.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/systemsettings.h"
 #include "fenncore/system/tguisettings.h"
 #include "fenncore/system/tvirtualinfo.h"
+#include "fenncore/system/twindowhooks.h"
 #include "tests/support/testfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -248,6 +251,33 @@ TEST_F(applytest, NothingHappensWhileAnApplicationRuns) {
     setapplyingsettings(false);
     EXPECT_EQ(settingsgeneration(), generation);
     EXPECT_EQ(guisettings().zoom, 1);
+}
+
+// The hooks the layers above set are told of new settings; one that fails
+// is reported and the settings still take effect in full.
+TEST_F(applytest, FailingHooksAreReportedAndTheSettingsStillApply) {
+    struct tkeephooks {
+        twindowhooks kept = windowhooks();
+        ~tkeephooks() {
+            windowhooks() = kept;
+            setsettingschangedhook(nullptr);
+        }
+    } keep;
+    int32_t changes = 0;
+    windowhooks().builtinhelp = [](bool) { throw std::runtime_error("no help"); };
+    setsettingschangedhook([&] {
+        ++changes;
+        throw std::runtime_error("no listener");
+    });
+    sysvars()->seti("zoom", 2);
+    const int64_t generation = settingsgeneration();
+    const int64_t before = hookfailures();
+    applysettings(&driver);
+    EXPECT_EQ(hookfailures(), before + 2);
+    EXPECT_EQ(changes, 1) << "the help's failure did not cut the application short";
+    EXPECT_GT(settingsgeneration(), generation);
+    EXPECT_EQ(guisettings().zoom, 2);
+    EXPECT_FALSE(applyingsettings());
 }
 
 TEST_F(applytest, TheMarkIsAppliedByTheNextTimerPass) {

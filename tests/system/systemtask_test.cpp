@@ -7,6 +7,7 @@
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/platform/platformsignals.h"
+#include "fenncore/system/callhook.h"
 #include "fenncore/system/systemsettings.h"
 #include "fenncore/system/taskreport.h"
 #include "fenncore/system/tguisettings.h"
@@ -18,6 +19,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 #include <string>
 
@@ -367,6 +370,47 @@ TEST_F(ttasktest, WithoutTheWindowsLayerATaskRunsUnseenAndNoSystemWindowOpens) {
         EXPECT_EQ(sys->splashpanel(), nullptr);
     }
     EXPECT_FALSE(applymarked()) << "the defaults are restored only when the user was asked";
+}
+
+// A status window that cannot be built, or whose every call fails, is
+// reported each time; the task runs on and the modal and busy counts stay
+// balanced.
+TEST_F(ttasktest, AFailingStatusWindowIsReportedAndTheTaskGoesOn) {
+    struct tfailingview : ttaskview {
+        void setlinecount(int32_t) override { throw std::runtime_error("no rows"); }
+        void refresh(const std::string&, double) override { throw std::runtime_error("no frame"); }
+        bool shown() const override { return true; }
+        void close() override { throw std::runtime_error("not closing"); }
+    };
+    struct tkeephooks {
+        twindowhooks kept = windowhooks();
+        ~tkeephooks() { windowhooks() = kept; }
+    } keep;
+    struct tcase {
+        const char* what;
+        std::function<std::unique_ptr<ttaskview>(tbasicsystem&, int32_t)> build;
+        int64_t failures;
+    };
+    const tcase cases[] = {
+        {"cannot be built", [](tbasicsystem&, int32_t) -> std::unique_ptr<ttaskview> { throw std::runtime_error("no window"); },
+         1},
+        // The line count, the first frame and the close.
+        {"fails in use", [](tbasicsystem&, int32_t) { return std::make_unique<tfailingview>(); }, 3},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.what);
+        windowhooks().statuswindow = c.build;
+        const int64_t before = hookfailures();
+        sys->begintask(2);
+        sys->updatetask("Failing", 40);
+        EXPECT_EQ(sys->taskpercent(), 40);
+        EXPECT_FALSE(sys->taskcancelled());
+        sys->endtask();
+        EXPECT_EQ(hookfailures(), before + c.failures);
+        EXPECT_EQ(sys->statuswindow(), nullptr);
+        EXPECT_EQ(sys->modaldepth(), 0);
+        EXPECT_EQ(sys->busycount(), 0);
+    }
 }
 
 TEST_F(ttasktest, ReportsGetThroughAtMostEvery350Milliseconds) {

@@ -1,7 +1,10 @@
 #include "guifixture.h"
 
+#include "fenncore/system/callhook.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/tlivesystemtable.h"
+
+#include <stdexcept>
 
 using tsys = guifixture;
 
@@ -163,6 +166,71 @@ TEST_F(tsys, CallSafelySwallowsFailuresAndRestoresTheBusyCount) {
     int32_t seen = 0;
     sys->callsafely(base, [](tbasiccontrol*, void* data) { *static_cast<int32_t*>(data) = 7; }, &seen);
     EXPECT_EQ(seen, 7);
+}
+
+// The system's own hooks belong to no control. One that throws is reported
+// and the system goes on as if it had answered no.
+TEST_F(tsys, FailingSystemHooksAreReportedAndTheSystemGoesOn) {
+    const auto fail = [](auto&&...) -> bool { throw std::runtime_error("broken hook"); };
+    int32_t ticks = 0;
+    bool handled = true;
+    struct tcase {
+        const char* hook;
+        std::function<void()> run;      // sets the failing hook and has it called
+        std::function<void()> wenton;   // what shows the system went on
+    };
+    const tcase cases[] = {
+        {"tick hook",
+         [&] {
+             sys->tickhook = [&](tbasicsystem&) {
+                 ++ticks;
+                 throw std::runtime_error("broken tick");
+             };
+             sys->timerpass();
+         },
+         [&] {
+             sys->timerpass();
+             EXPECT_EQ(ticks, 2) << "the next pass ticks again";
+             sys->tickhook = nullptr;
+         }},
+        {"close question",
+         [&] {
+             sys->confirmclose = true;
+             sys->closequery = fail;
+             sys->closeprompt();
+         },
+         [&] {
+             EXPECT_FALSE(closerequested());
+             EXPECT_FALSE(sys->promptopen()) << "the question can be asked again";
+         }},
+        {"stop question",
+         [&] {
+             sys->begintask(1);
+             sys->updatetask("Working", 10);
+             sys->stopquery = fail;
+             sys->closeprompt();
+         },
+         [&] {
+             EXPECT_FALSE(sys->taskcancelled());
+             EXPECT_FALSE(closerequested());
+             sys->endtask();
+         }},
+        {"system command hook",
+         [&] {
+             sys->onsystemcommand = fail;
+             handled = sys->systemcommand("sys:nothing");
+         },
+         [&] { EXPECT_FALSE(handled); }},
+        {"safe call", [&] { sys->callsafely(base, [](tbasiccontrol*, void*) { throw 1; }, nullptr); },
+         [&] { EXPECT_EQ(sys->busycount(), 0); }},
+    };
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.hook);
+        const int64_t before = hookfailures();
+        c.run();
+        EXPECT_EQ(hookfailures(), before + 1);
+        c.wenton();
+    }
 }
 
 TEST_F(tsys, PlacementCommandsUseTheWorkArea) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "fenncore/system/callhook.h"
+
 #include <cstdint>
-#include <exception>
 #include <utility>
 
 class tbasiccontrol;
@@ -27,11 +28,10 @@ private:
     int32_t serial = 0;
 };
 
-// Reports a hook that let an exception out (standard error and the count
-// below); the event loop goes on.
+// Reports a hook of the guarded control that let an exception out (standard
+// error names the control, and hookfailures counts it); the event loop goes
+// on.
 void reporthookfailure(const tcontrolguard& guard, const char* what);
-// How many hooks failed in this process (for tests).
-int64_t hookfailures();
 
 // Runs a hook when it is set and answers whether `owner` still lives after
 // it. The hook is copied first, because a hook that frees its owner frees
@@ -41,13 +41,8 @@ bool callhook(const tbasiccontrol& owner, const thook& hook, targs&&... args) {
     const tcontrolguard guard(owner);
     if (!hook) return true;
     const thook local = hook;
-    try {
-        local(std::forward<targs>(args)...);
-    } catch (const std::exception& e) {
-        reporthookfailure(guard, e.what());
-    } catch (...) {
-        reporthookfailure(guard, "an exception of unknown type");
-    }
+    runreported([&] { local(std::forward<targs>(args)...); },
+                [&guard](const char* failure) { reporthookfailure(guard, failure); });
     return guard.alive();
 }
 
@@ -56,18 +51,13 @@ bool callhook(const tbasiccontrol& owner, const thook& hook, targs&&... args) {
 template <class tresult, class thook, class... targs>
 tresult callhookfor(const tbasiccontrol& owner, bool& alive, tresult fallback, const thook& hook, targs&&... args) {
     const tcontrolguard guard(owner);
-    tresult result = fallback;
+    tresult result = std::move(fallback);
     if (hook) {
         const thook local = hook;
-        try {
-            result = local(std::forward<targs>(args)...);
-        } catch (const std::exception& e) {
-            reporthookfailure(guard, e.what());
-            result = fallback;
-        } catch (...) {
-            reporthookfailure(guard, "an exception of unknown type");
-            result = fallback;
-        }
+        // A hook that throws never reaches the assignment, so the fallback
+        // stays.
+        runreported([&] { result = local(std::forward<targs>(args)...); },
+                    [&guard](const char* failure) { reporthookfailure(guard, failure); });
     }
     alive = guard.alive();
     return result;
