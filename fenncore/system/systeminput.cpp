@@ -12,6 +12,7 @@
 #include "fenncore/files/fileaccess.h"
 #include "fenncore/files/paths.h"
 #include "fenncore/platform/tplatformdriver.h"
+#include "fenncore/system/callhook.h"
 #include "fenncore/system/mainloop.h"
 #include "fenncore/system/msclock.h"
 #include "fenncore/system/tbasicsystem.h"
@@ -102,7 +103,7 @@ void tbasicsystem::handleevent(const tplatformevent& event) {
     case tplatformeventkind::expose: paintcycle(false); break;
     case tplatformeventkind::close:
         if (onhostclose) {
-            onhostclose(*this);
+            callhook("the host close hook", onhostclose, *this);
         } else {
             closeprompt();
         }
@@ -299,6 +300,17 @@ void tbasicsystem::release(const taction& action) {
     presstime = 0;
     clickbutton = button;
     clickdragged = dragstart;
+    button = 0;
+    dragstart = dragh = dragv = false;
+    movestart = moveh = movev = false;
+}
+
+void tbasicsystem::dropheldpress() {
+    // The control that took the press hears no release: it sees the press
+    // end through `pressheld`, which asks `held`.
+    held = false;
+    presstime = 0;
+    pressdispatched = false;
     button = 0;
     dragstart = dragh = dragv = false;
     movestart = moveh = movev = false;

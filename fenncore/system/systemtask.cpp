@@ -97,12 +97,7 @@ void tbasicsystem::updatetask(const std::string& title, double percent) {
         setcurrentinputsystem(this);
         // A press that was going on belongs to the window the task
         // started from; the status window starts with a clean pointer.
-        held = false;
-        presstime = 0;
-        pressdispatched = false;
-        button = 0;
-        dragstart = dragh = dragv = false;
-        movestart = moveh = movev = false;
+        dropheldpress();
         taskstate.reactivate = activeindex;
         // The task goes on without its window when none can be built.
         taskstate.window = callhookfor("the status window hook", std::unique_ptr<ttaskview>(),

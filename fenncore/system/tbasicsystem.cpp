@@ -470,12 +470,7 @@ bool tbasicsystem::runmodal(tbasiccontrol* window, tbasiccontrol* reactivate, bo
     // the busy count, the modal depth and the active window are restored.
     try {
         inputsystem = this;
-        held = false;
-        presstime = 0;
-        pressdispatched = false;
-        button = 0;
-        dragstart = dragh = dragv = false;
-        movestart = moveh = movev = false;
+        dropheldpress();
         const int64_t deadline = timeout > 0 ? msclock() + timeout : 0;
         if (show) window->setvisible(true);
         setactivewindow(window->slot);

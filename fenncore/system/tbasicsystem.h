@@ -425,6 +425,9 @@ private:
     void release(const taction& action);
     void move(const taction& action);
     void hoverto(int32_t index);
+    // Forgets a press in progress without a release: a modal loop or the
+    // status window takes the pointer over.
+    void dropheldpress();
     void endframedrag();
     void capturedown(const tplatformevent& event);
     void captureup(const tplatformevent& event);
