@@ -11,6 +11,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,23 +99,22 @@ TEST(tcommandtable, RunsReportedTellTheResultHookOfEveryCommandFound) {
     std::vector<std::string> results;
     table.onresult = [&](bool ok, const std::string& message) { results.push_back(ok ? "ok" : "failed:" + message); };
 
-    struct tcase {
-        const char* name;
-        bool ok;
-        bool found;
-        const char* told;
+    // Each name and what the hook was told of it; nothing for a name no
+    // command answers. Only "ok" is a run that went well.
+    const std::pair<const char*, const char*> cases[] = {
+        {"FINE", "ok"},
+        {"refused", "failed:no files"},
+        {"silent", "failed:Task failed"},
+        {"throws", "failed:Task failed"},
+        {"nothing", ""},
     };
-    const tcase cases[] = {
-        {"FINE", true, true, "ok"},       {"refused", false, true, "failed:no files"},
-        {"silent", false, true, "failed:Task failed"}, {"throws", false, true, "failed:Task failed"},
-        {"nothing", true, false, ""},
-    };
-    for (const tcase& c : cases) {
+    for (const auto& [name, told] : cases) {
         results.clear();
-        bool found = !c.found;
-        EXPECT_EQ(table.runreported(c.name, found), c.ok) << c.name;
-        EXPECT_EQ(found, c.found) << c.name;
-        EXPECT_EQ(results, c.found ? std::vector<std::string>{c.told} : std::vector<std::string>{}) << c.name;
+        const bool known = *told != '\0';
+        bool found = !known;
+        EXPECT_EQ(table.runreported(name, found), !known || std::string(told) == "ok") << name;
+        EXPECT_EQ(found, known) << name;
+        EXPECT_EQ(results, known ? std::vector<std::string>{told} : std::vector<std::string>{}) << name;
     }
 }
 
