@@ -42,8 +42,9 @@ public:
     explicit tbasichead(tbasiccontrol* owner);
     std::string classname() const override { return "tbasichead"; }
 
-    // Which buttons work. The numbers are the ones windows were always
-    // given; a value outside them is clamped to the nearest.
+    // Which buttons work. The numbers stay fixed, as a style is still read
+    // and compared as a number; a value outside them is clamped to the
+    // nearest.
     enum tbuttonstyle : int32_t { nobuttonworks = 0, closeworks = 1, allbuttonswork = 2 };
     void setbuttonstyle(tbuttonstyle style);
     tbuttonstyle buttonstyle() const { return style; }

@@ -1117,9 +1117,9 @@ void tbasictoolbar::systemlinks() {
 
 std::string tbasictoolbar::linksignature(const tlink& link) const {
     std::string sig;
-    for (const int32_t v : {static_cast<int32_t>(link.kind), link.width, 1, int32_t{link.marked}, int32_t{link.enabled}, int32_t{link.shown},
-                            int32_t{link.flashing}, int32_t{link.down}, int32_t{link.boxed}, int32_t{link.iconafter},
-                            link.icon, static_cast<int32_t>(link.caption.size())}) {
+    for (const int32_t v : {static_cast<int32_t>(link.kind), link.width, 1, int32_t{link.marked}, int32_t{link.enabled},
+                            int32_t{link.shown}, int32_t{link.flashing}, int32_t{link.down}, int32_t{link.boxed},
+                            int32_t{link.iconafter}, link.icon, static_cast<int32_t>(link.caption.size())}) {
         sig += std::to_string(v) + "_";
     }
     sig += link.caption + "_" + std::to_string(link.countdown) + "_" + std::to_string(link.hint.size()) + "_" + link.hint;
@@ -1131,8 +1131,9 @@ std::string tbasictoolbar::barsignature() const {
     std::string sig;
     for (const int32_t v : {int32_t{s.touch}, int32_t{centredseparators}, int32_t{boxedall}, int32_t{s.round},
                             int32_t{tbasiccontrol::enabled()}, int32_t{standardcolours}, borderwidth(),
-                            colourset().fontheight, iconsizeunits, extraunits, laid.rows, gapunits, topunits, insetunits,
-                            static_cast<int32_t>(titlekind), int32_t{titlelarge}, zoom(), foldpercent, laid.foldcut}) {
+                            colourset().fontheight, iconsizeunits, extraunits, laid.rows, gapunits, topunits,
+                            insetunits, static_cast<int32_t>(titlekind), int32_t{titlelarge}, zoom(), foldpercent,
+                            laid.foldcut}) {
         sig += std::to_string(v) + "_";
     }
     return sig + titletext;

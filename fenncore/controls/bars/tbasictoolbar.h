@@ -319,7 +319,7 @@ private:
     // The layout is the answer to the height query every container makes
     // (a const call), so the query keeps it.
     mutable tlayout laid;
-    mutable int64_t placements = 0;
+    mutable int64_t placements = 0;   // layouts made, for `linklayouts`
     // Set while the layout kept is the one the container just asked for
     // (`heightwithin`): the arrange that follows at the same width and room
     // finds nothing to lay out. A timer step or any other layout clears it.
@@ -345,6 +345,8 @@ private:
     bool forcecheck = false;
     bool blink = false;
     bool seenblink = false;
+    // The table the command links run from (`runsfrom`), and whether the
+    // link last run was one of its commands.
     const tcommandtable* commandtable = nullptr;
     bool tableran = false;
 };
