@@ -41,6 +41,10 @@ ticon tickicon(bool on) { return on ? iconyes20 : iconyesblank20; }
 // ---- the command table ---------------------------------------------------------------
 
 void trepeater::addcommands() {
+    // Every command run as the user's choice, by a link, a menu row or
+    // the dispatcher, ends here: the status follows what it changed, and
+    // a failure is told.
+    commands.onresult = [this](bool ok, const std::string& message) { finishcommand(ok, message); };
     auto add = [this](const char* name, const char* caption, ticon icon, const char* hint) -> tcommand& {
         tcommand command;
         command.name = name;
@@ -225,34 +229,34 @@ void trepeater::watchselection() {
 // ---- the dispatcher -----------------------------------------------------------------------
 
 bool trepeater::dispatch(tbasiccontrol* sender, const std::string& given) {
-    std::string message = "Task failed";
-    bool ok = true;
-    // A command's failure (the job's included) is the user's "Task failed",
-    // not the end of the event loop that ran it.
-    try {
-        std::string command = given;
-        bool own = false;
-        if (auto* bar = dynamic_cast<tbasictoolbar*>(sender)) {
-            command = lowercase(bar->resultcommand);
-            // Page, dialog and system links are the bar's own; they are
-            // reported too only so the program sees every click.
-            own = command.starts_with("page:") || command.starts_with("dlg:") || command.starts_with("sys:");
-        } else if (auto* box = dynamic_cast<tbasicedit*>(sender); box != nullptr && box->mode() == teditmode::password) {
-            command = "password.changed";
-        }
-        bool found = false;
-        if (!own) ok = commands.run(command, message, found);
-        if (!found) ok = true;
-    } catch (...) {
-        ok = false;
-        message = "Task failed";
+    std::string command = given;
+    bool own = false;
+    if (auto* bar = dynamic_cast<tbasictoolbar*>(sender)) {
+        // A command of the table the bar ran itself was reported by the
+        // table's result hook already.
+        if (bar->ranfromtable()) return true;
+        command = lowercase(bar->resultcommand);
+        // Page, dialog and system links are the bar's own; they are
+        // reported too only so the program sees every click.
+        own = command.starts_with("page:") || command.starts_with("dlg:") || command.starts_with("sys:");
+    } else if (auto* box = dynamic_cast<tbasicedit*>(sender); box != nullptr && box->mode() == teditmode::password) {
+        command = "password.changed";
     }
+    bool found = false;
+    const bool ok = own || commands.runreported(command, found);
+    // A command run refreshed the status through the result hook; any
+    // other click still changes what the status shows (a page link, a
+    // panel).
+    if (!found) finishcommand(true, "");
+    return ok;
+}
+
+void trepeater::finishcommand(bool ok, const std::string& message) {
     try {
         refreshstatusfull();
     } catch (...) {
     }
     if (!ok) tell(message);
-    return ok;
 }
 
 void trepeater::tell(const std::string& message) {

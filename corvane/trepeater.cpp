@@ -86,6 +86,8 @@ trepeater::~trepeater() {
     } catch (...) {
     }
     if (windowsystem) windowsystem->tickhook = nullptr;
+    // The table goes before the window system's controls.
+    if (tbasictoolbar* bar = toolbar()) bar->runsfrom(nullptr);
 }
 
 // ---- building the window: links, password area, columns ---------------------------
@@ -109,6 +111,9 @@ void trepeater::buildwindow() {
         bar->addoptionslink();
         bar->addhelplink();
         bar->alwaysnotify = true;
+        // The links of commands run straight from the table; the bar
+        // reports every click after that, its own links' included.
+        bar->runsfrom(&commands);
         bar->oncommand = [this](tbasictoolbar& sender) { dispatch(&sender, ""); };
     }
     root->onmenubuild = [this](tbasiccontrol&, const std::string& name, std::string& title, int32_t&, tstr8& menu) {

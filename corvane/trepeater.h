@@ -74,7 +74,8 @@ public:
     // Runs a command reported by a toolbar or a password box (the sender,
     // the command then comes from it) or given directly: one lookup in the
     // command table. False when it failed; the user was then shown why. A
-    // name no command answers does nothing and is no failure.
+    // name no command answers does nothing and is no failure. The toolbar's
+    // command links do not come here: the bar runs them from the table.
     bool dispatch(tbasiccontrol* sender, const std::string& command);
     // Every command of the program: the toolbar links, the menu rows and
     // the dispatcher take their names, captions, icons and states from it.
@@ -168,6 +169,9 @@ private:
     // Shows a message to the user: through the window system's message hook
     // when one is set, else in the platform's error box.
     void tell(const std::string& message);
+    // What follows every command the user ran: the status refreshed, then
+    // a failure told.
+    void finishcommand(bool ok, const std::string& message);
     void powermenu(tstr8& menu);
     void settingsmenu(tstr8& menu);
     void setwindowtitle();

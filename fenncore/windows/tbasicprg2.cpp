@@ -74,7 +74,7 @@ tbasicprg2::tbasicprg2(int32_t minimumversion, int32_t height, int32_t width, tp
     base->setlayer(layerbase);
     root = base;
     if (tbasichead* head = root->titlebar()) {
-        head->setbuttonstyle(2);
+        head->setbuttonstyle(tbasichead::allbuttonswork);
         head->takefocus();
     } else {
         root->takefocus();

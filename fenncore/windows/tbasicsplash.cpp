@@ -238,7 +238,7 @@ void tbasicsplash::showabout() {
         if (tbasichead* bar = head) {
             // Only Close works here; like the dialogs, the window shows no
             // buttons that would do nothing.
-            bar->setbuttonstyle(1);
+            bar->setbuttonstyle(tbasichead::closeworks);
             bar->setbuttonvisible(tbasichead::menubutton, false);
             bar->setbuttonvisible(tbasichead::minimisebutton, false);
             bar->setbuttonvisible(tbasichead::togglebutton, false);

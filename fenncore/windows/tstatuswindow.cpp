@@ -74,7 +74,7 @@ std::unique_ptr<tstatuswindow> tstatuswindow::build(tbasicsystem& system, int32_
     // that as a cancel (taskcancelled), as of its Cancel link. The program
     // menu, minimise and maximise belong to the program window, not to a
     // report of progress, so they are not shown.
-    head->setbuttonstyle(1);
+    head->setbuttonstyle(tbasichead::closeworks);
     for (const int32_t slot : {tbasichead::menubutton, tbasichead::minimisebutton, tbasichead::togglebutton})
         head->setbuttonvisible(slot, false);
     head->settitlepicture(0);

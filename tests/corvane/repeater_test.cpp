@@ -929,6 +929,30 @@ TEST_F(repeatertest, ANewPasswordIsAskedTwiceBeforeEncrypting) {
     EXPECT_TRUE(prgvars()->getbdef("confirmpass", false));
 }
 
+// A link runs its command once, straight from the table, and its failure is
+// told once, as the dispatcher's is for the same command.
+TEST_F(repeatertest, ALinkRunsItsCommandOnceAndAFailureIsToldOnce) {
+    home.write("work/a.txt", "a.txt");
+    open();
+    rep->currentpassbox()->settext("first password");
+    selectrows("a.txt", 1);
+    settle();
+    const std::string mismatch = "The passwords do not match";
+    again = "first passwrod";
+    clicklink("encrypt");
+    EXPECT_EQ(confirms, 1);
+    EXPECT_EQ(messages, std::vector<std::string>{mismatch});
+    EXPECT_FALSE(rep->dispatch(nullptr, "encrypt"));
+    EXPECT_EQ(confirms, 2);
+    EXPECT_EQ(messages, (std::vector<std::string>{mismatch, mismatch}));
+
+    again.clear();
+    clicklink("encrypt");
+    EXPECT_EQ(confirms, 3);
+    EXPECT_TRUE(home.exists("work/a.txt.vrex"));
+    EXPECT_EQ(messages.size(), 2u);
+}
+
 // "Test" below the list menu checks the selected files and writes nothing;
 // with "Include subfolders" a selected folder stands for the files below it.
 TEST_F(repeatertest, TestFromTheMenuAndSubfoldersFromTheSettings) {

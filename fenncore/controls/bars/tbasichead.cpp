@@ -33,6 +33,11 @@ namespace {
 // The maker's address as the bar's help and the program menu show it.
 constexpr const char* makeraddress = "tarnwell.works";
 
+// The window states the system's `windowstate` and `requeststate` speak
+// in.
+constexpr int32_t normalstate = 0;
+constexpr int32_t maximisedstate = 2;
+
 // The toggle button's pictures are drawn with the icon set's window icons.
 int32_t iconof(int32_t picture) {
     if (picture == tbasichead::maximisepicture) return iconmaximise;
@@ -88,8 +93,8 @@ void tbasichead::setbuttonvisible(int32_t slot, bool value) {
     requestpaint();
 }
 
-void tbasichead::setbuttonstyle(int32_t value) {
-    value = std::clamp(value, nobuttonworks, allbuttonswork);
+void tbasichead::setbuttonstyle(tbuttonstyle value) {
+    value = static_cast<tbuttonstyle>(std::clamp<int32_t>(value, nobuttonworks, allbuttonswork));
     if (value == style) return;
     style = value;
     requestpaint();
@@ -224,7 +229,7 @@ bool tbasichead::input(const tinput& event) {
                 const tbutton& b = buttons[clicked];
                 if (b.enabled && b.visible) headcommand(b.command);
             } else if (pressed < 0 && event.doubleclick && guisettings().doubleclicks && onbasewindow()) {
-                headcommand(s->windowstate() == 0 ? "+" : "n");
+                headcommand(s->windowstate() == normalstate ? "+" : "n");
             }
             if (!guard.alive()) return true;
         }
@@ -299,14 +304,14 @@ void tbasichead::headcommand(const std::string& command) {
         } else if (base && command == "-") {
             if (s->host() != nullptr) s->host()->setwindowstate(tplatformwindowstate::minimised);
         } else if (base && command == "n") {
-            s->requeststate(0);
+            s->requeststate(normalstate);
         } else if (base && command == "+") {
-            s->requeststate(s->windowstate() == 0 ? 2 : 0);
+            s->requeststate(s->windowstate() == normalstate ? maximisedstate : normalstate);
         }
     }
     // The buttons follow the window's state whatever the command was.
     const bool minimised = s->host() != nullptr && s->host()->windowstate() == tplatformwindowstate::minimised;
-    const bool maximised = s->windowstate() == 2;
+    const bool maximised = s->windowstate() == maximisedstate;
     buttons[minimisebutton].enabled = !minimised;
     const int32_t toggle = maximised ? restorepicture : maximisepicture;
     if (buttons[togglebutton].picture != toggle) {
@@ -325,7 +330,7 @@ void tbasichead::buildmenu(const std::string& name, tstr8& menu, std::string& ti
     const ticon ontop = store.getbdef("ontop", false) ? icontick20 : iconuntick20;
     const ticon touch = guisettings().touch ? icontick20 : iconuntick20;
     const bool zoomed = store.getidef("zoom", 0) != 0;
-    const bool normal = system() != nullptr && system()->windowstate() == 0;
+    const bool normal = system() != nullptr && system()->windowstate() == normalstate;
     const int32_t none = keycode::none;
     addheading(menu, iconnone, "Visit Tarnwell Works", "");
     additem(menu, iconwz20, product + " Website", true, none, 100, "nprogram", "Visit " + product + " Website");
@@ -404,7 +409,7 @@ std::string tbasichead::signature() const {
     const bool moving = s != nullptr && s->draggedwindow() >= 0;
     out += active ? "|a" : "|-";
     out += moving ? "|m" : "|-";
-    out += "|" + std::to_string(borderwidth()) + "|" + std::to_string(height()) + "|" + std::to_string(style);
+    out += "|" + std::to_string(borderwidth()) + "|" + std::to_string(height()) + "|" + std::to_string(int32_t{style});
     return out;
 }
 

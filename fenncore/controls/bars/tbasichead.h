@@ -42,12 +42,12 @@ public:
     explicit tbasichead(tbasiccontrol* owner);
     std::string classname() const override { return "tbasichead"; }
 
-    // Which buttons work; a number between is clamped to these.
-    static constexpr int32_t nobuttonworks = 0;
-    static constexpr int32_t closeworks = 1;
-    static constexpr int32_t allbuttonswork = 2;
-    void setbuttonstyle(int32_t style);
-    int32_t buttonstyle() const { return style; }
+    // Which buttons work. The numbers stay fixed, as a style is still read
+    // and compared as a number; a value outside them is clamped to the
+    // nearest.
+    enum tbuttonstyle : int32_t { nobuttonworks = 0, closeworks = 1, allbuttonswork = 2 };
+    void setbuttonstyle(tbuttonstyle style);
+    tbuttonstyle buttonstyle() const { return style; }
     void setcompact(bool value);
     bool compact() const { return compactbar; }
     // The width the bar needs to show its whole title, picture and shown
@@ -96,7 +96,7 @@ private:
     void setbutton(int32_t slot, int32_t picture, const std::string& command, const std::string& help);
     std::string signature() const;
 
-    int32_t style = closeworks;
+    tbuttonstyle style = closeworks;
     bool compactbar = false;
     int32_t picturenumber = iconicon32;
     std::string extra;

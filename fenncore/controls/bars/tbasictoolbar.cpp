@@ -36,6 +36,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cmath>
+#include <exception>
 
 // ---- helpers -------------------------------------------------------------------
 
@@ -164,7 +165,7 @@ int32_t tbasictoolbar::addfull(const std::string& caption, int32_t icon, const s
         link.icon = icon;
         link.iconsize = w;
     }
-    forcecheck = true;
+    linkschanged();
     return index;
 }
 
@@ -177,7 +178,7 @@ int32_t tbasictoolbar::addpagelink(const std::string& caption, int32_t icon, int
                                    const std::string& command, int32_t code) {
     const int32_t i = addfull(caption, icon, hint, command, code);
     if (i >= 0) {
-        links[i].kind = 1;
+        links[i].kind = tlinkkind::page;
         links[i].width = width;
         links[i].boxed = true;
     }
@@ -230,7 +231,7 @@ void tbasictoolbar::clearlinks() {
     laid = tlayout{};
     keyindex = -1;
     lastrun = -1;
-    forcecheck = true;
+    linkschanged();
 }
 
 void tbasictoolbar::addpanellinks(int32_t icon, const std::string& captionpattern, bool withmarks, bool topoffset,
@@ -298,7 +299,9 @@ void tbasictoolbar::setenabled(const std::string& command, bool value) { setenab
 
 void tbasictoolbar::setshown(const std::string& command, bool value) {
     const int32_t i = find(command);
-    if (i >= 0) links[i].shown = value;
+    if (i < 0) return;
+    links[i].shown = value;
+    laidforcontainer = false;
 }
 
 void tbasictoolbar::setdown(const std::string& command, bool value) { setdownat(find(command), value); }
@@ -309,7 +312,9 @@ void tbasictoolbar::setflashing(const std::string& command, bool value) { setfla
 
 void tbasictoolbar::setcaption(const std::string& command, const std::string& caption) {
     const int32_t i = find(command);
-    if (i >= 0) links[i].caption = caption;
+    if (i < 0) return;
+    links[i].caption = caption;
+    laidforcontainer = false;
 }
 
 void tbasictoolbar::setprogress(const std::string& command, double percent) {
@@ -413,46 +418,46 @@ int32_t tbasictoolbar::pressedlink() const {
 
 void tbasictoolbar::settitle(const std::string& text, bool large, bool centred) {
     titletext = text;
-    titlekind = 1;
+    titlekind = ttitlekind::heading;
     titlelarge = large;
     centredseparators = centred;
     setmargin(1);
-    forcecheck = true;
+    linkschanged();
 }
 
 void tbasictoolbar::seticonsize(int32_t value) {
     iconsizeunits = std::clamp(value, 1, 256);
-    forcecheck = true;
+    linkschanged();
 }
 
 void tbasictoolbar::setextraheight(int32_t value) {
     extraunits = std::clamp(value, 0, 256);
-    forcecheck = true;
+    linkschanged();
 }
 
 void tbasictoolbar::setgap(int32_t value) {
     gapunits = std::clamp(value, 0, 256);
-    forcecheck = true;
+    linkschanged();
 }
 
 void tbasictoolbar::setboxinset(int32_t value) {
     insetunits = std::clamp(value, 0, 64);
-    forcecheck = true;
+    linkschanged();
 }
 
 void tbasictoolbar::settopoffset(int32_t value) {
     topunits = std::clamp(value, 0, 64);
-    forcecheck = true;
+    linkschanged();
 }
 
 void tbasictoolbar::setboxed(bool value) {
     boxedall = value;
-    forcecheck = true;
+    linkschanged();
 }
 
 void tbasictoolbar::setcentredseparators(bool value) {
     centredseparators = value;
-    forcecheck = true;
+    linkschanged();
 }
 
 void tbasictoolbar::setdownlookshot(bool value) {
@@ -477,7 +482,7 @@ int32_t tbasictoolbar::headingsize() const {
 }
 
 int32_t tbasictoolbar::titlewidth() const {
-    if (titlekind != 1 || titletext.empty()) return 0;
+    if (titlekind != ttitlekind::heading || titletext.empty()) return 0;
     const tvirtualinfo& set = colourset();
     const tfont heading{set.fontname, titlelarge ? set.font.size * 3 / 2 : set.font.size, 0, 0};
     return textwidth(heading, titletext);
@@ -528,7 +533,7 @@ void tbasictoolbar::place(int32_t width) const {
     const int32_t innerwidth = std::max(right - bw + 1, 0);
     const int32_t lh = linkheight();
     tflowframe frame;
-    frame.left = bw + (titlekind == 1 && !titletext.empty() ? 5 + titlewidth() + 10 * z : 0);
+    frame.left = bw + (titlekind == ttitlekind::heading && !titletext.empty() ? 5 + titlewidth() + 10 * z : 0);
     frame.right = right;
     frame.top = bw;
     frame.itemheight = lh;
@@ -569,7 +574,7 @@ void tbasictoolbar::place(int32_t width) const {
         to.rect = from.rect;
         to.row = from.row;
         to.laidout = true;
-        to.offset = (from.rect.width() - natural[i]) * std::clamp(links[i].kind, 0, 2) / 2;
+        to.offset = links[i].kind == tlinkkind::page ? (from.rect.width() - natural[i]) / 2 : 0;
     }
     for (int32_t i = count; i < maxlinks; ++i) laid.places[i] = tplace{};
     tplace& more = laid.places[morelink];
@@ -582,15 +587,36 @@ void tbasictoolbar::place(int32_t width) const {
     laid.marks = flow.marks;
     laid.rows = flow.rows;
     laid.foldcut = flow.foldfrom;
+    laid.width = width;
+    laid.room = roomgiven;
+    laid.zoom = z;
+    laid.generation = settingsgeneration();
+    ++placements;
+}
+
+bool tbasictoolbar::laidfor(int32_t width, int32_t room) const {
+    // The zoom and the settings' generation stand for what the links are
+    // measured with: a new font or frame lays them out again.
+    return laidforcontainer && laid.width == width && laid.room == room && laid.zoom == zoom() &&
+           laid.generation == settingsgeneration();
 }
 
 int32_t tbasictoolbar::heightfor(int32_t width) const {
-    if (fill) place(width);
+    if (fill) {
+        // Only the container's own asks may reuse a layout; any other ask
+        // means something may have changed.
+        laidforcontainer = false;
+        place(width);
+    }
+    return heightofrows();
+}
+
+int32_t tbasictoolbar::heightofrows() const {
     const int32_t rows = fill ? laid.rows : 1;
     const int32_t z = zoom();
     const int32_t bw = borderwidth();
     int32_t h = 2 * bw + rows * linkheight() + 2 * z * (rows - 1);
-    if (titlekind == 1) {
+    if (titlekind == ttitlekind::heading) {
         int32_t least = titlelarge ? 32 : 20;
         if (guisettings().touch) least = std::max(least, (titlelarge ? 32 : 26) * z);
         h = std::max(h, least + 2 * bw);
@@ -600,19 +626,27 @@ int32_t tbasictoolbar::heightfor(int32_t width) const {
 
 int32_t tbasictoolbar::heightwithin(int32_t width, int32_t room) {
     roomgiven = room;
-    return heightfor(width);
+    // A container asks twice while it shares its height out, and its
+    // arrange places the bar at the width it asked about.
+    if (laidfor(width, room)) return heightofrows();
+    const int32_t h = heightfor(width);
+    laidforcontainer = fill;
+    return h;
 }
 
 void tbasictoolbar::arrange() {
     // The bar now has the width it was placed at by its container or by
-    // the window; the links follow it.
-    if (fill) place(width());
+    // the window; the links follow it, unless the container's ask just
+    // laid them out for this width and room.
+    if (fill && !laidfor(width(), roomgiven)) place(width());
+    laidforcontainer = false;
     tbasiccontrol::arrange();
 }
 
 int32_t tbasictoolbar::preferredwidth(int32_t available) const {
     const int32_t z = zoom();
-    int32_t total = 2 * borderwidth() + (titlekind == 1 && !titletext.empty() ? 5 + titlewidth() + 10 * z : 0);
+    int32_t total =
+        2 * borderwidth() + (titlekind == ttitlekind::heading && !titletext.empty() ? 5 + titlewidth() + 10 * z : 0);
     for (int32_t i = 0; i < count; ++i) {
         const tlink& link = links[i];
         if (!takespart(link) || link.caption == "+" || link.caption == "*") continue;
@@ -629,12 +663,12 @@ void tbasictoolbar::paint() {
     const tvirtualinfo& set = colourset();
     const int32_t z = zoom();
     if (pi.rounded && parent() != nullptr && layer() == layercontrol) fillrect(pi.local, parent()->paintinfo().background);
-    if (titlekind == 1 && s.enhanced) {
+    if (titlekind == ttitlekind::heading && s.enhanced) {
         fillrect(pi.local, shade(pi.background, -10), pi.rounded, "g50");
     } else {
         fillrect(pi.local, pi.barbackground, pi.rounded, s.shading, pi.background);
     }
-    if (titlekind == 1 && !titletext.empty()) {
+    if (titlekind == ttitlekind::heading && !titletext.empty()) {
         const tfont heading{set.fontname, titlelarge ? set.font.size * 3 / 2 : set.font.size, 0, pi.text};
         const int32_t th = headingsize();
         const int32_t y = pi.inner.top + (pi.inner.bottom - pi.inner.top + 1 - th) / 2;
@@ -912,6 +946,7 @@ void tbasictoolbar::runlink(int32_t index) {
     const tlink& link = links[index];
     if (!link.enabled || !link.shown) return;
     lastrun = index;
+    tableran = false;
     resultcode = link.code;
     resultcommand = link.command;
     resultvalue = unsetvalue;
@@ -952,6 +987,30 @@ void tbasictoolbar::runlink(int32_t index) {
         // system's own; the options window and the other system panels are
         // the program's, and the system passes those on.
         s->systemcommand(key);
+    } else if (commandtable != nullptr) {
+        // Run here rather than in a function of its own: this is the whole
+        // way from the click to the command.
+        const tcontrolguard guard(*this);
+        bool found = false;
+        // Busy as while a reported command runs: a job's modal steps see
+        // the same state whichever way the click reached it.
+        s->beginbusy();
+        try {
+            commandtable->runreported(command, found);
+        } catch (const std::exception& e) {
+            // The table catches the command's own failures; what is left
+            // came out of its result hook, and the event loop goes on.
+            reporthookfailure(guard, e.what());
+        } catch (...) {
+            reporthookfailure(guard, "an exception of unknown type");
+        }
+        s->endbusy();
+        if (!guard.alive()) {
+            s->partanchor = outer;
+            return;
+        }
+        tableran = found;
+        reported = true;
     } else {
         reported = true;
     }
@@ -1010,7 +1069,7 @@ void tbasictoolbar::switchpage(const std::string& name) {
             switched.push_back(holder);
         }
     }
-    if (!switched.empty()) forcecheck = true;
+    if (!switched.empty()) linkschanged();
 }
 
 // ---- timer step: flashing, countdowns, page and system links, signatures ------------
@@ -1024,6 +1083,7 @@ bool tbasictoolbar::countdowns() {
     for (int32_t i = 0; i < count; ++i) {
         tlink& link = links[i];
         if (!link.enabled || !link.shown || link.countdown <= 0) continue;
+        laidforcontainer = false;
         if (--link.countdown == 0) {
             runlink(i);
             // The command's hook may have freed the bar.
@@ -1057,9 +1117,9 @@ void tbasictoolbar::systemlinks() {
 
 std::string tbasictoolbar::linksignature(const tlink& link) const {
     std::string sig;
-    for (const int32_t v : {link.kind, link.width, 1, int32_t{link.marked}, int32_t{link.enabled}, int32_t{link.shown},
-                            int32_t{link.flashing}, int32_t{link.down}, int32_t{link.boxed}, int32_t{link.iconafter},
-                            link.icon, static_cast<int32_t>(link.caption.size())}) {
+    for (const int32_t v : {static_cast<int32_t>(link.kind), link.width, 1, int32_t{link.marked}, int32_t{link.enabled},
+                            int32_t{link.shown}, int32_t{link.flashing}, int32_t{link.down}, int32_t{link.boxed},
+                            int32_t{link.iconafter}, link.icon, static_cast<int32_t>(link.caption.size())}) {
         sig += std::to_string(v) + "_";
     }
     sig += link.caption + "_" + std::to_string(link.countdown) + "_" + std::to_string(link.hint.size()) + "_" + link.hint;
@@ -1071,14 +1131,18 @@ std::string tbasictoolbar::barsignature() const {
     std::string sig;
     for (const int32_t v : {int32_t{s.touch}, int32_t{centredseparators}, int32_t{boxedall}, int32_t{s.round},
                             int32_t{tbasiccontrol::enabled()}, int32_t{standardcolours}, borderwidth(),
-                            colourset().fontheight, iconsizeunits, extraunits, laid.rows, gapunits, topunits, insetunits,
-                            titlekind, int32_t{titlelarge}, zoom(), foldpercent, laid.foldcut}) {
+                            colourset().fontheight, iconsizeunits, extraunits, laid.rows, gapunits, topunits,
+                            insetunits, static_cast<int32_t>(titlekind), int32_t{titlelarge}, zoom(), foldpercent,
+                            laid.foldcut}) {
         sig += std::to_string(v) + "_";
     }
     return sig + titletext;
 }
 
 void tbasictoolbar::timerwork() {
+    // What changed since the container's last ask is only found below, so
+    // no layout is reused across a timer step.
+    laidforcontainer = false;
     bool relay = false;
     bool repaint = false;
     const bool phase = tbasicsystem::blinkphase();

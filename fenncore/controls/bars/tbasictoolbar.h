@@ -11,13 +11,16 @@
 #include <vector>
 
 class tcommand;
+class tcommandtable;
 
 // A bar of clickable links. Each link has a caption, an icon of the built-in
 // set, a hint for the help bar and a command text. A click (or Enter/Space on
 // the keyboard link, or Alt and the letter marked with "&" in a caption) runs
 // the link: "page:" links switch pages, "dlg:" links end the topmost modal
-// window, "sys:" links run system commands, and every other command is
-// reported through `oncommand` and `oncommandex`.
+// window, "sys:" links run system commands, a link of the command table the
+// bar runs from (`runsfrom`) runs its command, and every other command is
+// reported through `oncommand` and `oncommandex`, as a table command is
+// once it ran.
 //
 // Owners keep link states current by command (`setenabled`, `setshown`, ...).
 // The setters only store; the timer step compares a signature of every link
@@ -76,7 +79,8 @@ public:
 
     // ---- Hooks ------------------------------------------------------------
     // Called for a reported command (and for every command with always
-    // notify), after resultcode, resultcommand and resultvalue were set.
+    // notify), after resultcode, resultcommand and resultvalue were set; a
+    // command of the bar's table has run by then (`ranfromtable`).
     std::function<void(tbasictoolbar&)> oncommand;
     // Called after `oncommand` with (toolbar, "", resultvalue, resultcommand,
     // resultcode); its answer is ignored.
@@ -157,6 +161,16 @@ public:
     // the command asks). A change lays out and paints the bar at once,
     // without waiting for the timer's look at the links.
     void showcommand(const tcommand& command);
+    // The table whose commands the bar's links run: a click on a link that
+    // one of its commands answers runs it through the table's
+    // `runreported`, so the click reaches the command without a detour
+    // through the owner, and the table's `onresult` tells how it went.
+    // nullptr: such links are only reported, for the owner to run. The
+    // table must outlive the bar or be unset first.
+    void runsfrom(const tcommandtable* table) { commandtable = table; }
+    // Whether the link last reported was a command of that table that ran
+    // before the hooks were told; its owner then has nothing left to run.
+    bool ranfromtable() const { return tableran; }
 
     // ---- Toolbar-wide settings --------------------------------------------
     void settitle(const std::string& text, bool large, bool centredseparators);
@@ -197,15 +211,23 @@ public:
     // Counts of re-layouts and repaints the timer step asked for (tests).
     int64_t timerlayouts = 0;
     int64_t timerpaints = 0;
+    // How many times the links were laid out (tests).
+    int64_t linklayouts() const { return placements; }
 
 private:
+    // How a link's content sits in its rectangle: a plain link is as wide
+    // as its content; a page link may be wider and centres it.
+    enum class tlinkkind : int32_t { plain = 0, page = 1 };
+    // Whether the bar shows a heading left of its links (`settitle`).
+    enum class ttitlekind : int32_t { none = 0, heading = 1 };
+
     struct tlink {
         std::string caption;
         std::string command;
         std::string hint;
         int32_t icon = 0;
         int32_t iconsize = 0;
-        int32_t kind = 0;
+        tlinkkind kind = tlinkkind::plain;
         int32_t width = 0;
         int32_t countdown = 0;
         int32_t code = 0;
@@ -237,12 +259,17 @@ private:
         bool folded = false;
     };
     // What the last layout decided: one place per link and one for "More",
-    // the separator lines and rules, the rows and the first folded link.
+    // the separator lines and rules, the rows and the first folded link,
+    // and the width and room it was made for.
     struct tlayout {
         std::array<tplace, maxlinks + 1> places;
         std::vector<tflowmark> marks;
         int32_t rows = 1;
         int32_t foldcut = -1;
+        int32_t width = -1;
+        int32_t room = anyroom;
+        int32_t zoom = 0;
+        int64_t generation = -1;
     };
 
     void init();
@@ -258,6 +285,17 @@ private:
     int32_t measuredtext(const tlink& link) const;
     // Lays the links out at `width` within the room given and keeps it.
     void place(int32_t width) const;
+    // The height of the bar with the rows laid out last.
+    int32_t heightofrows() const;
+    // Whether the layout kept is the container's ask for this width and
+    // room, with nothing changed since.
+    bool laidfor(int32_t width, int32_t room) const;
+    // A link or a setting of the whole bar changed: the timer looks at the
+    // links at once, and no earlier layout is reused.
+    void linkschanged() {
+        forcecheck = true;
+        laidforcontainer = false;
+    }
     // How many rows fit in the room given, 0 without a limit.
     int32_t allowedrows() const;
     void openmore();
@@ -281,6 +319,11 @@ private:
     // The layout is the answer to the height query every container makes
     // (a const call), so the query keeps it.
     mutable tlayout laid;
+    mutable int64_t placements = 0;   // layouts made, for `linklayouts`
+    // Set while the layout kept is the one the container just asked for
+    // (`heightwithin`): the arrange that follows at the same width and room
+    // finds nothing to lay out. A timer step or any other layout clears it.
+    mutable bool laidforcontainer = false;
     int32_t roomgiven = anyroom;
     int32_t lastrun = -1;
     int32_t keyindex = -1;
@@ -292,7 +335,7 @@ private:
     bool boxedall = false;
     bool centredseparators = false;
     bool downhot = true;
-    int32_t titlekind = 0;
+    ttitlekind titlekind = ttitlekind::none;
     bool titlelarge = false;
     std::string titletext;
     std::string barsig;
@@ -302,4 +345,8 @@ private:
     bool forcecheck = false;
     bool blink = false;
     bool seenblink = false;
+    // The table the command links run from (`runsfrom`), and whether the
+    // link last run was one of its commands.
+    const tcommandtable* commandtable = nullptr;
+    bool tableran = false;
 };

@@ -104,6 +104,32 @@ bool tcommandtable::run(const std::string& name, std::string& message, bool& fou
     return command->run(argument, message);
 }
 
+bool tcommandtable::runreported(const std::string& name, bool& found) const {
+    std::string message = "Task failed";
+    bool ok = false;
+    found = false;
+    try {
+        // The lookup and the run of `run`, without its frame: a click's
+        // way to its command is as short as it can be.
+        std::string argument;
+        const tcommand* command = find(name, argument);
+        found = command != nullptr;
+        if (!found) return true;
+        ok = command->run(argument, message);
+    } catch (...) {
+        // Whatever threw, the user's choice failed and is told as such.
+        found = true;
+        ok = false;
+        message = "Task failed";
+    }
+    // A name no command answers is no failure and nothing to report.
+    if (!found) return true;
+    // The hook may replace itself (a program that rebuilds its commands),
+    // so it runs from a copy.
+    if (const auto told = onresult) told(ok, message);
+    return ok;
+}
+
 int32_t tcommandtable::watch(tview view) {
     const int32_t id = nextid++;
     views.push_back({id, view});

@@ -94,6 +94,17 @@ public:
     // Runs the command named; false with an empty message for a name no
     // command answers.
     bool run(const std::string& name, std::string& message, bool& found) const;
+    // Runs the command named as the user's choice, from a link, a menu row,
+    // the command line or a drop: a failure (an exception out of the action
+    // included) is the user's "Task failed", or what the action said, and
+    // not the end of the event loop that ran it. `onresult` hears of every
+    // command run this way. False only when a command failed.
+    bool runreported(const std::string& name, bool& found) const;
+    // Told after each command that `runreported` ran: whether it went well
+    // and, when not, the message for the user. The program refreshes what
+    // commands change and shows the failure here, so every place that runs
+    // a command reports it the same way.
+    std::function<void(bool ok, const std::string& message)> onresult;
     const std::vector<tcommand>& commands() const { return entries; }
 
     // Views see every command once when they are added and then each

@@ -99,11 +99,12 @@ TEST_F(theadtest, ButtonStyleDecidesWhichButtonsWork) {
         return false;
     };
     struct tcase {
-        int32_t style;
+        tbasichead::tbuttonstyle style;
         bool othersact;
         bool closeacts;
     };
-    for (const tcase& c : {tcase{0, false, false}, tcase{1, false, true}, tcase{2, true, true}}) {
+    for (const tcase& c : {tcase{tbasichead::nobuttonworks, false, false}, tcase{tbasichead::closeworks, false, true},
+                          tcase{tbasichead::allbuttonswork, true, true}}) {
         SCOPED_TRACE(c.style);
         menus = 0;
         prompts = 0;
@@ -121,12 +122,12 @@ TEST_F(theadtest, ButtonStyleDecidesWhichButtonsWork) {
         clickbutton(tbasichead::closebutton);
         EXPECT_EQ(prompts, c.closeacts ? 1 : 0);
     }
-    head->setbuttonstyle(7);
+    head->setbuttonstyle(static_cast<tbasichead::tbuttonstyle>(7));
     EXPECT_EQ(head->buttonstyle(), 2);
 }
 
 TEST_F(theadtest, DoubleClickTogglesMaximisedUnlessSwitchedOff) {
-    head->setbuttonstyle(2);
+    head->setbuttonstyle(tbasichead::allbuttonswork);
     auto doubleclick = [&] {
         click(120, 10);
         click(120, 10);
@@ -192,7 +193,7 @@ TEST_F(theadtest, DraggingAFloatingWindowBarMovesTheWindow) {
     EXPECT_EQ(window->bounds(), (trect{80, 70, 279, 219}));
 
     // Its Close hides the window instead of closing the program.
-    bar->setbuttonstyle(1);
+    bar->setbuttonstyle(tbasichead::closeworks);
     sys->paintcycle(false);
     const trect r = bar->buttonrect(tbasichead::closebutton);
     click(bar->bounds().left + r.left + 2, bar->bounds().top + r.top + 2);
@@ -277,7 +278,7 @@ TEST_F(theadtest, TitleAndButtonsArePainted) {
     head->setcaption("Status");
     head->setextratitle(" - 2 files");
     EXPECT_EQ(head->titletext(), "Status - 2 files");
-    head->setbuttonstyle(2);
+    head->setbuttonstyle(tbasichead::allbuttonswork);
     sys->paintcycle(false);
     const trect r = head->buttonrect(tbasichead::closebutton);
     const int32_t x = (r.left + r.right) / 2;

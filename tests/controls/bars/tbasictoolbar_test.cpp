@@ -549,6 +549,32 @@ TEST_F(toolbarfoldtest, ATallWindowKeepsTheNaturalLayoutAndALowOneFoldsTheRest) 
     EXPECT_EQ(bar->foldedfrom(), -1);
 }
 
+// The window's arrange asks the bar its height within its room, which lays
+// the links out; the bar's own arrange that follows, at the same width and
+// room, reuses that layout. A change in between is still laid out.
+TEST_F(toolbarfoldtest, OneArrangeOfTheWindowLaysTheBarOutOnce) {
+    for (const int32_t rows : {0, 2}) {
+        SCOPED_TRACE(rows);
+        sizewindow(rows);
+        const int32_t cut = bar->foldedfrom();
+        const int64_t before = bar->linklayouts();
+        window->requestlayout();
+        sys->paintcycle(false);
+        EXPECT_EQ(bar->linklayouts(), before + 1);
+        EXPECT_EQ(bar->foldedfrom(), cut);
+    }
+    sizewindow(0);
+    const int32_t first = bar->linkrect(0).left;
+    ASSERT_GE(first, 0);
+    // The window asked the bar its height just before.
+    bar->heightwithin(bar->width(), bar->room());
+    bar->setshown("c0", false);
+    window->requestlayout();
+    sys->paintcycle(false);
+    EXPECT_TRUE(bar->linkrect(0).isempty());
+    EXPECT_EQ(bar->linkrect(1).left, first);
+}
+
 TEST_F(toolbarfoldtest, TheMoreMenuListsTheFoldedLinksAndRunsTheChosenOne) {
     sizewindow(2);
     const int32_t cut = bar->foldedfrom();

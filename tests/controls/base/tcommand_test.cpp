@@ -3,12 +3,15 @@
 #include "fenncore/controls/menus/menubuffer.h"
 #include "fenncore/controls/bars/tbasictoolbar.h"
 #include "fenncore/controls/base/tcommand.h"
+#include "fenncore/controls/base/tcontrolguard.h"
 #include "fenncore/data/tstr8.h"
 #include "fenncore/files/tvars8.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,6 +81,41 @@ TEST(tcommandtable, RunsByNameAliasOrFamilyMember) {
     EXPECT_FALSE(found);
     EXPECT_TRUE(table.run("ontop", message, found));
     EXPECT_EQ(ran, (std::vector<std::string>{"second()"}));
+}
+
+// A command run as the user's choice reports how it went to the table's
+// one result hook: a failure with the action's message, or "Task failed"
+// when the action gave none or threw; a name no command answers is no
+// failure and is not reported.
+TEST(tcommandtable, RunsReportedTellTheResultHookOfEveryCommandFound) {
+    tcommandtable table;
+    table.add(named("fine")).action = [](const std::string&, std::string&) { return true; };
+    table.add(named("refused")).action = [](const std::string&, std::string& message) {
+        message = "no files";
+        return false;
+    };
+    table.add(named("silent")).action = [](const std::string&, std::string&) { return false; };
+    table.add(named("throws")).action = [](const std::string&, std::string&) -> bool { throw std::runtime_error("x"); };
+    std::vector<std::string> results;
+    table.onresult = [&](bool ok, const std::string& message) { results.push_back(ok ? "ok" : "failed:" + message); };
+
+    // Each name and what the hook was told of it; nothing for a name no
+    // command answers. Only "ok" is a run that went well.
+    const std::pair<const char*, const char*> cases[] = {
+        {"FINE", "ok"},
+        {"refused", "failed:no files"},
+        {"silent", "failed:Task failed"},
+        {"throws", "failed:Task failed"},
+        {"nothing", ""},
+    };
+    for (const auto& [name, told] : cases) {
+        results.clear();
+        const bool known = *told != '\0';
+        bool found = !known;
+        EXPECT_EQ(table.runreported(name, found), !known || std::string(told) == "ok") << name;
+        EXPECT_EQ(found, known) << name;
+        EXPECT_EQ(results, known ? std::vector<std::string>{told} : std::vector<std::string>{}) << name;
+    }
 }
 
 // A view hears every command when it starts watching and after that only the
@@ -240,6 +278,70 @@ TEST_F(commandbartest, AChangeReachesTheLinkAtOnce) {
     EXPECT_TRUE(bar->repaintpending());
     settle();
     EXPECT_EQ(bar->timerlayouts, layouts);
+}
+
+// A bar that runs from a table runs a command link's command itself, busy
+// as for a reported one, and only then tells its hooks, which can see that
+// it ran; a link the table does not answer is only reported, a built-in one
+// stays the bar's own, and a command that frees the bar ends the click.
+TEST_F(commandbartest, TableLinksRunTheirCommandBeforeTheHooksHear) {
+    tcommandtable table;
+    std::vector<std::string> events;
+    auto add = [&](const std::string& name, bool ok) -> tcommand& {
+        tcommand& command = table.add(named(name));
+        command.caption = name;
+        command.action = [&events, name, ok, this](const std::string&, std::string& message) {
+            events.push_back("run " + name + " busy " + std::to_string(sys->busycount()));
+            message = "refused";
+            return ok;
+        };
+        return command;
+    };
+    add("encrypt", true);
+    add("decrypt", false);
+    add("close", true).action = [this](const std::string&, std::string&) {
+        delete bar;
+        return true;
+    };
+    table.onresult = [&](bool ok, const std::string& message) { events.push_back(ok ? "ok" : "failed " + message); };
+    for (const tcommand& c : table.commands()) bar->addcommand(c);
+    const int32_t other = bar->addlink("Other", 0, "", "other", 0);
+    const int32_t page = bar->addlink("Page", 0, "", "page:two", 0);
+    bar->runsfrom(&table);
+    bar->oncommand = [&](tbasictoolbar& t) {
+        events.push_back("heard " + t.resultcommand + (t.ranfromtable() ? " after it ran" : ""));
+    };
+    bar->oncommandex = [&](tbasiccontrol&, const std::string&, int32_t, const std::string& command, int32_t) {
+        events.push_back("heard too " + command);
+        return true;
+    };
+    settle();
+
+    struct tcase {
+        int32_t link;
+        std::vector<std::string> events;
+    };
+    const tcase cases[] = {
+        {bar->findcommand("encrypt"),
+         {"run encrypt busy 1", "ok", "heard encrypt after it ran", "heard too encrypt"}},
+        {bar->findcommand("decrypt"),
+         {"run decrypt busy 1", "failed refused", "heard decrypt after it ran", "heard too decrypt"}},
+        {other, {"heard other", "heard too other"}},
+        {page, {}},
+    };
+    for (const tcase& c : cases) {
+        events.clear();
+        bar->runlink(c.link);
+        EXPECT_EQ(events, c.events) << c.link;
+        EXPECT_EQ(sys->busycount(), 0);
+    }
+
+    events.clear();
+    const tcontrolguard guard(*bar);
+    bar->runlink(bar->findcommand("close"));
+    EXPECT_FALSE(guard.alive());
+    EXPECT_EQ(events, std::vector<std::string>{"ok"});
+    EXPECT_EQ(sys->busycount(), 0);
 }
 
 // The stay-on-top toggle is one command under both names: run from the
