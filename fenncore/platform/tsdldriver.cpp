@@ -157,9 +157,12 @@ struct tsdldriver::state {
     // come (hiding a window on X11 waits for the server to say it is
     // hidden). What SDL knows of the window still answers questions, so the
     // program can save where its window was.
+    // A break that Xlib reported counts at once, before the next poll turns
+    // it into the end.
     bool lost = false;
-    bool live() const { return ready && !lost; }
-    SDL_Window* livewindow() const { return lost ? nullptr : window; }
+    bool gone() const { return lost || xconnectionbroken.load(); }
+    bool live() const { return ready && !gone(); }
+    SDL_Window* livewindow() const { return gone() ? nullptr : window; }
 
     // One SDL event may give several of ours (a text of several characters,
     // Enter as a key and a character), so translated events wait here.
@@ -453,7 +456,7 @@ tsdldriver::~tsdldriver() {
     // with status 1. A lost display is only left behind, with the cursors
     // made on it: the process that lost it is ending, and its end frees
     // what the connections hold.
-    if (self->lost) return;
+    if (self->gone()) return;
     for (SDL_Cursor*& cursor : self->cursors) {
         if (cursor != nullptr) SDL_FreeCursor(cursor);
         cursor = nullptr;
@@ -509,7 +512,7 @@ bool tsdldriver::createwindow(const std::string& caption, const tplatformrect& b
 }
 
 void tsdldriver::destroywindow() {
-    if (self->lost) {
+    if (self->gone()) {
         self->texture = nullptr;
         self->renderer = nullptr;
         self->window = nullptr;
@@ -794,6 +797,6 @@ void tsdldriver::errorbox(const std::string& text, const std::string& title) {
     // Standard error keeps the text where no desktop can show a box.
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     std::fflush(stderr);
-    if (self->lost) return;
+    if (self->gone()) return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), self->window);
 }
