@@ -102,11 +102,12 @@ tplatformrect rectof(const SDL_Rect& r) { return {r.x, r.y, r.w, r.h}; }
 // Both of its handlers end the process: the error handler, which says what
 // broke, and the exit handler that runs after it. The error handler is
 // replaced by one that only says so, and the exit handler of the window's
-// display by one that records the break; Xlib then lets every later call on
-// the broken display return at once, and the driver turns the record into
-// the program's end at its next poll. The handlers may run inside any Xlib
-// call, so they only write to standard error and store a flag. Other
-// displays keep Xlib's exit handler, and end the process as before.
+// display by one that records the break; Xlib then lets the call that met
+// the break return, the driver sends nothing more to that display and turns
+// the record into the program's end at its next poll. The handlers may run
+// inside any Xlib call, so they only write to standard error and store a
+// flag. Other displays keep Xlib's exit handler, and end the process as
+// before.
 std::atomic<bool> xconnectionbroken{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -156,9 +157,8 @@ struct tsdldriver::state {
     // nothing is sent to the display: SDL would wait for answers that never
     // come (hiding a window on X11 waits for the server to say it is
     // hidden). What SDL knows of the window still answers questions, so the
-    // program can save where its window was.
-    // A break that Xlib reported counts at once, before the next poll turns
-    // it into the end.
+    // program can save where its window was. A break that Xlib reported
+    // counts at once, before the next poll turns it into the end.
     bool lost = false;
     bool gone() const { return lost || xconnectionbroken.load(); }
     bool live() const { return ready && !gone(); }
@@ -513,9 +513,12 @@ bool tsdldriver::createwindow(const std::string& caption, const tplatformrect& b
 
 void tsdldriver::destroywindow() {
     if (self->gone()) {
+        // Left behind with the display, see the destructor.
         self->texture = nullptr;
         self->renderer = nullptr;
         self->window = nullptr;
+        self->dropping = false;
+        self->dropfiles.clear();
         return;
     }
     self->destroytexture();
@@ -652,7 +655,8 @@ void tsdldriver::acceptfiles(bool accept) {
 void tsdldriver::setminimumsize(int32_t width, int32_t height) {
     self->minimumwidth = std::max(width, 1);
     self->minimumheight = std::max(height, 1);
-    if (SDL_Window* window = self->livewindow()) SDL_SetWindowMinimumSize(window, self->minimumwidth, self->minimumheight);
+    if (SDL_Window* window = self->livewindow())
+        SDL_SetWindowMinimumSize(window, self->minimumwidth, self->minimumheight);
 }
 
 void tsdldriver::seticon(const uint8_t* bgra, int32_t width, int32_t height) {

@@ -175,7 +175,8 @@ TEST(tsdldriver, AnXServerThatEndsAsksForTheEndInsteadOfEndingTheProcess) {
             driver.setvisible(false);
             driver.postquit();
             bool quit = false;
-            for (int i = 0; i < 50 && !quit; ++i) quit = driver.waitevent(event, 20) && event.kind == tplatformeventkind::quit;
+            for (int i = 0; i < 50 && !quit; ++i)
+                quit = driver.waitevent(event, 20) && event.kind == tplatformeventkind::quit;
             if (!quit) return int{noquit};
             driver.destroywindow();
         }
