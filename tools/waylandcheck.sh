@@ -3,8 +3,10 @@
 # private weston (pixman renderer, kiosk shell, a runtime folder and socket
 # of its own), then the program with SDL_VIDEODRIVER=wayland, no X display
 # and CORVANE_FIRSTFRAME=1, which makes it report its first frame on stderr
-# and close. With SHOT given, a second run stays open and a screenshot of
-# weston's output is saved there.
+# and close. A second run stays open (with SHOT given, a screenshot of
+# weston's output is saved there); then weston ends under it, as at the end
+# of a desktop session, and the program must end by itself within a few
+# seconds with exit status 0, its settings written after weston ended.
 # weston runs nested in a private Xvfb (its X11 backend) because that
 # backend gives it a seat with a pointer and a keyboard: the SDL of Debian 12
 # (2.26) dies of a null pointer in its own Wayland set-up on a compositor
@@ -23,7 +25,8 @@ command -v weston >/dev/null 2>&1 || { echo "weston missing: skipped (apt-get in
 xvfbsession
 wpid=""
 cpid=""
-# The program of the screenshot goes first: it would outlive its compositor.
+# The program of the second run goes first: should it outlive its
+# compositor, it is killed here, and the check has failed already.
 trap '[ -n "$cpid" ] && kill "$cpid" 2>/dev/null; [ -n "$wpid" ] && kill "$wpid" 2>/dev/null; xvfbcleanup' EXIT
 chmod 700 "$work"
 ownprogram
@@ -69,9 +72,20 @@ fi
 echo "$line on Wayland (weston $backend up in $(((ready - started) / 1000000)) ms," \
      "the program's run $(((done - ready) / 1000000)) ms)"
 
+# The second run shows its window (CORVANE_SNAPSHOT reports the first frame
+# and keeps the program open) and stays.
+run CORVANE_SNAPSHOT="$work/frame.png" "$bin" >/dev/null 2>"$work/err2.log" &
+cpid=$!
+i=0
+until grep -qs '^corvane: first frame ' "$work/err2.log"; do
+    i=$((i + 1))
+    if [ $i -gt 200 ] || ! kill -0 "$cpid" 2>/dev/null; then
+        echo "the second run showed no frame"; cat "$work/err2.log"; exit 1
+    fi
+    sleep 0.1
+done
+
 if [ -n "$shot" ] && [ "$backend" = x11-backend.so ]; then
-    run "$bin" >/dev/null 2>"$work/err2.log" &
-    cpid=$!
     # The splash stands over the window for its first two seconds.
     sleep 3.5
     kill -0 "$cpid" 2>/dev/null || { echo "the program ended early"; cat "$work/err2.log"; exit 1; }
@@ -79,4 +93,36 @@ if [ -n "$shot" ] && [ "$backend" = x11-backend.so ]; then
         { echo "the screenshot failed"; exit 1; }
     echo "screenshot of weston's output: $shot"
 fi
+
+# weston ends under the program. SDL's Wayland driver only sees its
+# connection fail; the program must notice and end as at the end of a
+# session: no question, the settings saved, exit status 0. A program still
+# there after 10 s (a sanitizer build is slow) has failed, and the EXIT trap
+# kills it.
+sleep 0.2
+: >"$work/mark"
+kill "$wpid"
+wait "$wpid" 2>/dev/null
+wpid=""
+gone=$(date +%s%N)
+i=0
+while kill -0 "$cpid" 2>/dev/null; do
+    i=$((i + 1))
+    if [ $i -gt 100 ]; then
+        echo "the program outlived its compositor by 10 s"; cat "$work/err2.log"; exit 1
+    fi
+    sleep 0.1
+done
+wait "$cpid"
+status=$?
+ended=$(date +%s%N)
+cpid=""
+if [ "$status" -ne 0 ]; then
+    echo "the program ended with exit status $status after its compositor"; cat "$work/err2.log"; exit 1
+fi
+saved=$(find "$work/prog" -name prg-corvane.ini -newer "$work/mark")
+if [ -z "$saved" ]; then
+    echo "the program ended without saving its settings after its compositor"; cat "$work/err2.log"; exit 1
+fi
+echo "the program ended $(((ended - gone) / 1000000)) ms after its compositor, settings saved"
 exit 0

@@ -31,3 +31,5 @@ int platformendsignal() { return endsignal.load(); }
 void platformclearendsignal() { endsignal.store(0); }
 
 void platformraiseend(int signal) { onendsignal(signal); }
+
+void platformdisplaylost() { onendsignal(SIGHUP); }

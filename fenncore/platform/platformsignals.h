@@ -16,3 +16,9 @@ void platformclearendsignal();
 // Records `signal` as if it had arrived (tests, and a host with its own
 // source of end requests).
 void platformraiseend(int signal);
+// The display the program's window was on went away: its X server or
+// Wayland compositor ended, which happens when the desktop session does.
+// Recorded as SIGHUP, the signal of a session that went away, so that the
+// program ends as it ends at logout: no question is asked, since nobody can
+// see one, a job stops as Cancel stops it and the settings are saved.
+void platformdisplaylost();

@@ -1,6 +1,7 @@
 #include "fenncore/platform/tnulldriver.h"
 
 #include "fenncore/data/fennassert.h"
+#include "fenncore/platform/platformsignals.h"
 #include "fenncore/platform/platformutf8.h"
 
 #include <png.h>
@@ -107,6 +108,7 @@ bool tnulldriver::setclipboardtext(const std::string& text) {
 void tnulldriver::present(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, const tplatformrect& rect) {
     FENN_ASSERT(width >= 0 && height >= 0 && stride >= width);
     FENN_ASSERT(pixels != nullptr || width == 0 || height == 0);
+    if (lost) return;
     ++presentcount;
     // What the block does not cover, or the window does not show, is lost,
     // as it would be on a real window.
@@ -198,6 +200,13 @@ void tnulldriver::close() {
     tplatformevent event;
     event.kind = tplatformeventkind::close;
     queueevent(std::move(event));
+}
+
+void tnulldriver::losedisplay() {
+    if (lost) return;
+    lost = true;
+    queue.clear();
+    platformdisplaylost();
 }
 
 void tnulldriver::resize(int32_t width, int32_t height) {

@@ -50,6 +50,7 @@ public:
     bool pollevent(tplatformevent& event) override;
     bool waitevent(tplatformevent& event, int32_t ms) override;
     void postquit() override;
+    bool displaylost() const override { return lost; }
 
     tplatformrect screenrect() const override { return screen; }
     tplatformrect workarea() const override { return work; }
@@ -69,7 +70,9 @@ public:
     bool clipboardfails = false;
 
     void present(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, const tplatformrect& rect) override;
-    void flush() override { ++flushes; }
+    void flush() override {
+        if (!lost) ++flushes;
+    }
 
     void errorbox(const std::string& text, const std::string& title) override;
 
@@ -93,6 +96,11 @@ public:
     // The host takes the new client size at once; the event tells about it.
     void resize(int32_t width, int32_t height);
     void expose();
+    // The display goes away, as when the desktop's compositor or X server
+    // ends: the input not yet taken goes with it, the end is asked for as
+    // the desktop driver asks for it (platformdisplaylost), and nothing
+    // presented from then on reaches the frame.
+    void losedisplay();
 
     // Changes the client size without an event, as before the first paint.
     void setclientsize(int32_t width, int32_t height);
@@ -142,6 +150,7 @@ private:
     void resizeframe(int32_t width, int32_t height);
 
     bool windowexists = false;
+    bool lost = false;
     std::string windowcaption;
     tplatformrect windowbounds{0, 0, 800, 600};
     tplatformwindowstate hoststate = tplatformwindowstate::normal;

@@ -146,6 +146,11 @@ public:
     virtual bool pollevent(tplatformevent& event) = 0;
     virtual bool waitevent(tplatformevent& event, int32_t ms) = 0;
     virtual void postquit() = 0;
+    // Whether the connection to the display broke (its X server or Wayland
+    // compositor ended). Nobody can see the window or answer a question any
+    // more, so the driver that notices asks the program to end as at the
+    // end of a session (platformdisplaylost) and shows nothing from then on.
+    virtual bool displaylost() const { return false; }
 
     // Screen and pointer.
     virtual tplatformrect screenrect() const = 0;

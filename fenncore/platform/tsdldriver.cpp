@@ -1,11 +1,17 @@
 #include "fenncore/platform/tsdldriver.h"
 
 #include "fenncore/data/fennassert.h"
+#include "fenncore/platform/platformsignals.h"
 #include "fenncore/platform/platformutf8.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+#include <wayland-client-core.h>
+#endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +96,30 @@ SDL_Rect clip(const tplatformrect& rect, int32_t width, int32_t height) {
 
 tplatformrect rectof(const SDL_Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
+// Xlib ends the process (exit(1)) when its connection to the X server
+// breaks, in the middle of whatever the program was doing: a job would stop
+// half way through a file and the window's settings would not be saved.
+// Both of its handlers end the process: the error handler, which says what
+// broke, and the exit handler that runs after it. The error handler is
+// replaced by one that only says so, and the exit handler of the window's
+// display by one that records the break; Xlib then lets the call that met
+// the break return, the driver sends nothing more to that display and turns
+// the record into the program's end at its next poll. The handlers may run
+// inside any Xlib call, so they only write to standard error and store a
+// flag. Other displays keep Xlib's exit handler, and end the process as
+// before.
+std::atomic<bool> xconnectionbroken{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+int onxerror(Display* display) {
+    std::fprintf(stderr, "X connection to %s broken\n", DisplayString(display));
+    return 0;
+}
+
+void onxconnectionbroken(Display*, void*) { xconnectionbroken.store(true); }
+#endif
+
 } // namespace
 
 struct tsdldriver::state {
@@ -123,6 +153,17 @@ struct tsdldriver::state {
     int iconwidth = 0;
     int iconheight = 0;
 
+    // The connection to the display broke; see displaylost. From then on
+    // nothing is sent to the display: SDL would wait for answers that never
+    // come (hiding a window on X11 waits for the server to say it is
+    // hidden). What SDL knows of the window still answers questions, so the
+    // program can save where its window was. A break that Xlib reported
+    // counts at once, before the next poll turns it into the end.
+    bool lost = false;
+    bool gone() const { return lost || xconnectionbroken.load(); }
+    bool live() const { return ready && !gone(); }
+    SDL_Window* livewindow() const { return gone() ? nullptr : window; }
+
     // One SDL event may give several of ours (a text of several characters,
     // Enter as a key and a character), so translated events wait here.
     std::deque<tplatformevent> pending;
@@ -134,10 +175,49 @@ struct tsdldriver::state {
     void pointerclient(int32_t& x, int32_t& y) const;
     int display() const;
     void applyicon();
+    void watchconnection();
+    bool connectionbroken() const;
+    void losedisplay();
 };
 
+void tsdldriver::state::watchconnection() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+        info.info.x11.display == nullptr)
+        return;
+    // A break recorded on an earlier connection is not this one's.
+    xconnectionbroken.store(false);
+    XSetIOErrorHandler(onxerror);
+    XSetIOErrorExitHandler(info.info.x11.display, onxconnectionbroken, nullptr);
+#endif
+}
+
+bool tsdldriver::state::connectionbroken() const {
+    if (xconnectionbroken.load()) return true;
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    // SDL's Wayland driver reports a connection that failed as a quit and
+    // then goes on; the display itself keeps the error that broke it.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_WAYLAND &&
+        info.info.wl.display != nullptr)
+        return wl_display_get_error(info.info.wl.display) != 0;
+#endif
+    return false;
+}
+
+void tsdldriver::state::losedisplay() {
+    if (lost) return;
+    lost = true;
+    std::fprintf(stderr, "The connection to the display is lost: the program ends as at the end of the session\n");
+    std::fflush(stderr);
+    platformdisplaylost();
+}
+
 void tsdldriver::state::applyicon() {
-    if (window == nullptr || icon.empty()) return;
+    if (livewindow() == nullptr || icon.empty()) return;
     // SDL copies the pixels into the window's properties, so the surface
     // only lends them for the call.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), iconwidth, iconheight, 32, iconwidth * 4,
@@ -282,6 +362,13 @@ void tsdldriver::state::translate(const SDL_Event& e) {
             return;
         }
     case SDL_QUIT:
+        // SDL's Wayland driver sends its quit when the connection to the
+        // compositor fails; a close question then would wait for an answer
+        // that nobody can give.
+        if (connectionbroken()) {
+            losedisplay();
+            return;
+        }
         // The session is ending or the process was asked to quit: the
         // program answers that as it answers its close button.
         event.kind = tplatformeventkind::close;
@@ -364,6 +451,12 @@ tsdldriver::tsdldriver() : self(std::make_unique<state>()) {
 
 tsdldriver::~tsdldriver() {
     destroywindow();
+    // SDL keeps a second connection to the X server, and closing it after
+    // the server went away meets Xlib's exit handler, which ends the process
+    // with status 1. A lost display is only left behind, with the cursors
+    // made on it: the process that lost it is ending, and its end frees
+    // what the connections hold.
+    if (self->gone()) return;
     for (SDL_Cursor*& cursor : self->cursors) {
         if (cursor != nullptr) SDL_FreeCursor(cursor);
         cursor = nullptr;
@@ -385,7 +478,7 @@ bool tsdldriver::ready() const { return self->ready; }
 const std::string& tsdldriver::lasterror() const { return self->error; }
 
 bool tsdldriver::createwindow(const std::string& caption, const tplatformrect& bounds) {
-    if (!self->ready) return false;
+    if (!self->live()) return false;
     destroywindow();
     const int width = std::max(bounds.width, 1);
     const int height = std::max(bounds.height, 1);
@@ -410,6 +503,7 @@ bool tsdldriver::createwindow(const std::string& caption, const tplatformrect& b
     SDL_GetWindowSize(self->window, &w, &h);
     self->maketexture(w, h);
     self->applyicon();
+    self->watchconnection();
     if (self->minimumwidth > 0 && self->minimumheight > 0) {
         SDL_SetWindowMinimumSize(self->window, self->minimumwidth, self->minimumheight);
     }
@@ -418,6 +512,15 @@ bool tsdldriver::createwindow(const std::string& caption, const tplatformrect& b
 }
 
 void tsdldriver::destroywindow() {
+    if (self->gone()) {
+        // Left behind with the display, see the destructor.
+        self->texture = nullptr;
+        self->renderer = nullptr;
+        self->window = nullptr;
+        self->dropping = false;
+        self->dropfiles.clear();
+        return;
+    }
     self->destroytexture();
     if (self->renderer != nullptr) SDL_DestroyRenderer(self->renderer);
     self->renderer = nullptr;
@@ -430,11 +533,11 @@ void tsdldriver::destroywindow() {
 bool tsdldriver::haswindow() const { return self->window != nullptr; }
 
 void tsdldriver::setcaption(const std::string& caption) {
-    if (self->window != nullptr) SDL_SetWindowTitle(self->window, caption.c_str());
+    if (SDL_Window* window = self->livewindow()) SDL_SetWindowTitle(window, caption.c_str());
 }
 
 void tsdldriver::setbounds(const tplatformrect& bounds) {
-    if (self->window == nullptr) return;
+    if (self->livewindow() == nullptr) return;
     SDL_SetWindowPosition(self->window, bounds.left, bounds.top);
     SDL_SetWindowSize(self->window, std::max(bounds.width, 1), std::max(bounds.height, 1));
 }
@@ -455,7 +558,7 @@ tplatformrect tsdldriver::clientsize() const {
 }
 
 void tsdldriver::setwindowstate(tplatformwindowstate state) {
-    if (self->window == nullptr) return;
+    if (self->livewindow() == nullptr) return;
     switch (state) {
     case tplatformwindowstate::normal: SDL_RestoreWindow(self->window); break;
     case tplatformwindowstate::minimised: SDL_MinimizeWindow(self->window); break;
@@ -472,17 +575,17 @@ tplatformwindowstate tsdldriver::windowstate() const {
 }
 
 void tsdldriver::setstayontop(bool ontop) {
-    if (self->window != nullptr) SDL_SetWindowAlwaysOnTop(self->window, ontop ? SDL_TRUE : SDL_FALSE);
+    if (SDL_Window* window = self->livewindow()) SDL_SetWindowAlwaysOnTop(window, ontop ? SDL_TRUE : SDL_FALSE);
 }
 
 void tsdldriver::raise() {
-    if (self->window == nullptr) return;
+    if (self->livewindow() == nullptr) return;
     if ((SDL_GetWindowFlags(self->window) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(self->window);
     SDL_RaiseWindow(self->window);
 }
 
 void tsdldriver::setvisible(bool visible) {
-    if (self->window == nullptr) return;
+    if (self->livewindow() == nullptr) return;
     if (visible) {
         SDL_ShowWindow(self->window);
         // A window that appears takes the keyboard, as the program's window
@@ -498,7 +601,7 @@ bool tsdldriver::visible() const {
 }
 
 void tsdldriver::setpointershape(tplatformpointer shape) {
-    if (!self->ready) return;
+    if (!self->live()) return;
     const int index = static_cast<int>(shape);
     FENN_ASSERT(index >= 0 && index < pointershapes);
     self->shape = index;
@@ -513,7 +616,7 @@ void tsdldriver::setpointershape(tplatformpointer shape) {
 
 void tsdldriver::setpointerimage(tplatformpointer shape, const uint8_t* bgra, int32_t width, int32_t height,
                                  int32_t hotx, int32_t hoty) {
-    if (!self->ready) return;
+    if (!self->live()) return;
     const int index = static_cast<int>(shape);
     FENN_ASSERT(index >= 0 && index < pointershapes);
     SDL_Cursor* made = nullptr;
@@ -552,7 +655,8 @@ void tsdldriver::acceptfiles(bool accept) {
 void tsdldriver::setminimumsize(int32_t width, int32_t height) {
     self->minimumwidth = std::max(width, 1);
     self->minimumheight = std::max(height, 1);
-    if (self->window != nullptr) SDL_SetWindowMinimumSize(self->window, self->minimumwidth, self->minimumheight);
+    if (SDL_Window* window = self->livewindow())
+        SDL_SetWindowMinimumSize(window, self->minimumwidth, self->minimumheight);
 }
 
 void tsdldriver::seticon(const uint8_t* bgra, int32_t width, int32_t height) {
@@ -564,6 +668,7 @@ void tsdldriver::seticon(const uint8_t* bgra, int32_t width, int32_t height) {
 }
 
 bool tsdldriver::pollevent(tplatformevent& event) {
+    if (xconnectionbroken.load()) self->losedisplay();
     if (self->ready) {
         SDL_Event e;
         while (self->pending.empty() && SDL_PollEvent(&e) != 0) self->translate(e);
@@ -589,6 +694,8 @@ bool tsdldriver::waitevent(tplatformevent& event, int32_t ms) {
         if (pollevent(event)) return true;
     }
 }
+
+bool tsdldriver::displaylost() const { return self->lost; }
 
 void tsdldriver::postquit() {
     if (!self->ready || self->quitevent == static_cast<uint32_t>(-1)) {
@@ -630,23 +737,23 @@ double tsdldriver::displaydpi() const {
 void tsdldriver::pointerscreen(int32_t& x, int32_t& y) const {
     x = 0;
     y = 0;
-    if (self->ready) SDL_GetGlobalMouseState(&x, &y);
+    if (self->live()) SDL_GetGlobalMouseState(&x, &y);
 }
 
 void tsdldriver::pointerclient(int32_t& x, int32_t& y) const {
     x = 0;
     y = 0;
-    if (self->ready) self->pointerclient(x, y);
+    if (self->live()) self->pointerclient(x, y);
 }
 
 void tsdldriver::capturepointer(bool capture) {
-    if (self->ready) SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+    if (self->live()) SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
 }
 
-bool tsdldriver::hasclipboardtext() const { return self->ready && SDL_HasClipboardText() == SDL_TRUE; }
+bool tsdldriver::hasclipboardtext() const { return self->live() && SDL_HasClipboardText() == SDL_TRUE; }
 
 std::string tsdldriver::clipboardtext() const {
-    if (!self->ready) return {};
+    if (!self->live()) return {};
     char* text = SDL_GetClipboardText();
     if (text == nullptr) return {};
     std::string result(text);
@@ -655,13 +762,13 @@ std::string tsdldriver::clipboardtext() const {
 }
 
 bool tsdldriver::setclipboardtext(const std::string& text) {
-    return self->ready && SDL_SetClipboardText(text.c_str()) == 0;
+    return self->live() && SDL_SetClipboardText(text.c_str()) == 0;
 }
 
 void tsdldriver::present(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, const tplatformrect& rect) {
     FENN_ASSERT(width >= 0 && height >= 0 && stride >= width);
     FENN_ASSERT(pixels != nullptr || width == 0 || height == 0);
-    if (self->renderer == nullptr) return;
+    if (self->renderer == nullptr || !self->live()) return;
     int clientwidth = 0;
     int clientheight = 0;
     SDL_GetWindowSize(self->window, &clientwidth, &clientheight);
@@ -679,7 +786,7 @@ void tsdldriver::present(const uint32_t* pixels, int32_t width, int32_t height, 
 }
 
 void tsdldriver::flush() {
-    if (self->renderer == nullptr || self->texture == nullptr) return;
+    if (self->renderer == nullptr || self->texture == nullptr || !self->live()) return;
     // The back buffer of a renderer holds nothing defined after a present,
     // so every flush draws the whole texture; beyond it (a window that grew
     // and was not painted yet) stays black.
@@ -694,5 +801,6 @@ void tsdldriver::errorbox(const std::string& text, const std::string& title) {
     // Standard error keeps the text where no desktop can show a box.
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     std::fflush(stderr);
+    if (self->gone()) return;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), self->window);
 }

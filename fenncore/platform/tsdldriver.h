@@ -48,6 +48,10 @@ public:
     bool pollevent(tplatformevent& event) override;
     bool waitevent(tplatformevent& event, int32_t ms) override;
     void postquit() override;
+    // Noticed on Wayland when SDL reports a quit and the compositor's
+    // connection holds an error, on X11 when Xlib reports the connection
+    // broken (Xlib's own answer, ending the process, is replaced).
+    bool displaylost() const override;
 
     tplatformrect screenrect() const override;
     tplatformrect workarea() const override;

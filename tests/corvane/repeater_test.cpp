@@ -781,6 +781,64 @@ TEST_F(repeatertest, ClosingOrASignalDuringAJobStopsItAndEnds) {
     }
 }
 
+TEST_F(repeatertest, ALostDisplayEndsTheRunWithoutAQuestionAndSavesTheSettings) {
+    // Nobody can answer a question on a display that went away, so the
+    // program that asks before it closes ends as at the end of a session,
+    // through the whole loop, and the change made last is written on the
+    // way out.
+    open();
+    ASSERT_TRUE(sys->confirmclose);
+    sys->closequery = [](tbasicsystem&) -> bool {
+        ADD_FAILURE() << "the close question was asked";
+        return false;
+    };
+    int32_t ticks = 0;
+    aftertick([&](tbasicsystem&) {
+        if (++ticks == 2) {
+            rep->dispatch(nullptr, "power.2");
+            driver.losedisplay();
+        }
+        // A loop that did not end would run the test forever.
+        if (ticks == 400) {
+            ADD_FAILURE() << "the program did not end";
+            requestend();
+        }
+    });
+    tmainloophost host;
+    host.data = &rep;
+    host.create = [](void*) { return true; };
+    host.destroy = [](void* data) { static_cast<std::unique_ptr<trepeater>*>(data)->reset(); };
+    EXPECT_TRUE(mainloop(host));
+    EXPECT_LT(ticks, 400);
+    EXPECT_EQ(platformendsignal(), SIGHUP);
+    EXPECT_EQ(rep, nullptr);
+    const std::string saved = readfile(prgfile("ini"));
+    EXPECT_NE(saved.find("power: 2\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("promptclose: 1\r\n"), std::string::npos) << saved;
+}
+
+TEST_F(repeatertest, ALostDisplayDuringAJobStopsItAsCancelDoes) {
+    readyjob(3);
+    sys->stopquery = [](tbasicsystem&) -> bool {
+        ADD_FAILURE() << "the stop question was asked";
+        return false;
+    };
+    aftertick([&](tbasicsystem& s) {
+        if (s.statusline(0) != "File\tb.txt" || driver.displaylost()) return;
+        driver.losedisplay();
+        fakeloop::tick += 150;
+    });
+    EXPECT_TRUE(rep->dispatch(nullptr, "encrypt"));
+    EXPECT_TRUE(closerequested());
+    EXPECT_NE(logtext().find("Cancelled"), std::string::npos) << logtext();
+    EXPECT_TRUE(home.exists("work/a.txt.vrex"));
+    EXPECT_EQ(home.read("work/b.txt"), noise(20000, 2));
+    EXPECT_FALSE(home.exists("work/b.txt.vrex"));
+    EXPECT_FALSE(home.exists("work/c.txt.vrex"));
+    schedulerpass();
+    EXPECT_TRUE(quitposted());
+}
+
 TEST_F(repeatertest, NewPanelsOpenAtHome) {
     ASSERT_EQ(mkdir(home.file("user").c_str(), 0755), 0);
     sethomeoverride(home.file("user"));

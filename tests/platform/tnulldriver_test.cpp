@@ -1,11 +1,13 @@
 #include "fenncore/platform/tnulldriver.h"
 
+#include "fenncore/platform/platformsignals.h"
 #include "tests/support/testfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <png.h>
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -186,6 +188,42 @@ TEST(tnulldriver, ResizeKeepsTheContentThatStillFits) {
     EXPECT_TRUE(driver.frame().empty());
     source.present(driver, {0, 0, 4, 4});
     EXPECT_EQ(driver.presented().size(), 1u);   // the later one painted nothing
+}
+
+TEST(tnulldriver, ALostDisplayDropsItsInputAsksForTheEndAndShowsNothingMore) {
+    platformclearendsignal();
+    tnulldriver driver;
+    ASSERT_TRUE(driver.createwindow("host", {0, 0, 8, 8}));
+    const bitmap before(8, 8, 8);
+    before.present(driver, {0, 0, 8, 8});
+    driver.flush();
+    driver.press(1, 1, 1);
+    driver.key(pkenter);
+    EXPECT_FALSE(driver.displaylost());
+
+    driver.losedisplay();
+    EXPECT_TRUE(driver.displaylost());
+    // The end comes as at the end of a session, and only once.
+    EXPECT_EQ(platformendsignal(), SIGHUP);
+    EXPECT_EQ(driver.pending(), 0u);
+    driver.losedisplay();
+    EXPECT_EQ(driver.pending(), 0u);
+
+    // The frame keeps what was shown last.
+    bitmap after(8, 8, 8);
+    for (uint32_t& pixel : after.pixels) pixel = 0x00FFFFFFu;
+    after.present(driver, {0, 0, 8, 8});
+    driver.flush();
+    EXPECT_EQ(driver.presents(), 1);
+    EXPECT_EQ(driver.flushcount(), 1);
+    EXPECT_EQ(driver.pixel(3, 5), before.at(3, 5));
+
+    // The quit that ends the loop still travels.
+    driver.postquit();
+    tplatformevent event;
+    ASSERT_TRUE(driver.pollevent(event));
+    EXPECT_EQ(event.kind, kind::quit);
+    platformclearendsignal();
 }
 
 TEST(tnulldriver, SavepngWritesTheFrameAsRgb) {

@@ -1,12 +1,22 @@
 #include "fenncore/platform/tsdldriver.h"
 
 #include "fenncore/platform/platformclock.h"
+#include "fenncore/platform/platformsignals.h"
+#include "tests/support/childprocess.h"
+#include "tests/support/testfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 // SDL opens the session bus when its video starts, and libdbus keeps a
 // block until dbus_shutdown, which SDL 2.26 never calls. It is not ours to
@@ -26,6 +36,19 @@ bool waitfor(tsdldriver& driver, tplatformeventkind kind, int32_t ms, tplatforme
         }
     }
     return false;
+}
+
+// The program of that name on PATH, empty when there is none.
+std::string onpath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin";
+    for (size_t start = 0; start <= folders.size();) {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string candidate = folders.substr(start, end - start) + "/" + name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
 }
 
 } // namespace
@@ -96,4 +119,70 @@ TEST(tsdldriver, ShowsAWindowPresentsAndPollsEvents) {
 
     driver.destroywindow();
     EXPECT_FALSE(driver.haswindow());
+}
+
+// Xlib ends a process whose X server went away, in the middle of whatever it
+// was doing. The driver turns that into the program's own end, as at the end
+// of a session, and sends nothing more to the dead server, whose answers
+// SDL would wait for. A private X server ends under a driver in a copy of
+// the test process: a lost display is never closed, and a copy that Xlib
+// ended would answer 1, one that hangs is stopped by its alarm.
+TEST(tsdldriver, AnXServerThatEndsAsksForTheEndInsteadOfEndingTheProcess) {
+    testfolder dir;
+    childprocess server;
+    // The server picks a free display itself and writes its number once it
+    // listens.
+    const std::string xvfb = onpath("Xvfb");
+    ASSERT_FALSE(xvfb.empty()) << "Xvfb is installed by tools/setup.sh";
+    ASSERT_TRUE(server.start({xvfb, "-displayfd", "1", "-screen", "0", "320x240x24", "-nolisten", "tcp"}, "",
+                             dir.file("display")));
+    std::string number;
+    for (int i = 0; i < 100 && number.empty(); ++i) {
+        std::ifstream in(dir.file("display"));
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const char c : said)
+            if (c >= '0' && c <= '9') number += c;
+        if (number.empty()) sleepmicroseconds(100000);
+    }
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+
+    enum : int { ended = 0, novideo = 2, notnoticed = 3, nosignal = 4, noquit = 5 };
+    const int result = runforked([&] {
+        alarm(30);
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        platformclearendsignal();
+        {
+            tsdldriver driver;
+            if (!driver.ready() || !driver.createwindow("lost", {0, 0, 100, 80})) return int{novideo};
+            driver.setvisible(true);
+            std::vector<uint32_t> pixels(100 * 80, 0x00336699u);
+            driver.present(pixels.data(), 100, 80, 100, {0, 0, 100, 80});
+            driver.flush();
+            tplatformevent event;
+            for (int i = 0; i < 10; ++i) driver.waitevent(event, 10);
+            if (driver.displaylost()) return int{notnoticed};
+
+            server.signal(SIGTERM);
+            for (int i = 0; i < 250 && !driver.displaylost(); ++i) driver.waitevent(event, 20);
+            if (!driver.displaylost()) return int{notnoticed};
+            if (platformendsignal() != SIGHUP) return int{nosignal};
+            // What the program does on its way out.
+            driver.present(pixels.data(), 100, 80, 100, {0, 0, 100, 80});
+            driver.flush();
+            driver.setbounds({10, 10, 120, 90});
+            driver.setpointershape(tplatformpointer::hand);
+            driver.setclipboardtext("gone");
+            driver.setvisible(false);
+            driver.postquit();
+            bool quit = false;
+            for (int i = 0; i < 50 && !quit; ++i)
+                quit = driver.waitevent(event, 20) && event.kind == tplatformeventkind::quit;
+            if (!quit) return int{noquit};
+            driver.destroywindow();
+        }
+        return int{ended};
+    });
+    EXPECT_EQ(result, ended) << "2: no video on the private server, 3: the lost display went unnoticed, 4: no end "
+                                "was asked for, 5: the quit did not arrive, 1: Xlib ended the process, -1: it died "
+                                "or hung";
 }
