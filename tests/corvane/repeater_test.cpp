@@ -530,7 +530,10 @@ TEST_F(repeatertest, AWrongPasswordLeavesTheFileAlone) {
     ASSERT_TRUE(rep->dispatch(nullptr, "encrypt"));
     const std::string sealed = home.read("work/a.txt.vrex");
     settle();
-    rep->currentpassbox()->settext("wrong password");
+    // The classic layout's check is a plain sum: some wrong passwords pass
+    // the header and fail only at the end, now and then as "Corrupted" (1 in
+    // 100 for "wrong password" with this one). This one never passes it.
+    rep->currentpassbox()->settext("not the password");
     selectrows("a.txt.vrex", 1);
     EXPECT_TRUE(rep->dispatch(nullptr, "decrypt"));
     EXPECT_EQ(logtext(), "---< Decryption Log >---\nAccess Denied: a.txt.vrex\n0 decrypted, 0 skipped, 1 failed\n");
