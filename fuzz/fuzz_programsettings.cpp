@@ -2,6 +2,7 @@
 // program settings file would hold it: whatever the file says, loading must
 // not crash, every panel option must end up in its range, and writing the
 // settings back must give a store that loads to the same options.
+#include "corvane/strengthlevels.h"
 #include "corvane/trepeater.h"
 
 #include "fenncore/data/tstr8.h"
@@ -41,7 +42,7 @@ struct twindow {
 
 void checkranges(const trepeater& program) {
     for (int32_t panel = 0; panel < 7; ++panel) {
-        require(program.powerof(panel) >= -1 && program.powerof(panel) <= 4);
+        require(program.powerof(panel) >= levelvariable && program.powerof(panel) <= levelmodern);
         require(program.sizelimitof(panel) >= 0 && program.sizelimitof(panel) <= 7);
     }
 }
