@@ -36,7 +36,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cmath>
-#include <exception>
 
 // ---- helpers -------------------------------------------------------------------
 
@@ -995,15 +994,10 @@ void tbasictoolbar::runlink(int32_t index) {
         // Busy as while a reported command runs: a job's modal steps see
         // the same state whichever way the click reached it.
         s->beginbusy();
-        try {
-            commandtable->runreported(command, found);
-        } catch (const std::exception& e) {
-            // The table catches the command's own failures; what is left
-            // came out of its result hook, and the event loop goes on.
-            reporthookfailure(guard, e.what());
-        } catch (...) {
-            reporthookfailure(guard, "an exception of unknown type");
-        }
+        // The table catches the command's own failures; what is left came
+        // out of its result hook, and is reported as the bar's hook.
+        runreported([&] { commandtable->runreported(command, found); },
+                    [&guard](const char* failure) { reporthookfailure(guard, failure); });
         s->endbusy();
         if (!guard.alive()) {
             s->partanchor = outer;
