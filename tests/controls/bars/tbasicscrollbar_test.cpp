@@ -28,6 +28,16 @@ protected:
         return b;
     }
     int32_t arrowlength(const tbasicscrollbar& b) const { return b.thickness() + 5; }
+    // How far the bar moves while `ms` milliseconds pass in timer passes
+    // `tick` ms apart.
+    int32_t stepsover(const tbasicscrollbar& b, int32_t ms, int32_t tick = 1) {
+        const int32_t from = b.position();
+        for (int32_t i = 0; i < ms; i += tick) {
+            advance(static_cast<uint32_t>(tick));
+            sys->timerpass();
+        }
+        return b.position() - from;
+    }
 };
 
 } // namespace
@@ -158,19 +168,11 @@ TEST_F(tscrollbar, HeldArrowRepeatsFasterUntilEveryTenMilliseconds) {
     const int32_t bottom = b->bounds().bottom - 2;
     driver.press(x, bottom, 1);
     pump();
-    auto stepsover = [&](int32_t ms) {
-        const int32_t from = b->position();
-        for (int32_t i = 0; i < ms; ++i) {
-            advance(1);
-            sys->timerpass();
-        }
-        return b->position() - from;
-    };
-    EXPECT_EQ(stepsover(499), 0);   // the repeat waits half a second
-    EXPECT_EQ(stepsover(171), 2);   // then 170 ms apart
+    EXPECT_EQ(stepsover(*b, 499), 0);   // the repeat waits half a second
+    EXPECT_EQ(stepsover(*b, 171), 2);   // then 170 ms apart
     advance(20000);
     sys->timerpass();
-    EXPECT_NEAR(stepsover(1000), 100, 2);   // after 20 s: every 10 ms
+    EXPECT_NEAR(stepsover(*b, 1000), 100, 2);   // after 20 s: every 10 ms
     driver.release(x, bottom, 1);
     pump();
 }
@@ -184,18 +186,10 @@ TEST_F(tscrollbar, AModalLoopEndsTheHeldArrowsRepeat) {
     const int32_t bottom = b->bounds().bottom - 2;
     driver.press(x, bottom, 1);
     pump();
-    auto stepsover = [&](int32_t ms) {
-        const int32_t from = b->position();
-        for (int32_t i = 0; i < ms; i += 10) {
-            advance(10);
-            sys->timerpass();
-        }
-        return b->position() - from;
-    };
-    EXPECT_GT(stepsover(1000), 0);
+    EXPECT_GT(stepsover(*b, 1000, 10), 0);
     probe* dialog = addwindow(layermodal, {300, 200, 399, 299});
     sys->runmodal(dialog, nullptr, true, 50);
-    EXPECT_EQ(stepsover(1000), 0);
+    EXPECT_EQ(stepsover(*b, 1000, 10), 0);
 }
 
 TEST_F(tscrollbar, AnArrowReleasedAfterTheButtonWanderedFarIsNoClick) {
